@@ -1,0 +1,5 @@
+#include "services/numeric.h"
+
+#include <gtest/gtest.h>
+
+TEST(Numeric, Placeholder) { EXPECT_TRUE(true); }
