@@ -31,9 +31,13 @@ std::uint16_t ReadX87ControlWord() {
   return word;
 }
 
-void WriteX87ControlWord(std::uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+void WriteX87ControlWord(std::uint16_t word) {
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
 
-bool IsInvalid(Extended value) { return std::isnan(value) || std::isinf(value); }
+bool IsInvalid(Extended value) {
+  return std::isnan(value) || std::isinf(value);
+}
 
 }  // namespace
 

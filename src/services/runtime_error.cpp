@@ -21,6 +21,8 @@ std::string ErrorReport(const RuntimeError& error) {
          ")";
 }
 
-void Fail(ErrorCode code) { throw RuntimeError(code); }
+void Fail(ErrorCode code) {
+  throw RuntimeError(code);
+}
 
 }  // namespace ripple

@@ -1,0 +1,29 @@
+#include "display/field.h"
+
+#include "display/display_state.h"
+#include "services/numeric.h"
+
+namespace ripple {
+
+void ComputeFieldSample(DisplayState& display, double r) {
+  const SceneConstants& scene = display.scene;
+  FieldSample& f = display.field;
+  f.r = r;
+  f.t = RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
+  f.n = RoundToInt16(f.t);
+  f.frac = RoundToDouble(static_cast<Extended>(f.t) - f.n);
+  // Beyond half a wavelength the amplitude falls as 1/r; inside, a smooth
+  // cap that meets it at r = 16 with the same value and slope. The square
+  // is the general power function, as the original computed it.
+  if (static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L) {
+    f.amplitude = RoundToDouble(static_cast<Extended>(scene.wavelength) / (2.0L * r));
+  } else {
+    f.x = RoundToDouble(static_cast<Extended>(f.t) * 2.0L);
+    f.amplitude = RoundToDouble(2.0L / (Pow(f.x, 2.0L) + 1.0L));
+  }
+  f.w = RoundToDouble(2.0L * scene.pi * f.frac - display.frame_phase);
+  f.field_sin = RoundToDouble(Sin(f.w) * f.amplitude);
+  f.field_cos = RoundToDouble(Cos(f.w) * f.amplitude);
+}
+
+}  // namespace ripple

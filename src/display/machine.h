@@ -1,0 +1,39 @@
+#pragma once
+
+#include "display/display_state.h"
+#include "services/numeric.h"
+#include "services/screen.h"
+#include "services/text.h"
+
+namespace ripple {
+
+class ByteInput;
+class ByteOutput;
+class KeySource;
+class Presenter;
+class SystemSettings;
+
+// What the core needs of the machine it runs on.
+struct PlatformLinks {
+  KeySource& keys;
+  Presenter& presenter;
+  ByteInput* redirected_input = nullptr;    // standard input, when not the console
+  ByteOutput* redirected_output = nullptr;  // standard output, when not the console
+  SystemSettings* settings = nullptr;       // put back when the program ends
+};
+
+// One run of the program: the service records, the display's values and the
+// links to the platform. Each test builds a fresh one.
+struct Machine {
+  explicit Machine(PlatformLinks links) : platform(links) {}
+
+  TextTarget Text() { return TextTarget{screen, cursor, platform.redirected_output}; }
+
+  ScreenState screen;
+  TextCursor cursor;
+  RandomState random;
+  DisplayState display;
+  PlatformLinks platform;
+};
+
+}  // namespace ripple

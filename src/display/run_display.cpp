@@ -1,0 +1,92 @@
+#include "display/run_display.h"
+
+#include <exception>
+
+#include "display/frame.h"
+#include "display/machine.h"
+#include "display/scene.h"
+#include "services/key_string.h"
+#include "services/keyboard.h"
+#include "services/presenter.h"
+#include "services/runtime_error.h"
+#include "services/screen.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr std::int16_t kEscape = 27;
+
+void PollIntoLastKey(Machine& machine) {
+  AssignString(machine.display.last_key,
+               UpperCase(PollKey(machine.platform.keys, machine.platform.redirected_input)));
+}
+
+void RestoreAll(Machine& machine) {
+  RestoreScreenMode(machine.screen, machine.platform.presenter);
+  if (machine.platform.settings != nullptr) machine.platform.settings->Restore();
+}
+
+}  // namespace
+
+void RunDisplay(Machine& machine) {
+  DisplayState& d = machine.display;
+  SetUpScene(machine);
+  for (;;) {
+    DrawFrame(machine);
+    machine.platform.presenter.ImageEnded(machine.screen);
+    for (;;) {
+      // Drain every key that was waiting, then wait for a new one.
+      do {
+        PollIntoLastKey(machine);
+      } while (StringLength(d.last_key) != 0);
+      for (;;) {
+        PollIntoLastKey(machine);
+        if (StringLength(d.last_key) != 0) break;
+        machine.platform.keys.WaitForKey();
+      }
+      if (StringsEqual(CharString(kEscape), d.last_key)) EndProgram(machine);
+      if (StringsEqual(d.last_key, "A")) {
+        d.frame_index = static_cast<std::int16_t>(d.frame_index + 1);
+        if (d.frame_index > d.scene.frame_count) d.frame_index = 1;
+        break;
+      }
+    }
+  }
+}
+
+void EndProgram(Machine& machine) {
+  RestoreAll(machine);
+  throw ProgramEnded{};
+}
+
+RunOutcome RunProgram(Machine& machine) {
+  try {
+    try {
+      RunDisplay(machine);
+    } catch (const EndOfInput&) {
+      EndProgram(machine);
+    }
+  } catch (const ProgramEnded&) {
+    return RunOutcome{0, {}};
+  } catch (const RuntimeError& error) {
+    RunOutcome outcome{1, ErrorReport(error)};
+    try {
+      RestoreAll(machine);
+    } catch (const std::exception& also) {
+      outcome.report += std::string("\nripple: ") + also.what();
+    }
+    return outcome;
+  } catch (const std::exception& failure) {
+    // A platform failure (a recording that cannot be written, say): the
+    // screen still comes back before the report.
+    RunOutcome outcome{1, std::string("ripple: ") + failure.what()};
+    try {
+      RestoreAll(machine);
+    } catch (const std::exception&) {
+    }
+    return outcome;
+  }
+}
+
+}  // namespace ripple

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ripple {
+
+struct ScreenState;
+
+// A single-precision coordinate as the drawing primitives take it: rounded
+// to nearest, ties to even, as a 32-bit integer whose low 16 bits are the
+// coordinate. A NaN, or a value whose rounding does not fit in 32 bits, is
+// an invalid operation of the floating-point unit and ends the program with
+// error 6.
+std::int16_t ToPixelCoordinate(float value);
+
+// The three primitives. Everything is clipped to the 640x480 screen;
+// off-screen points are not errors. Each needs the graphics mode (error 5).
+void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour);
+void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::int16_t colour);
+void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+             std::int16_t y2, std::int16_t colour);
+
+// A pixel write on a point already known to be on the screen. It keeps the
+// text record honest: a cell painted over no longer holds its character.
+inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour);
+
+}  // namespace ripple
+
+#include "services/screen.h"
+
+namespace ripple {
+
+inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
+  screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  screen.cell_text[static_cast<std::size_t>((y / kCellHeight) * kTextColumns + x / kCellWidth)] = 0;
+}
+
+}  // namespace ripple

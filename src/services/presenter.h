@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ripple {
+
+struct ScreenState;
+
+// What shows the screen to the user: a window, a terminal, a recorder or
+// nothing at all. The core tells it when the picture has moved on; it
+// decides how often to show it.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  // Asked when the program selects the 640x480 16-colour mode. False when
+  // the display cannot give it; the program then fails and the screen is
+  // left as it was.
+  virtual bool OpenGraphicsMode() = 0;
+
+  // A column of the field has been drawn; the keyboard is polled next.
+  virtual void ColumnDrawn(const ScreenState& screen, std::int32_t column) = 0;
+
+  // An image is finished, whole or stopped by a key.
+  virtual void ImageEnded(const ScreenState& screen) = 0;
+
+  // The program leaves the graphics mode: the display goes back to the text
+  // mode it had at start. The screen is passed as it stands, for a last look.
+  virtual void RestoreTextMode(const ScreenState& screen) = 0;
+};
+
+// The settings the program changes at start (the break key, the interrupt
+// signal); put back when it ends.
+class SystemSettings {
+ public:
+  virtual ~SystemSettings() = default;
+  virtual void Restore() = 0;
+};
+
+}  // namespace ripple

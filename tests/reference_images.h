@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ripple::testing {
+
+// A 640x480 indexed PNG read back as its palette indices, row by row.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> palette_rgb;  // 3 bytes an entry
+};
+
+std::optional<IndexedImage> ReadIndexedPng(const std::string& path);
+
+// The folder of the shared reference images, or empty when absent.
+std::string ReferenceFolder();
+
+// True for pixels inside the caption cells whose glyphs depend on the font.
+bool InCaptionTextCells(int x, int y);
+
+}  // namespace ripple::testing
