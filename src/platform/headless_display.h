@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "services/keyboard.h"
+#include "services/presenter.h"
+
+namespace ripple {
+
+// No window at all: the picture is only kept (and recorded, when asked),
+// and the keyboard is a key script. With standard input redirected the
+// keys come from there instead and the script is empty.
+//
+// Plain tokens are typed one at a time when the program waits for a key.
+// An `@N:` token, once its turn has come, types its keys together just
+// before the poll after column N of the image being drawn, or else of the
+// next image drawn. When the program waits and no plain token is next, the
+// input has ended, so a script can never leave the program waiting.
+class HeadlessDisplay : public KeySource, public Presenter {
+ public:
+  explicit HeadlessDisplay(std::vector<ScriptToken> script) : script_(std::move(script)) {}
+
+  bool KeyAvailable() override { return !buffer_.Empty(); }
+  KeyPair ReadKey() override { return buffer_.Pop(); }
+  bool InputEnded() override { return ended_; }
+  void WaitForKey() override;
+
+  bool OpenGraphicsMode() override { return true; }
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
+  void ImageEnded(const ScreenState&) override {}
+  void RestoreTextMode(const ScreenState&) override {}
+
+  // The tokens typed so far.
+  std::size_t tokens_typed() const { return next_; }
+
+ private:
+  void Type(const ScriptToken& token);
+
+  std::vector<ScriptToken> script_;
+  std::size_t next_ = 0;
+  KeyBuffer buffer_;
+  bool ended_ = false;
+};
+
+}  // namespace ripple

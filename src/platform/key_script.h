@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/keyboard.h"
+
+namespace ripple {
+
+// One token of a key script: keys typed when the program next waits for a
+// key, or keys typed together just before the poll after a given column of
+// the image being drawn.
+struct ScriptToken {
+  static constexpr std::int32_t kWhenWaiting = -1;
+  std::int32_t column = kWhenWaiting;  // 0..639 for an `@N:` token
+  std::vector<KeyPair> keys;
+  std::string text;  // as written, for messages
+};
+
+// A script read, or the reason it cannot be: the message names the token.
+struct KeyScript {
+  std::vector<ScriptToken> tokens;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// Tokens are separated by white space. A token is one character (`a`, `A`,
+// `1`, `é`), a named key in angle brackets with optional modifiers (`<Esc>`,
+// `<Ctrl+Left>`, `<Alt+Enter>`, `<Shift+F1>`, `<Ctrl+Break>`), or `@N:`
+// followed by such keys separated by commas (`@100:<Alt+A>,A`).
+KeyScript ParseKeyScript(std::string_view script);
+
+// One key as a script writes it, outside or inside angle brackets: the pair
+// a US PC keyboard gives, or an error message.
+struct ScriptKey {
+  std::optional<KeyPair> key;
+  std::string error;
+};
+ScriptKey ParseScriptKey(std::string_view written);
+
+}  // namespace ripple
