@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "services/console.h"
+
+namespace ripple {
+
+// Standard input and output count as redirected when they are a regular
+// file, a pipe or a socket. A terminal, another character device such as
+// /dev/null, or a closed descriptor counts as the console.
+bool IsConsole(int fd);
+
+// Redirected standard input, read in large blocks and handed out one byte
+// at a time, so that a poll costs no system call.
+class DescriptorInput : public ByteInput {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd), block_(kBlockBytes) {}
+
+  // Called about every 50 ms while a read has to wait (a window keeps its
+  // events flowing this way); returning false gives up: the input has ended.
+  void SetWhileWaiting(std::function<bool()> while_waiting) {
+    while_waiting_ = std::move(while_waiting);
+  }
+
+  std::optional<std::uint8_t> ReadByte() override;
+
+ private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  bool Refill();
+  bool WaitUntilReadable();
+
+  int fd_;
+  std::vector<std::uint8_t> block_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  std::function<bool()> while_waiting_;
+};
+
+// Redirected standard output. A write that fails (the reader has gone, the
+// disk is full) is absorbed: the program goes on, and the rest of its
+// output is dropped.
+class DescriptorOutput : public ByteOutput {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override;
+  bool broken() const { return broken_; }
+
+ private:
+  int fd_;
+  bool broken_ = false;
+};
+
+}  // namespace ripple

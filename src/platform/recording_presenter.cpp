@@ -1,0 +1,62 @@
+#include "platform/recording_presenter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/png_writer.h"
+
+namespace ripple {
+
+void RecordingPresenter::ImageEnded(const ScreenState& screen) {
+  shown_.ImageEnded(screen);
+  Record(screen);
+}
+
+void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
+  // The last picture is taken before the display lets go of the screen,
+  // and the display lets go of it whether or not the picture could be kept.
+  try {
+    if (!failed_) Record(screen);
+  } catch (...) {
+    shown_.RestoreTextMode(screen);
+    throw;
+  }
+  shown_.RestoreTextMode(screen);
+}
+
+void RecordingPresenter::Record(const ScreenState& screen) {
+  const std::string path = RecordedPicturePath(folder_, written_);
+  std::string error;
+  if (!WriteScreenPng(screen, path, &error)) {
+    // One failure ends the program; the way out must not try again.
+    failed_ = true;
+    throw std::runtime_error("cannot record the screen: " + error);
+  }
+  ++written_;
+}
+
+std::string RecordedPicturePath(const std::string& folder, int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d.png", index);
+  return (std::filesystem::path(folder) / name).string();
+}
+
+std::optional<std::string> CheckRecordFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(folder, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    return "--record: " + folder + ": no such folder";
+  }
+  if (!std::filesystem::is_directory(status)) return "--record: " + folder + ": not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "--record: " + folder + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+}  // namespace ripple

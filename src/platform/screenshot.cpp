@@ -1,0 +1,50 @@
+#include "platform/screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/png_writer.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr int kMostScreenshots = 10000;
+
+// Claims the first free name by creating it exclusively; the writer then
+// fills the file that is already ours.
+std::optional<std::string> ClaimName(const std::string& folder, std::string* error) {
+  for (int n = 1; n < kMostScreenshots; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ripple-%04d.png", n);
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) {
+      *error = path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  *error = folder + ": every name from ripple-0001.png to ripple-9999.png is taken";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SaveScreenshot(const ScreenState& screen, const std::string& folder,
+                                          std::string* error) {
+  auto path = ClaimName(folder, error);
+  if (!path) return std::nullopt;
+  if (!WriteScreenPng(screen, *path, error)) return std::nullopt;
+  return path;
+}
+
+}  // namespace ripple

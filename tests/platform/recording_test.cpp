@@ -1,0 +1,136 @@
+// The recorded pictures read back and compared with the screen they were
+// taken of; the folder check; a recording that cannot be written; and
+// screenshots that never overwrite a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/run_display.h"
+#include "fake_platform.h"
+#include "platform/recording_presenter.h"
+#include "platform/screenshot.h"
+#include "reference_images.h"
+#include "temp_folder.h"
+
+namespace ripple::testing {
+namespace {
+
+void ExpectPictureOfScreen(const std::string& path,
+                           const std::array<std::uint8_t, kScreenWidth * kScreenHeight>& surface,
+                           const std::array<Rgb8, 16>& palette) {
+  const auto picture = ReadIndexedPng(path);
+  ASSERT_TRUE(picture.has_value()) << path;
+  ASSERT_EQ(picture->width, 640) << path;
+  ASSERT_EQ(picture->height, 480) << path;
+  ASSERT_EQ(picture->palette_rgb.size(), 16u * 3) << path;
+  for (std::size_t k = 0; k < 16; ++k) {
+    EXPECT_EQ(picture->palette_rgb[3 * k], palette[k].red) << path << " entry " << k;
+    EXPECT_EQ(picture->palette_rgb[3 * k + 1], palette[k].green) << path << " entry " << k;
+    EXPECT_EQ(picture->palette_rgb[3 * k + 2], palette[k].blue) << path << " entry " << k;
+  }
+  EXPECT_TRUE(std::equal(surface.begin(), surface.end(), picture->indices.begin())) << path;
+}
+
+// A machine on the fake platform whose screen goes through the recorder.
+std::unique_ptr<Machine> RecordedMachine(FakePlatform& platform, RecordingPresenter& recorder) {
+  return std::make_unique<Machine>(PlatformLinks{platform, recorder, nullptr, nullptr, &platform});
+}
+
+// The grey ramp: index k shows 63 - 4k on the 6-bit scale.
+std::array<Rgb8, 16> GreyRamp() {
+  std::array<Rgb8, 16> ramp{};
+  for (int k = 0; k < 16; ++k) {
+    const auto v = static_cast<std::uint8_t>(((63 - 4 * k) * 255 + 31) / 63);
+    ramp[static_cast<std::size_t>(k)] = Rgb8{v, v, v};
+  }
+  return ramp;
+}
+
+TEST(RecordingPresenter, WritesEveryEndedImageAndTheLastScreenAsShown) {
+  TempFolder folder;
+  FakePlatform platform;
+  platform.KeepSnapshots();
+  platform.TypeWhenWaiting({Char('A'), kEsc});
+  platform.TypeDuring(1, 40, {Char('x')});  // image 1 stops after column 40
+  RecordingPresenter recorder(platform, folder.path());
+  const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.report;
+  EXPECT_EQ(recorder.pictures_written(), 3);
+  const auto& snapshots = platform.snapshots();
+  ASSERT_EQ(snapshots.size(), 2u);
+  ExpectPictureOfScreen(folder / "0000.png", snapshots[0], GreyRamp());
+  ExpectPictureOfScreen(folder / "0001.png", snapshots[1], GreyRamp());
+  ExpectPictureOfScreen(folder / "0002.png", snapshots[1], GreyRamp());
+  EXPECT_FALSE(std::filesystem::exists(folder / "0003.png"));
+  EXPECT_EQ(platform.text_mode_restores(), 1);
+}
+
+TEST(RecordingPresenter, AFailedWriteEndsTheProgramAfterTheScreenIsBack) {
+  TempFolder folder;
+  FakePlatform platform;
+  platform.TypeWhenWaiting({Char('A'), Char('A'), kEsc});
+  // The folder goes away once the first image is shown.
+  platform.OnImageEnded([&] { std::filesystem::remove_all(folder.path()); });
+  RecordingPresenter recorder(platform, folder.path());
+  const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
+  EXPECT_NE(outcome.exit_status, 0);
+  EXPECT_NE(outcome.report.find("cannot record the screen"), std::string::npos) << outcome.report;
+  EXPECT_NE(outcome.report.find("0000.png"), std::string::npos) << outcome.report;
+  EXPECT_EQ(outcome.report.find('\n'), std::string::npos) << "one line: " << outcome.report;
+  EXPECT_EQ(platform.images_ended(), 1);
+  EXPECT_EQ(platform.text_mode_restores(), 1);
+  EXPECT_EQ(platform.settings_restores(), 1);
+}
+
+TEST(CheckRecordFolder, AcceptsOnlyAFolderThatExists) {
+  TempFolder folder;
+  EXPECT_FALSE(CheckRecordFolder(folder.path()).has_value());
+  const auto missing = CheckRecordFolder(folder / "missing");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_NE(missing->find("no such folder"), std::string::npos) << *missing;
+  std::ofstream(folder / "file") << "x";
+  const auto file = CheckRecordFolder(folder / "file");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_NE(file->find("not a folder"), std::string::npos) << *file;
+}
+
+TEST(RecordedPicturePath, NumbersWithFourDigits) {
+  EXPECT_EQ(RecordedPicturePath("out", 0), "out/0000.png");
+  EXPECT_EQ(RecordedPicturePath("out/", 17), "out/0017.png");
+  EXPECT_EQ(RecordedPicturePath("out", 12345), "out/12345.png");
+}
+
+TEST(SaveScreenshot, TakesTheFirstFreeNameAndNeverOverwrites) {
+  TempFolder folder;
+  ScreenState screen;
+  screen.surface.fill(6);
+  for (std::uint8_t k = 0; k < 16; ++k) screen.palette[k] = k;
+  screen.dac[6] = DacEntry{63, 0, 21};
+  std::ofstream(folder / "ripple-0002.png") << "someone else's";
+  std::string error;
+  EXPECT_EQ(SaveScreenshot(screen, folder.path(), &error), folder / "ripple-0001.png") << error;
+  EXPECT_EQ(SaveScreenshot(screen, folder.path(), &error), folder / "ripple-0003.png") << error;
+  std::ifstream kept(folder / "ripple-0002.png");
+  std::string content;
+  std::getline(kept, content);
+  EXPECT_EQ(content, "someone else's");
+  const auto picture = ReadIndexedPng(folder / "ripple-0003.png");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->indices[12345], 6);
+  EXPECT_EQ(picture->palette_rgb[3 * 6], 255);
+  EXPECT_EQ(picture->palette_rgb[3 * 6 + 2], 85);
+}
+
+TEST(SaveScreenshot, ReportsAFolderThatCannotTakeIt) {
+  TempFolder folder;
+  ScreenState screen;
+  std::string error;
+  EXPECT_FALSE(SaveScreenshot(screen, folder / "missing", &error).has_value());
+  EXPECT_NE(error.find("missing/ripple-0001.png"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace ripple::testing
