@@ -1,8 +1,34 @@
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/command_line.h"
+#include "platform/launch.h"
 #include "services/numeric.h"
 
-int main() {
+#ifndef RIPPLE_VERSION
+#define RIPPLE_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
   ripple::InstallFloatingPointEnvironment();
-  return 0;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ripple::ParsedCommandLine parsed = ripple::ParseCommandLine(arguments);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "ripple: %s\n%s\n", parsed.error.c_str(),
+                 std::string(ripple::UsageLine()).c_str());
+    return ripple::kExitUsage;
+  }
+  switch (parsed.options.action) {
+    case ripple::CommandAction::kHelp:
+      std::fputs(ripple::HelpText().c_str(), stdout);
+      return 0;
+    case ripple::CommandAction::kVersion:
+      std::printf("ripple %s\n", RIPPLE_VERSION);
+      return 0;
+    case ripple::CommandAction::kRun:
+      break;
+  }
+  return ripple::Launch(parsed.options, stderr);
 }

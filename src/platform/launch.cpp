@@ -1,0 +1,125 @@
+#include "platform/launch.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/machine.h"
+#include "display/run_display.h"
+#include "platform/console_streams.h"
+#include "platform/headless_display.h"
+#include "platform/key_script.h"
+#include "platform/process_settings.h"
+#include "platform/recording_presenter.h"
+#include "platform/sdl_window.h"
+
+namespace ripple {
+
+namespace {
+
+// The display the program runs on: its keyboard and what shows its screen.
+struct OpenDisplay {
+  std::unique_ptr<HeadlessDisplay> headless;
+  std::unique_ptr<SdlWindow> window;
+  KeySource* keys = nullptr;
+  Presenter* presenter = nullptr;
+};
+
+void Report(std::FILE* errors, const std::string& line) {
+  std::fprintf(errors, "ripple: %s\n", line.c_str());
+}
+
+WindowOptions WindowOptionsFor(const CommandLine& options) {
+  WindowOptions window;
+  window.scale = options.scale;
+  window.fullscreen = options.fullscreen;
+  if (options.record_folder) window.screenshot_folder = *options.record_folder;
+  return window;
+}
+
+// The display named on the command line, or for auto the best one that
+// opens: a window when a graphical display answers. Another display that
+// can stand in for a window belongs between the window and the error.
+std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
+                                         std::vector<ScriptToken> script, bool input_redirected,
+                                         std::FILE* errors, int* status) {
+  OpenDisplay display;
+  const bool headless = options.display == DisplayChoice::kHeadless ||
+                        (options.display == DisplayChoice::kAuto && options.key_script);
+  if (headless) {
+    if (!options.key_script && !input_redirected) {
+      Report(errors,
+             "the headless display has no keyboard: give keys with --keys=SCRIPT or redirect "
+             "standard input");
+      *status = kExitUsage;
+      return std::nullopt;
+    }
+    display.headless = std::make_unique<HeadlessDisplay>(std::move(script));
+    display.keys = display.headless.get();
+    display.presenter = display.headless.get();
+    return display;
+  }
+  std::string why;
+  display.window = SdlWindow::Connect(WindowOptionsFor(options), &why);
+  if (display.window) {
+    display.keys = display.window.get();
+    display.presenter = display.window.get();
+    return display;
+  }
+  if (options.display == DisplayChoice::kWindow) {
+    Report(errors, "cannot open a window: " + why);
+  } else {
+    Report(errors, "no graphical display (" + why + "); use --display=headless");
+  }
+  *status = kExitFailure;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Launch(const CommandLine& options, std::FILE* errors) {
+  if (options.record_folder) {
+    if (const auto problem = CheckRecordFolder(*options.record_folder)) {
+      Report(errors, *problem);
+      return kExitUsage;
+    }
+  }
+  KeyScript script;
+  if (options.key_script) {
+    script = ParseKeyScript(*options.key_script);
+    if (!script.ok()) {
+      Report(errors, script.error);
+      return kExitUsage;
+    }
+  }
+  // Whether standard input and output are the console is noted once, at start.
+  const bool input_redirected = !IsConsole(STDIN_FILENO);
+  const bool output_redirected = !IsConsole(STDOUT_FILENO);
+  int status = 0;
+  auto display =
+      ChooseDisplay(options, std::move(script.tokens), input_redirected, errors, &status);
+  if (!display) return status;
+
+  DescriptorInput input(STDIN_FILENO);
+  DescriptorOutput output(STDOUT_FILENO);
+  if (display->window)
+    input.SetWhileWaiting([&window = *display->window] { return window.KeepAlive(); });
+  std::optional<RecordingPresenter> recorder;
+  Presenter* presenter = display->presenter;
+  if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
+
+  ProcessSettings settings;
+  auto machine = std::make_unique<Machine>(
+      PlatformLinks{*display->keys, *presenter, input_redirected ? &input : nullptr,
+                    output_redirected ? &output : nullptr, &settings});
+  const RunOutcome outcome = RunProgram(*machine);
+  if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
+  if (display->window && !display->window->failure().empty()) {
+    Report(errors, display->window->failure());
+  }
+  return outcome.exit_status;
+}
+
+}  // namespace ripple

@@ -1,0 +1,147 @@
+// Compares a screenshot of the window with a reference image through the
+// DAC colours: reference index k shows grey 63 - 4k, on screen
+// round(v * 255 / 63). Used by the end-to-end test under Xvfb.
+//
+//   window_shot_check match   SHOT REFERENCE   the whole image is shown
+//   window_shot_check stopped SHOT REFERENCE   the image stopped part way
+//
+// Exit 0 when the screenshot is as asked, 1 when it is not, 2 on bad input.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reference_images.h"
+
+namespace {
+
+using ripple::testing::InCaptionTextCells;
+using ripple::testing::IndexedImage;
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+  }
+};
+
+// Any PNG, turned into 8-bit RGB whatever its colour type.
+std::optional<RgbImage> ReadRgbPng(const char* path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  RgbImage image;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    rows[static_cast<std::size_t>(y)] = &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
+  }
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return image;
+}
+
+std::uint32_t ShownGrey(int index) {
+  const int v = 63 - 4 * index;
+  const auto c = static_cast<std::uint32_t>((v * 255 + 31) / 63);
+  return (c << 16) | (c << 8) | c;
+}
+
+// Where the 640x480 picture sits in the screenshot: whole scale, centred.
+struct Placement {
+  int scale = 0;
+  int left = 0;
+  int top = 0;
+};
+
+// True when every screen pixel of picture column x, outside the caption
+// text, shows the colour of the index `expected(x, y)` gives (-1: any).
+template <typename Expected>
+bool ColumnShows(const RgbImage& shot, const Placement& at, int x, Expected expected) {
+  for (int y = 0; y < 480; ++y) {
+    if (InCaptionTextCells(x, y)) continue;
+    const int index = expected(x, y);
+    if (index < 0) continue;
+    const std::uint32_t want = ShownGrey(index);
+    for (int dy = 0; dy < at.scale; ++dy) {
+      for (int dx = 0; dx < at.scale; ++dx) {
+        if (shot.At(at.left + x * at.scale + dx, at.top + y * at.scale + dy) != want) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (std::strcmp(argv[1], "match") != 0 && std::strcmp(argv[1], "stopped") != 0)) {
+    std::fprintf(stderr, "usage: window_shot_check match|stopped SHOT REFERENCE\n");
+    return 2;
+  }
+  const auto shot = ReadRgbPng(argv[2]);
+  const auto reference = ripple::testing::ReadIndexedPng(argv[3]);
+  if (!shot || !reference || reference->width != 640 || reference->height != 480) {
+    std::fprintf(stderr, "window_shot_check: cannot read %s or %s\n", argv[2], argv[3]);
+    return 2;
+  }
+  Placement at;
+  at.scale = std::min(shot->width / 640, shot->height / 480);
+  if (at.scale < 1) {
+    std::fprintf(stderr, "window_shot_check: %dx%d is smaller than the picture\n", shot->width,
+                 shot->height);
+    return 1;
+  }
+  at.left = (shot->width - 640 * at.scale) / 2;
+  at.top = (shot->height - 480 * at.scale) / 2;
+  const auto drawn = [&](int x, int y) -> int {
+    return reference->indices[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+  };
+  // Before a column is drawn it shows what the captions left: the
+  // background 6 and the caption box 0.
+  const auto blank = [](int x, int y) { return x <= 300 && y >= 430 ? 0 : 6; };
+  int matching = 0;
+  while (matching < 640 && ColumnShows(*shot, at, matching, drawn)) ++matching;
+  if (std::strcmp(argv[1], "match") == 0) {
+    if (matching == 640) return 0;
+    std::printf("differs from %s from column %d on\n", argv[3], matching);
+    return 1;
+  }
+  // A stopped image: the columns after the last one drawn are blank. The
+  // trace of the last column joins the next one, which was never drawn, so
+  // only the field of that column is sure to be complete.
+  int blank_from = 640;
+  while (blank_from > 0 && ColumnShows(*shot, at, blank_from - 1, blank)) --blank_from;
+  const int last = blank_from - 1;
+  const auto field_only = [&](int x, int y) { return y <= 200 ? int{drawn(x, y)} : -1; };
+  if (last >= 0 && last < 639 && matching >= last && ColumnShows(*shot, at, last, field_only)) {
+    std::printf("stopped after column %d\n", last);
+    return 0;
+  }
+  std::printf("not an image stopped part way: %d columns match, blank from column %d\n", matching,
+              blank_from);
+  return 1;
+}
