@@ -27,6 +27,11 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   void TypeWhenWaiting(std::vector<KeyPair> keys) {
     for (const KeyPair& key : keys) when_waiting_.push_back(key);
   }
+  // Typed all at once, when the loop next waits.
+  void TypeTogetherWhenWaiting(std::vector<KeyPair> keys) {
+    together_.push_back(std::move(keys));
+    when_waiting_.push_back(kTogetherMarker);
+  }
   // Typed together just before the poll after `column` of image `image`
   // (images counted from 0 in the order drawn).
   void TypeDuring(int image, int column, std::vector<KeyPair> keys) {
@@ -47,8 +52,14 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
       ended_ = true;
       return;
     }
-    buffer_.Push(when_waiting_.front());
+    const KeyPair next = when_waiting_.front();
     when_waiting_.pop_front();
+    if (next == kTogetherMarker) {
+      for (const KeyPair& key : together_.front()) buffer_.Push(key);
+      together_.pop_front();
+    } else {
+      buffer_.Push(next);
+    }
   }
 
   bool OpenGraphicsMode() override { return graphics_available_; }
@@ -82,8 +93,10 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   }
 
  private:
+  static constexpr KeyPair kTogetherMarker{0xFF, 0xFF};
   KeyBuffer buffer_;
   std::deque<KeyPair> when_waiting_;
+  std::deque<std::vector<KeyPair>> together_;
   std::map<std::pair<int, int>, std::vector<KeyPair>> during_;
   bool graphics_available_ = true;
   bool keep_snapshots_ = false;

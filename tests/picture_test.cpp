@@ -75,5 +75,32 @@ TEST(ReferenceImages, TheGeneratorRunsOnFromImageToImage) {
   for (std::size_t k = 0; k < 17; ++k) EXPECT_EQ(run.states[k], expected[k]) << "image " << k;
 }
 
+TEST(ReferenceImages, CaptionCellsHoldInkExactlyWhereACharacterStands) {
+  const ReferenceRun& run = SharedRun();
+  ASSERT_EQ(run.fake.platform.snapshots().size(), 17u);
+  for (int image = 0; image <= 16; ++image) {
+    const std::string rows[3] = {"Image No. " + std::to_string(image) + " / 16 ",
+                                 "Image suivante: appuyez sur \xAE A \xAF.",
+                                 "Pour quitter, appuyez sur \xAE Echap \xAF."};
+    const auto& surface = run.fake.platform.snapshots()[static_cast<std::size_t>(image)];
+    for (int r = 0; r < 3; ++r) {
+      for (std::size_t k = 0; k < rows[r].size(); ++k) {
+        const int x0 = 8 * static_cast<int>(k + 1);
+        const int y0 = 16 * (27 + r);
+        int ink = 0;
+        for (int y = y0; y < y0 + 16; ++y) {
+          for (int x = x0; x < x0 + 8; ++x)
+            ink += surface[static_cast<std::size_t>(y) * 640 + x] == 15;
+        }
+        if (rows[r][k] == ' ') {
+          EXPECT_EQ(ink, 0) << "image " << image << " row " << 28 + r << " column " << k + 2;
+        } else {
+          EXPECT_GT(ink, 0) << "image " << image << " row " << 28 + r << " column " << k + 2;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ripple::testing
