@@ -1,6 +1,6 @@
 #include "platform/typed_text.h"
 
-#include "platform/interim_cp437.h"
+#include "services/code_page_437.h"
 
 namespace ripple {
 
@@ -54,7 +54,7 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
 
 std::optional<std::uint8_t> TypedCharacter(char32_t code_point) {
   if (code_point < 0x20 || code_point == 0x7F) return std::nullopt;
-  return interim::UnicodeToCp437(code_point);
+  return UnicodeToCp437(code_point);
 }
 
 }  // namespace ripple
