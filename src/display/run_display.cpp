@@ -68,7 +68,15 @@ RunOutcome RunProgram(Machine& machine) {
       EndProgram(machine);
     }
   } catch (const ProgramEnded&) {
-    return RunOutcome{0, {}};
+    return RunOutcome{};
+  } catch (const StopRequested& stop) {
+    RunOutcome outcome{128 + stop.signal_number, {}, stop.signal_number};
+    try {
+      RestoreAll(machine);
+    } catch (const std::exception& also) {
+      outcome.report = std::string("ripple: ") + also.what();
+    }
+    return outcome;
   } catch (const RuntimeError& error) {
     RunOutcome outcome{1, ErrorReport(error)};
     try {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/termination_signals.h"
+
 namespace ripple {
 
 namespace {
@@ -34,7 +36,10 @@ bool DescriptorInput::Refill() {
       end_ = static_cast<std::size_t>(got);
       return true;
     }
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ThrowIfTerminationPending();
+      continue;
+    }
     break;  // the end of the input, or a read error, which ends it too
   }
   ended_ = true;
@@ -42,13 +47,14 @@ bool DescriptorInput::Refill() {
 }
 
 bool DescriptorInput::WaitUntilReadable() {
-  if (!while_waiting_) return true;  // a plain blocking read
   for (;;) {
-    pollfd watched{fd_, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, kWaitSliceMs);
-    if (ready > 0) return true;
+    // A termination signal wakes the wait through its pipe.
+    pollfd watched[2] = {{fd_, POLLIN, 0}, {TerminationSignals::WakeFd(), POLLIN, 0}};
+    const int ready = ::poll(watched, 2, while_waiting_ ? kWaitSliceMs : -1);
+    ThrowIfTerminationPending();
+    if (ready > 0 && watched[0].revents != 0) return true;
     if (ready < 0 && errno != EINTR) return true;  // let the read report it
-    if (!while_waiting_()) return false;
+    if (while_waiting_ && !while_waiting_()) return false;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/process_settings.h"
 #include "platform/recording_presenter.h"
 #include "platform/sdl_window.h"
+#include "platform/termination_signals.h"
 
 namespace ripple {
 
@@ -77,13 +78,13 @@ std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
   return std::nullopt;
 }
 
-}  // namespace
-
-int Launch(const CommandLine& options, std::FILE* errors) {
+// Everything from the checks to the end of the run; the display is closed
+// again when this returns.
+RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   if (options.record_folder) {
     if (const auto problem = CheckRecordFolder(*options.record_folder)) {
       Report(errors, *problem);
-      return kExitUsage;
+      return RunOutcome{kExitUsage, {}, 0};
     }
   }
   KeyScript script;
@@ -91,7 +92,7 @@ int Launch(const CommandLine& options, std::FILE* errors) {
     script = ParseKeyScript(*options.key_script);
     if (!script.ok()) {
       Report(errors, script.error);
-      return kExitUsage;
+      return RunOutcome{kExitUsage, {}, 0};
     }
   }
   // Whether standard input and output are the console is noted once, at start.
@@ -100,7 +101,7 @@ int Launch(const CommandLine& options, std::FILE* errors) {
   int status = 0;
   auto display =
       ChooseDisplay(options, std::move(script.tokens), input_redirected, errors, &status);
-  if (!display) return status;
+  if (!display) return RunOutcome{status, {}, 0};
 
   DescriptorInput input(STDIN_FILENO);
   DescriptorOutput output(STDOUT_FILENO);
@@ -111,13 +112,26 @@ int Launch(const CommandLine& options, std::FILE* errors) {
   if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
 
   ProcessSettings settings;
-  auto machine = std::make_unique<Machine>(
-      PlatformLinks{*display->keys, *presenter, input_redirected ? &input : nullptr,
-                    output_redirected ? &output : nullptr, &settings});
-  const RunOutcome outcome = RunProgram(*machine);
+  const TerminationSignals termination;
+  SignalWatchingKeys keys(*display->keys);
+  auto machine =
+      std::make_unique<Machine>(PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
+                                              output_redirected ? &output : nullptr, &settings});
+  RunOutcome outcome = RunProgram(*machine);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (display->window && !display->window->failure().empty()) {
     Report(errors, display->window->failure());
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int Launch(const CommandLine& options, std::FILE* errors) {
+  const RunOutcome outcome = LaunchRun(options, errors);
+  if (outcome.stop_signal != 0) {
+    std::fflush(nullptr);
+    EndBySignal(outcome.stop_signal);
   }
   return outcome.exit_status;
 }
