@@ -15,6 +15,7 @@ void Ignore(int signal, struct sigaction* previous) {
 
 ProcessSettings::ProcessSettings() {
   Ignore(SIGPIPE, nullptr);
+  Ignore(SIGXFSZ, nullptr);
   Ignore(SIGINT, &previous_interrupt_);
 }
 

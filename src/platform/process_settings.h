@@ -13,7 +13,10 @@ namespace ripple {
 //
 // Broken pipes are ignored for the whole life of the process: a reader of
 // standard output that goes away must not end the program, and neither may
-// a last report written after the settings were restored.
+// a last report written after the settings were restored. So is the file
+// size limit's signal: a recording or an output file that reaches the limit
+// fails its write (EFBIG) like a full disk, and is reported or absorbed as
+// one, instead of the process being killed half-way through a picture.
 class ProcessSettings : public SystemSettings {
  public:
   ProcessSettings();

@@ -19,13 +19,17 @@ void RecordingPresenter::ImageEnded(const ScreenState& screen) {
 
 void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   // The last picture is taken before the display lets go of the screen,
-  // and the display lets go of it whether or not the picture could be kept.
+  // and the display lets go of it whether or not the picture could be kept,
+  // once: a failed last picture brings the way out here a second time.
+  if (shown_restored_) return;
   try {
     if (!failed_) Record(screen);
   } catch (...) {
+    shown_restored_ = true;
     shown_.RestoreTextMode(screen);
     throw;
   }
+  shown_restored_ = true;
   shown_.RestoreTextMode(screen);
 }
 

@@ -34,6 +34,7 @@ class RecordingPresenter : public Presenter {
   std::string folder_;
   int written_ = 0;
   bool failed_ = false;
+  bool shown_restored_ = false;
 };
 
 // Why the folder cannot take the recording (missing, not a folder, not

@@ -2,14 +2,21 @@
 // taken of; the folder check; a recording that cannot be written; and
 // screenshots that never overwrite a file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/run_display.h"
 #include "fake_platform.h"
+#include "platform/png_writer.h"
 #include "platform/recording_presenter.h"
 #include "platform/screenshot.h"
 #include "reference_images.h"
@@ -83,6 +90,95 @@ TEST(RecordingPresenter, AFailedWriteEndsTheProgramAfterTheScreenIsBack) {
   EXPECT_EQ(platform.images_ended(), 1);
   EXPECT_EQ(platform.text_mode_restores(), 1);
   EXPECT_EQ(platform.settings_restores(), 1);
+}
+
+TEST(RecordingPresenter, ALastPictureThatCannotBeKeptIsReportedAndTheScreenComesBackOnce) {
+  TempFolder folder;
+  // The disk is full by the time the last picture is taken.
+  std::filesystem::create_symlink("/dev/full", folder / "0001.png");
+  FakePlatform platform;
+  platform.TypeWhenWaiting({kEsc});
+  RecordingPresenter recorder(platform, folder.path());
+  const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
+  EXPECT_NE(outcome.exit_status, 0);
+  EXPECT_NE(outcome.report.find("0001.png: " + std::string(std::strerror(ENOSPC))),
+            std::string::npos)
+      << outcome.report;
+  EXPECT_EQ(outcome.report.find('\n'), std::string::npos) << "one line: " << outcome.report;
+  EXPECT_EQ(recorder.pictures_written(), 1);
+  EXPECT_EQ(platform.text_mode_restores(), 1);
+  EXPECT_EQ(platform.settings_restores(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "0001.png")) << "not ours to remove";
+}
+
+// A file size limit for the test's own process, its signal ignored as the
+// program ignores it, both put back at the end.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_limit_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_limit_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_limit_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_limit_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndPrintsNothingItself) {
+  // A flat screen makes a picture smaller than one stdio buffer, whose
+  // failure shows only when it is flushed; a noisy one fails inside libpng.
+  const auto flat = std::make_unique<ScreenState>();
+  const auto noisy = std::make_unique<ScreenState>();
+  std::uint64_t state = 1;
+  for (std::uint8_t& pixel : noisy->surface) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    pixel = static_cast<std::uint8_t>(state >> 60);
+  }
+  struct Case {
+    const char* name;
+    const ScreenState* screen;
+    bool full_device;
+    rlim_t size_limit;  // 0 for none
+    int expected_errno;
+    bool partial_file_removed;
+  };
+  const Case cases[] = {
+      {"flat screen, full device", flat.get(), true, 0, ENOSPC, false},
+      {"noisy screen, full device", noisy.get(), true, 0, ENOSPC, false},
+      {"noisy screen, file size limit", noisy.get(), false, 8192, EFBIG, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / "0000.png";
+    if (c.full_device) std::filesystem::create_symlink("/dev/full", path);
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    bool written;
+    {
+      std::optional<ScopedFileSizeLimit> limit;
+      if (c.size_limit != 0) limit.emplace(c.size_limit);
+      written = WriteScreenPng(*c.screen, path, &error);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, path + ": " + std::strerror(c.expected_errno));
+    if (c.partial_file_removed) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
+  }
 }
 
 TEST(CheckRecordFolder, AcceptsOnlyAFolderThatExists) {
