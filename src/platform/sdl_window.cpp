@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/picture_fit.h"
 #include "platform/screenshot.h"
@@ -28,6 +30,56 @@ int ChooseScale(const WindowOptions& options) {
   return LargestFittingScale(usable.w, usable.h);
 }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Drivers that open without any display at all: a window there is shown to
+// no one and waits for keys no one can type, so they are used only when
+// SDL_VIDEODRIVER names them.
+bool ShowsNothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Without WAYLAND_DISPLAY and without a runtime folder there is no
+// compositor to find, and the Wayland client library would say so on
+// standard error besides the program's own report.
+bool WaylandReachable() {
+  return IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR");
+}
+
+// The first of SDL's drivers, in SDL's order, that reaches a real display;
+// or the one SDL_VIDEODRIVER names.
+bool InitVideo(std::string* error) {
+  if (IsSet("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
+    return false;
+  }
+  // The report names the display that was asked for: X11's when DISPLAY is
+  // set, else Wayland's.
+  const std::string_view wanted = IsSet("DISPLAY") ? "x11" : "wayland";
+  std::string wanted_error;
+  for (int k = 0; k < SDL_GetNumVideoDrivers(); ++k) {
+    const char* driver = SDL_GetVideoDriver(k);
+    if (ShowsNothing(driver) || (std::string_view(driver) == "wayland" && !WaylandReachable())) {
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (opened) return true;
+    if (wanted == driver) wanted_error = SDL_GetError();
+  }
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+    *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  } else {
+    *error = wanted_error.empty() ? "no video driver reaches the display" : wanted_error;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Connect(WindowOptions options, std::string* error) {
@@ -37,10 +89,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Connect(WindowOptions options, std::string
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = SDL_GetError();
-    return nullptr;
-  }
+  if (!InitVideo(error)) return nullptr;
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(options)));
 }
 
