@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "services/key_string.h"
 
@@ -49,8 +50,41 @@ struct TraceValues {
   std::int16_t previous_v = 0;  // survives between columns and images
 };
 
+// How DrawFrame finds the field values of a pixel: looked up in tables
+// built once from ComputeFieldSample itself, or worked out literally for
+// every pixel (the reference the tables are tested and measured against).
+enum class FieldPath { kTabulated, kLiteral };
+
+// The field values of one image, by distance entry, and the complete
+// samples of the two rows whose values are read whole: the source row,
+// where the trace reads FieldSin and FieldCos, and the bottom row, whose
+// values stay behind when a column ends.
+struct FrameFieldTable {
+  bool built = false;
+  std::uint64_t phase_bits = 0;         // FramePhase the table was built for
+  std::vector<double> field_cos;        // by distance entry
+  std::vector<FieldSample> source_row;  // by column
+  std::vector<FieldSample> bottom_row;  // by column
+};
+
+// Everything in the field depends on the pixel only through dx^2 + dy^2:
+// each distinct value is one distance entry, shared by every image.
+struct FieldTables {
+  bool geometry_built = false;
+  std::int32_t rows = 0;                      // pixels in one column of the field
+  std::vector<std::uint16_t> entry_of_pixel;  // column by column, top row first
+  std::vector<double> distance;               // r of each entry
+  // X is kept only where the near-source rule computes it, so what the
+  // field holds after a pixel depends on the last near pixel drawn.
+  std::vector<std::uint8_t> source_row_near;  // by column
+  std::vector<std::uint8_t> column_has_near;  // by column
+  std::vector<double> column_last_x;          // X of the last near pixel of a column
+  std::vector<FrameFieldTable> frames;        // by FrameIndex
+};
+
 // Every value of the wave display, owned by the one machine.
 struct DisplayState {
+  FieldPath field_path = FieldPath::kTabulated;
   std::int16_t frame_index = 0;
   ByteString last_key;
   SceneConstants scene;
@@ -62,6 +96,7 @@ struct DisplayState {
   FieldSample field;
   ShadeValues shade;
   TraceValues trace;
+  FieldTables tables;
 };
 
 }  // namespace ripple

@@ -5,6 +5,10 @@
 
 namespace ripple {
 
+double DistanceToSource(double dy, double dx2) {
+  return RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + dx2));
+}
+
 void ComputeFieldSample(DisplayState& display, double r) {
   const SceneConstants& scene = display.scene;
   FieldSample& f = display.field;

@@ -1,6 +1,7 @@
 #include "display/frame.h"
 
 #include "display/field.h"
+#include "display/field_table.h"
 #include "display/machine.h"
 #include "display/shading.h"
 #include "services/draw.h"
@@ -37,6 +38,60 @@ void DrawCaptions(Machine& machine) {
   PrintString(machine.Text(), kQuitCaption);
 }
 
+void StartColumn(DisplayState& d) {
+  d.dx = static_cast<double>(d.x - d.scene.source_x);
+  d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
+}
+
+// The column is done: the presenter may look, then one poll; a key ends
+// the image here and is consumed.
+bool ColumnEndsImage(Machine& machine) {
+  machine.platform.presenter.ColumnDrawn(machine.screen, machine.display.x);
+  return StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0;
+}
+
+// Every pixel worked out from its distance, as the field model states it.
+void DrawLiteralField(Machine& machine) {
+  DisplayState& d = machine.display;
+  const std::int32_t right = d.scene.field_right;
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::int32_t bottom = d.scene.field_bottom;
+    for (d.y = 0; d.y <= bottom; ++d.y) {
+      const auto dy = static_cast<double>(d.y - d.scene.source_y);
+      ComputeFieldSample(d, DistanceToSource(dy, d.dx2));
+      ShadePixel(machine);
+    }
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
+// The same pixels from the tables. The shading reads only FieldCos, so
+// that is all a pixel stores; the trace reads the whole sample of the
+// source row, and the whole sample of the bottom row is what the field
+// holds whenever a column ends, so those two are loaded whole.
+void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+  DisplayState& d = machine.display;
+  const FieldTables& tables = d.tables;
+  const double* field_cos = frame.field_cos.data();
+  const std::int32_t source_y = d.scene.source_y;
+  const std::int32_t right = d.scene.field_right;
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::uint16_t* entry =
+        &tables
+             .entry_of_pixel[static_cast<std::size_t>(d.x) * static_cast<std::size_t>(tables.rows)];
+    const std::int32_t bottom = d.scene.field_bottom;
+    for (d.y = 0; d.y <= bottom; ++d.y) {
+      d.field.field_cos = field_cos[entry[d.y]];
+      if (d.y == source_y) LoadSourceRowSample(d.field, tables, frame, d.x);
+      ShadePixel(machine);
+    }
+    LoadBottomRowSample(d.field, tables, frame, d.x);
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
 }  // namespace
 
 void DrawFrame(Machine& machine) {
@@ -46,21 +101,12 @@ void DrawFrame(Machine& machine) {
   d.frame_phase =
       RoundToDouble(static_cast<Extended>(d.frame_index) / scene.frame_count * 2.0 * scene.pi);
 
-  const std::int32_t right = scene.field_right;
-  for (d.x = 0; d.x <= right; ++d.x) {
-    d.dx = static_cast<double>(d.x - scene.source_x);
-    d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
-    const std::int32_t bottom = scene.field_bottom;
-    for (d.y = 0; d.y <= bottom; ++d.y) {
-      const auto dy = static_cast<double>(d.y - scene.source_y);
-      const double r = RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + d.dx2));
-      ComputeFieldSample(d, r);
-      ShadePixel(machine);
-    }
-    machine.platform.presenter.ColumnDrawn(machine.screen, d.x);
-    if (StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0) {
-      return;
-    }
+  const FrameFieldTable* frame =
+      d.field_path == FieldPath::kTabulated ? PrepareFrameTable(d) : nullptr;
+  if (frame != nullptr) {
+    DrawTabulatedField(machine, *frame);
+  } else {
+    DrawLiteralField(machine);
   }
 }
 
