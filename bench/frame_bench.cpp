@@ -57,8 +57,37 @@ void BM_DrawFrameLiteral(benchmark::State& state) {
 }
 
 // The floor: the 257,280 random numbers and 128,640 pixel stores of one
-// image, in the same order, with no field, shading or trace.
+// image, in the same order and the same loop as the tabulated field (the
+// generator in a register for a column, the text cells of a column
+// cleared once, each pixel a plain store), with no field, shading or
+// trace: the colour is only the sum of the two numbers, scaled to 0..14
+// and truncated (a comparison would cost a mispredicted branch in every
+// other pixel, which the shading does not have).
 void BM_Floor(benchmark::State& state) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  ScreenState& screen = machine->screen;
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= 639; ++x) {
+      RandomState random = machine->random;
+      ForgetColumnCells(screen, x, 0, 200);
+      for (std::int32_t y = 0; y <= 200; ++y) {
+        const float r1 = NextRandom(random);
+        const float r2 = NextRandom(random);
+        StorePixel(screen, x, y, static_cast<std::uint8_t>((r1 + r2) * 7.5f));
+      }
+      machine->random = random;
+    }
+    benchmark::DoNotOptimize(screen.surface.data());
+  }
+  CountImages(state, 1.0);
+}
+
+// The same with each store a whole SetPixel call, single-precision
+// coordinates, clipping and text cell included, as the literal path
+// stores its pixels.
+void BM_FloorSetPixel(benchmark::State& state) {
   ScriptedPlatform platform;
   auto machine = std::make_unique<Machine>(LinksTo(platform));
   SetUpScene(*machine);
@@ -67,7 +96,7 @@ void BM_Floor(benchmark::State& state) {
       for (std::int32_t y = 0; y <= 200; ++y) {
         const float r1 = NextRandom(machine->random);
         const float r2 = NextRandom(machine->random);
-        const auto colour = static_cast<std::int16_t>(r1 < r2 ? 7 : 8);
+        const auto colour = static_cast<std::int16_t>((r1 + r2) * 7.5f);
         SetPixel(machine->screen, static_cast<float>(x), static_cast<float>(y), colour);
       }
     }
@@ -107,6 +136,7 @@ void BM_StartUpToFirstImage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunThousandImages)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -26,6 +26,13 @@ void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t
 // text record honest: a cell painted over no longer holds its character.
 inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour);
 
+// WritePixel in two halves, for a caller that paints a span of one column
+// in a row and nothing else meanwhile: the cells under rows top..bottom
+// of column x forget their character once, then each pixel of the span is
+// a plain store. The result is that of WritePixel for every pixel.
+inline void ForgetColumnCells(ScreenState& screen, int x, int top, int bottom);
+inline void StorePixel(ScreenState& screen, int x, int y, std::uint8_t colour);
+
 // Colours are 4-bit indices; the plane hardware keeps only the low bits.
 inline std::uint8_t ColourIndex(std::int16_t colour) {
   return static_cast<std::uint8_t>(colour & 0x0F);
@@ -49,9 +56,19 @@ inline void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour)
   WritePixel(screen, px, py, ColourIndex(colour));
 }
 
-inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
+inline void StorePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
   screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
-  screen.cell_text[static_cast<std::size_t>((y / kCellHeight) * kTextColumns + x / kCellWidth)] = 0;
+}
+
+inline void ForgetColumnCells(ScreenState& screen, int x, int top, int bottom) {
+  for (int row = top / kCellHeight; row <= bottom / kCellHeight; ++row) {
+    screen.cell_text[static_cast<std::size_t>(row * kTextColumns + x / kCellWidth)] = 0;
+  }
+}
+
+inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
+  StorePixel(screen, x, y, colour);
+  ForgetColumnCells(screen, x, y, y);
 }
 
 }  // namespace ripple
