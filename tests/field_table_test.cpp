@@ -39,6 +39,7 @@ double PhaseOf(const DisplayState& d, std::int16_t frame) {
 
 struct Mismatches {
   long distance = 0;
+  long distance_terms = 0;  // frac and Amplitude
   long field_cos = 0;
   long source_row = 0;
   long bottom_row = 0;
@@ -63,6 +64,10 @@ Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
       ComputeFieldSample(literal, DistanceToSource(static_cast<double>(y - scene.source_y), dx2));
       const std::uint16_t entry = EntryOfPixel(tables, x, y);
       if (Bits(tables.distance[entry]) != Bits(literal.field.r)) ++found.distance;
+      if (Bits(tables.frac[entry]) != Bits(literal.field.frac) ||
+          Bits(tables.amplitude[entry]) != Bits(literal.field.amplitude)) {
+        ++found.distance_terms;
+      }
       tabulated.field.field_cos = frame->field_cos[entry];
       if (Bits(tabulated.field.field_cos) != Bits(literal.field.field_cos)) ++found.field_cos;
       if (y == scene.source_y) {
@@ -86,6 +91,7 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
     literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
     const Mismatches found = CompareImage(literal, tabulated);
     EXPECT_EQ(found.distance, 0) << "image " << frame;
+    EXPECT_EQ(found.distance_terms, 0) << "image " << frame;
     EXPECT_EQ(found.field_cos, 0) << "image " << frame;
     EXPECT_EQ(found.source_row, 0) << "image " << frame;
     EXPECT_EQ(found.bottom_row, 0) << "image " << frame;

@@ -19,14 +19,6 @@ bool TakesNearRule(const SceneConstants& scene, double r) {
   return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L);
 }
 
-// A display state that only serves as ComputeFieldSample's workspace.
-DisplayState Workspace(const DisplayState& display) {
-  DisplayState workspace;
-  workspace.scene = display.scene;
-  workspace.frame_phase = display.frame_phase;
-  return workspace;
-}
-
 // Numbers each distinct dx^2 + dy^2 in the order the frame loop meets it,
 // so that the field values of neighbouring pixels lie close in memory.
 bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
@@ -55,26 +47,42 @@ bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
           static_cast<std::uint16_t>(entry);
     }
   }
+  tables.distance.shrink_to_fit();
   return true;
 }
 
-// Where in each column the near-source rule runs, and the X it leaves.
-void FindNearPixels(DisplayState& workspace, FieldTables& tables) {
-  const SceneConstants& scene = workspace.scene;
+// The distance terms of every entry and of the two rows read whole, and
+// where in each column the near-source rule runs, with the X it leaves.
+void ComputeGeometry(const SceneConstants& scene, FieldTables& tables) {
+  const std::size_t entries = tables.distance.size();
+  tables.frac.resize(entries);
+  tables.amplitude.resize(entries);
+  for (std::size_t e = 0; e < entries; ++e) {
+    FieldSample terms;
+    ComputeDistanceTerms(scene, tables.distance[e], terms);
+    tables.frac[e] = terms.frac;
+    tables.amplitude[e] = terms.amplitude;
+  }
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);
+  tables.source_row.assign(columns, FieldSample{});
+  tables.bottom_row.assign(columns, FieldSample{});
   tables.source_row_near.assign(columns, 0);
   tables.column_has_near.assign(columns, 0);
   tables.column_last_x.assign(columns, 0.0);
   for (std::int32_t x = 0; x <= scene.field_right; ++x) {
     const auto c = static_cast<std::size_t>(x);
     const double source_r = tables.distance[EntryOfPixel(tables, x, scene.source_y)];
+    ComputeDistanceTerms(scene, source_r, tables.source_row[c]);
     tables.source_row_near[c] = TakesNearRule(scene, source_r) ? 1 : 0;
+    ComputeDistanceTerms(scene, tables.distance[EntryOfPixel(tables, x, scene.field_bottom)],
+                         tables.bottom_row[c]);
     for (std::int32_t y = scene.field_bottom; y >= 0; --y) {
       const double r = tables.distance[EntryOfPixel(tables, x, y)];
       if (!TakesNearRule(scene, r)) continue;
-      ComputeFieldSample(workspace, r);
+      FieldSample terms;
+      ComputeDistanceTerms(scene, r, terms);
       tables.column_has_near[c] = 1;
-      tables.column_last_x[c] = workspace.field.x;
+      tables.column_last_x[c] = terms.x;
       break;
     }
   }
@@ -84,6 +92,7 @@ bool BuildGeometry(DisplayState& display) {
   const SceneConstants& scene = display.scene;
   FieldTables& tables = display.tables;
   tables.geometry_built = true;
+  tables.scene = scene;
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
     return false;
   }
@@ -92,31 +101,36 @@ bool BuildGeometry(DisplayState& display) {
     tables.distance.clear();
     return false;
   }
-  DisplayState workspace = Workspace(display);
-  FindNearPixels(workspace, tables);
+  ComputeGeometry(scene, tables);
   tables.frames.resize(static_cast<std::size_t>(scene.frame_count) + 1);
   return true;
+}
+
+PhaseTerms PhaseTermsOf(const SceneConstants& scene, double frame_phase,
+                        const FieldSample& distance_terms) {
+  PhaseTerms terms;
+  terms.w = PhaseAt(scene, frame_phase, distance_terms.frac);
+  terms.field_sin = FieldSinAt(terms.w, distance_terms.amplitude);
+  terms.field_cos = FieldCosAt(terms.w, distance_terms.amplitude);
+  return terms;
 }
 
 void BuildFrame(const DisplayState& display, FrameFieldTable& frame) {
   const FieldTables& tables = display.tables;
   const SceneConstants& scene = display.scene;
-  DisplayState workspace = Workspace(display);
+  const double phase = display.frame_phase;
   frame.field_cos.resize(tables.distance.size());
   for (std::size_t e = 0; e < tables.distance.size(); ++e) {
-    ComputeFieldSample(workspace, tables.distance[e]);
-    frame.field_cos[e] = workspace.field.field_cos;
+    frame.field_cos[e] = FieldCosAt(PhaseAt(scene, phase, tables.frac[e]), tables.amplitude[e]);
   }
-  const auto columns = static_cast<std::size_t>(scene.field_right + 1);
+  const std::size_t columns = tables.source_row.size();
   frame.source_row.resize(columns);
   frame.bottom_row.resize(columns);
-  for (std::int32_t x = 0; x <= scene.field_right; ++x) {
-    ComputeFieldSample(workspace, tables.distance[EntryOfPixel(tables, x, scene.source_y)]);
-    frame.source_row[static_cast<std::size_t>(x)] = workspace.field;
-    ComputeFieldSample(workspace, tables.distance[EntryOfPixel(tables, x, scene.field_bottom)]);
-    frame.bottom_row[static_cast<std::size_t>(x)] = workspace.field;
+  for (std::size_t c = 0; c < columns; ++c) {
+    frame.source_row[c] = PhaseTermsOf(scene, phase, tables.source_row[c]);
+    frame.bottom_row[c] = PhaseTermsOf(scene, phase, tables.bottom_row[c]);
   }
-  frame.phase_bits = std::bit_cast<std::uint64_t>(display.frame_phase);
+  frame.phase_bits = std::bit_cast<std::uint64_t>(phase);
   frame.built = true;
 }
 
@@ -124,6 +138,8 @@ void BuildFrame(const DisplayState& display, FrameFieldTable& frame) {
 
 const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
   FieldTables& tables = display.tables;
+  // Tables built for other scene constants hold nothing of this scene.
+  if (tables.geometry_built && !(tables.scene == display.scene)) tables = FieldTables{};
   if (!tables.geometry_built) BuildGeometry(display);
   if (tables.frames.empty()) return nullptr;
   if (display.frame_index < 0 ||
