@@ -5,7 +5,7 @@
 # when either costs 1% of one core or more.
 #   bench/idle_cpu.sh [path/to/ripple]
 set -eu
-ripple=$(realpath "${1:-build/src/ripple}")
+ripple=$(realpath "${1:-build/ripple}")
 seconds=5
 ticks=$(getconf CLK_TCK)
 
