@@ -8,20 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "error_of.h"
 #include "services/runtime_error.h"
 
 namespace ripple {
 namespace {
-
-ErrorCode ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no runtime error";
-  return ErrorCode::kOverflow;
-}
 
 TEST(NextRandom, FirstResultsOfARunAreExact) {
   struct Step {

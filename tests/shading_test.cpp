@@ -15,6 +15,7 @@
 #include "display/frame.h"
 #include "display/scene.h"
 #include "fake_platform.h"
+#include "error_of.h"
 #include "services/runtime_error.h"
 
 namespace ripple::testing {
@@ -120,16 +121,6 @@ TEST(ShadePixel, AgreesWithTheExtendedEvaluationAtTheEdgesOfItsRange) {
       if (!bench.Agree(value, 20 + k % 2, 4 + (k / 2) % 2)) break;
     }
   }
-}
-
-ErrorCode ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no runtime error";
-  return ErrorCode::kIllegalFunctionCall;
 }
 
 TEST(ShadePixel, RefusesTheFieldValuesTheExtendedEvaluationRefuses) {
