@@ -6,21 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "error_of.h"
 #include "services/runtime_error.h"
 
 namespace ripple {
 namespace {
-
-ErrorCode ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no runtime error";
-  return ErrorCode::kOverflow;
-}
 
 TEST(NextRandom, FirstResultsOfARunAreExact) {
   struct Step {
@@ -92,6 +84,56 @@ TEST(RoundToInt16, ValuesOutsideTheRangeAreAnOverflow) {
   for (const Extended value : values) {
     EXPECT_EQ(ErrorOf([&] { RoundToInt16(value); }), ErrorCode::kOverflow)
         << static_cast<double>(value);
+  }
+}
+
+// The singles a rounding may meet: every multiple of 1/8 across the int16
+// range and beyond, and the neighbours of every half-integer up to 64,
+// where a wrong tie rule or a lost fraction bit would show.
+std::vector<float> SinglesToRound() {
+  std::vector<float> values;
+  for (int k = -8 * 40000; k <= 8 * 40000; ++k) values.push_back(static_cast<float>(k) / 8.0f);
+  for (int h = -129; h <= 129; h += 2) {
+    float below = static_cast<float>(h) / 2.0f;
+    float above = below;
+    for (int step = 0; step < 64; ++step) {
+      below = std::nextafter(below, -1e9f);
+      above = std::nextafter(above, 1e9f);
+      values.push_back(below);
+      values.push_back(above);
+    }
+  }
+  return values;
+}
+
+TEST(RoundSmallSingle, IsTheNearestIntegerTiesToEvenBelowTwoToThe22) {
+  std::vector<float> values = SinglesToRound();
+  for (float edge : {4194303.5f, 4194303.0f, 4194302.5f, 2097151.5f, 8388607.0f / 2.0f}) {
+    values.push_back(edge);
+    values.push_back(-edge);
+  }
+  long differing = 0;
+  for (float value : values) {
+    if (std::fabs(value) >= kSmallSingleLimit) continue;
+    if (std::bit_cast<std::uint32_t>(RoundSmallSingle(value) + 0.0f) !=
+        std::bit_cast<std::uint32_t>(std::nearbyint(value) + 0.0f)) {
+      if (differing++ == 0) ADD_FAILURE() << std::hexfloat << value;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(RoundSingleToInt16, GivesWhatRoundToInt16GivesForTheSameSingle) {
+  long differing = 0;
+  for (float value : SinglesToRound()) {
+    if (value < -32768.5f || value >= 32767.5f) continue;
+    if (RoundSingleToInt16(value) != RoundToInt16(value) && differing++ == 0) {
+      ADD_FAILURE() << std::hexfloat << value;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  for (float value : {32767.5f, -32768.75f, 1e6f, -4194304.0f, 1e30f, NAN, INFINITY}) {
+    EXPECT_EQ(ErrorOf([&] { RoundSingleToInt16(value); }), ErrorCode::kOverflow) << value;
   }
 }
 

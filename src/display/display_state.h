@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "services/key_string.h"
 
@@ -19,6 +20,7 @@ struct SceneConstants {
   std::int16_t trace_baseline = 0;
   std::int16_t grey_top = 0;
   std::int16_t grey_step = 0;
+  friend bool operator==(const SceneConstants&, const SceneConstants&) = default;
 };
 
 // The wave at the pixel being drawn; each value is stored in its own
@@ -49,8 +51,54 @@ struct TraceValues {
   std::int16_t previous_v = 0;  // survives between columns and images
 };
 
+// How DrawFrame finds the field values of a pixel: looked up in tables
+// built once from ComputeFieldSample itself, or worked out literally for
+// every pixel (the reference the tables are tested and measured against).
+enum class FieldPath { kTabulated, kLiteral };
+
+// What a pixel's field holds beyond its distance terms, for one image.
+struct PhaseTerms {
+  double w = 0.0;
+  double field_sin = 0.0;
+  double field_cos = 0.0;
+};
+
+// The field values of one image: FieldCos by distance entry, all the
+// shading reads, and the phase terms of the two rows whose samples are read
+// whole: the source row, where the trace reads FieldSin and FieldCos, and
+// the bottom row, whose values stay behind when a column ends.
+struct FrameFieldTable {
+  bool built = false;
+  std::uint64_t phase_bits = 0;        // FramePhase the table was built for
+  std::vector<double> field_cos;       // by distance entry
+  std::vector<PhaseTerms> source_row;  // by column
+  std::vector<PhaseTerms> bottom_row;  // by column
+};
+
+// Everything in the field depends on the pixel only through dx^2 + dy^2:
+// each distinct value is one distance entry, and its distance terms are
+// shared by every image.
+struct FieldTables {
+  bool geometry_built = false;
+  SceneConstants scene;                       // the constants the tables were built for
+  std::int32_t rows = 0;                      // pixels in one column of the field
+  std::vector<std::uint16_t> entry_of_pixel;  // column by column, top row first
+  std::vector<double> distance;               // r of each entry
+  std::vector<double> frac;                   // of each entry
+  std::vector<double> amplitude;              // of each entry
+  std::vector<FieldSample> source_row;        // distance terms, by column
+  std::vector<FieldSample> bottom_row;        // distance terms, by column
+  // X is kept only where the near-source rule computes it, so what the
+  // field holds after a pixel depends on the last near pixel drawn.
+  std::vector<std::uint8_t> source_row_near;  // by column
+  std::vector<std::uint8_t> column_has_near;  // by column
+  std::vector<double> column_last_x;          // X of the last near pixel of a column
+  std::vector<FrameFieldTable> frames;        // by FrameIndex
+};
+
 // Every value of the wave display, owned by the one machine.
 struct DisplayState {
+  FieldPath field_path = FieldPath::kTabulated;
   std::int16_t frame_index = 0;
   ByteString last_key;
   SceneConstants scene;
@@ -62,6 +110,7 @@ struct DisplayState {
   FieldSample field;
   ShadeValues shade;
   TraceValues trace;
+  FieldTables tables;
 };
 
 }  // namespace ripple

@@ -5,9 +5,11 @@
 
 namespace ripple {
 
-void ComputeFieldSample(DisplayState& display, double r) {
-  const SceneConstants& scene = display.scene;
-  FieldSample& f = display.field;
+double DistanceToSource(double dy, double dx2) {
+  return RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + dx2));
+}
+
+void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f) {
   f.r = r;
   f.t = RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
   f.n = RoundToInt16(f.t);
@@ -21,9 +23,26 @@ void ComputeFieldSample(DisplayState& display, double r) {
     f.x = RoundToDouble(static_cast<Extended>(f.t) * 2.0L);
     f.amplitude = RoundToDouble(2.0L / (Pow(f.x, 2.0L) + 1.0L));
   }
-  f.w = RoundToDouble(2.0L * scene.pi * f.frac - display.frame_phase);
-  f.field_sin = RoundToDouble(Sin(f.w) * f.amplitude);
-  f.field_cos = RoundToDouble(Cos(f.w) * f.amplitude);
+}
+
+double PhaseAt(const SceneConstants& scene, double frame_phase, double frac) {
+  return RoundToDouble(2.0L * scene.pi * frac - frame_phase);
+}
+
+double FieldSinAt(double w, double amplitude) {
+  return RoundToDouble(Sin(w) * amplitude);
+}
+
+double FieldCosAt(double w, double amplitude) {
+  return RoundToDouble(Cos(w) * amplitude);
+}
+
+void ComputeFieldSample(DisplayState& display, double r) {
+  FieldSample& f = display.field;
+  ComputeDistanceTerms(display.scene, r, f);
+  f.w = PhaseAt(display.scene, display.frame_phase, f.frac);
+  f.field_sin = FieldSinAt(f.w, f.amplitude);
+  f.field_cos = FieldCosAt(f.w, f.amplitude);
 }
 
 }  // namespace ripple

@@ -3,9 +3,26 @@
 namespace ripple {
 
 struct DisplayState;
+struct FieldSample;
+struct SceneConstants;
+
+// The distance of a pixel from the source, as the frame loop forms it: the
+// product dy * dy first, dx^2 added, the root taken with extended
+// intermediates and stored as a double.
+double DistanceToSource(double dy, double dx2);
 
 // The wave at distance r from the source for the current image: amplitude,
 // phase, and the two components FieldSin and FieldCos.
 void ComputeFieldSample(DisplayState& display, double r);
+
+// The steps of ComputeFieldSample, in its order, for the tables that hold
+// their results. The distance terms (r, t, n, frac, and X and Amplitude)
+// depend only on r; X is written only where the near-source rule runs.
+void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& field);
+// The phase w of a pixel from its frac.
+double PhaseAt(const SceneConstants& scene, double frame_phase, double frac);
+// FieldSin and FieldCos from the phase and the amplitude.
+double FieldSinAt(double w, double amplitude);
+double FieldCosAt(double w, double amplitude);
 
 }  // namespace ripple

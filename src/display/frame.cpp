@@ -1,8 +1,10 @@
 #include "display/frame.h"
 
 #include "display/field.h"
+#include "display/field_table.h"
 #include "display/machine.h"
 #include "display/shading.h"
+#include "display/trace.h"
 #include "services/draw.h"
 #include "services/key_string.h"
 #include "services/keyboard.h"
@@ -37,6 +39,90 @@ void DrawCaptions(Machine& machine) {
   PrintString(machine.Text(), kQuitCaption);
 }
 
+void StartColumn(DisplayState& d) {
+  d.dx = static_cast<double>(d.x - d.scene.source_x);
+  d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
+}
+
+// The column is done: the presenter may look, then one poll; a key ends
+// the image here and is consumed.
+bool ColumnEndsImage(Machine& machine) {
+  machine.platform.presenter.ColumnDrawn(machine.screen, machine.display.x);
+  return StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0;
+}
+
+// Every pixel worked out from its distance, as the field model states it.
+void DrawLiteralField(Machine& machine) {
+  DisplayState& d = machine.display;
+  const std::int32_t right = d.scene.field_right;
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::int32_t bottom = d.scene.field_bottom;
+    for (d.y = 0; d.y <= bottom; ++d.y) {
+      const auto dy = static_cast<double>(d.y - d.scene.source_y);
+      ComputeFieldSample(d, DistanceToSource(dy, d.dx2));
+      ShadePixel(machine);
+    }
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
+// The same pixels from the tables. The shading reads only FieldCos, so
+// that is all a pixel looks up; the trace reads the whole sample of the
+// source row, and the whole sample of the bottom row is what the field
+// holds whenever a column ends, so those two are loaded whole.
+//
+// The pixel (x, y) of the field, passed to SetPixel as singles, is exactly
+// the on-screen pixel (x, y), and DrawFrame takes this path only in the
+// graphics mode: so each SetPixel is a plain store, and the text cells
+// under the column are cleared once, before its pixels. The row counter,
+// the generator and the shading values live in registers during a column
+// and are stored back before anything outside the loop looks at them: the
+// trace reads none of them, and a column always runs to its end.
+void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+  DisplayState& d = machine.display;
+  ScreenState& screen = machine.screen;
+  const FieldTables& tables = d.tables;
+  const double* field_cos = frame.field_cos.data();
+  const std::int32_t source_y = d.scene.source_y;
+  const std::int32_t right = d.scene.field_right;
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::int32_t x = d.x;
+    const std::uint16_t* entry =
+        &tables.entry_of_pixel[static_cast<std::size_t>(x) * static_cast<std::size_t>(tables.rows)];
+    const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
+    RandomState random = machine.random;
+    ShadeValues shade = d.shade;
+    const std::int32_t bottom = d.scene.field_bottom;
+    ForgetColumnCells(screen, x, 0, bottom);
+    std::int32_t y = 0;
+    for (; y <= bottom; ++y) {
+      const std::int16_t colour = ShadeColour(shade, random, field_cos[entry[y]], dither[y & 1]);
+      StorePixel(screen, x, y, ColourIndex(colour));
+      if (y == source_y) {
+        d.y = y;
+        LoadSourceRowSample(d.field, tables, frame, x);
+        DrawTraceColumn(screen, d);
+      }
+    }
+    d.y = y;
+    machine.random = random;
+    d.shade = shade;
+    LoadBottomRowSample(d.field, tables, frame, x);
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
+// The tabulated field stores its pixels directly: only where every SetPixel
+// of the field would write its own pixel without fail.
+bool CanTabulate(const Machine& machine) {
+  const SceneConstants& scene = machine.display.scene;
+  return machine.display.field_path == FieldPath::kTabulated &&
+         machine.screen.mode == kGraphicsMode && scene.field_right < kScreenWidth &&
+         scene.field_bottom < kScreenHeight;
+}
+
 }  // namespace
 
 void DrawFrame(Machine& machine) {
@@ -46,21 +132,11 @@ void DrawFrame(Machine& machine) {
   d.frame_phase =
       RoundToDouble(static_cast<Extended>(d.frame_index) / scene.frame_count * 2.0 * scene.pi);
 
-  const std::int32_t right = scene.field_right;
-  for (d.x = 0; d.x <= right; ++d.x) {
-    d.dx = static_cast<double>(d.x - scene.source_x);
-    d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
-    const std::int32_t bottom = scene.field_bottom;
-    for (d.y = 0; d.y <= bottom; ++d.y) {
-      const auto dy = static_cast<double>(d.y - scene.source_y);
-      const double r = RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + d.dx2));
-      ComputeFieldSample(d, r);
-      ShadePixel(machine);
-    }
-    machine.platform.presenter.ColumnDrawn(machine.screen, d.x);
-    if (StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0) {
-      return;
-    }
+  const FrameFieldTable* frame = CanTabulate(machine) ? PrepareFrameTable(d) : nullptr;
+  if (frame != nullptr) {
+    DrawTabulatedField(machine, *frame);
+  } else {
+    DrawLiteralField(machine);
   }
 }
 

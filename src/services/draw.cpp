@@ -14,11 +14,6 @@ namespace {
 constexpr int kRight = kScreenWidth - 1;
 constexpr int kBottom = kScreenHeight - 1;
 
-// Colours are 4-bit indices; the plane hardware keeps only the low bits.
-std::uint8_t ColourIndex(std::int16_t colour) {
-  return static_cast<std::uint8_t>(colour & 0x0F);
-}
-
 struct Point {
   std::int64_t x;
   std::int64_t y;
@@ -72,19 +67,11 @@ bool ClipToScreen(Point& p1, Point& p2) {
 
 }  // namespace
 
-std::int16_t ToPixelCoordinate(float value) {
+std::int16_t ToWidePixelCoordinate(float value) {
   const float rounded = std::nearbyint(value);
   if (!(rounded >= -2147483648.0f && rounded < 2147483648.0f)) Fail(ErrorCode::kOverflow);
   const auto whole = static_cast<std::int32_t>(rounded);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole & 0xFFFF));
-}
-
-void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour) {
-  RequireGraphicsMode(screen);
-  const int px = ToPixelCoordinate(x);
-  const int py = ToPixelCoordinate(y);
-  if (px < 0 || px > kRight || py < 0 || py > kBottom) return;
-  WritePixel(screen, px, py, ColourIndex(colour));
 }
 
 void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t x2,

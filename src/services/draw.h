@@ -1,21 +1,23 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-namespace ripple {
+#include "services/numeric.h"
+#include "services/screen.h"
 
-struct ScreenState;
+namespace ripple {
 
 // A single-precision coordinate as the drawing primitives take it: rounded
 // to nearest, ties to even, as a 32-bit integer whose low 16 bits are the
 // coordinate. A NaN, or a value whose rounding does not fit in 32 bits, is
 // an invalid operation of the floating-point unit and ends the program with
 // error 6.
-std::int16_t ToPixelCoordinate(float value);
+inline std::int16_t ToPixelCoordinate(float value);
 
 // The three primitives. Everything is clipped to the 640x480 screen;
 // off-screen points are not errors. Each needs the graphics mode (error 5).
-void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour);
+inline void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour);
 void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::int16_t colour);
 void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
              std::int16_t y2, std::int16_t colour);
@@ -24,15 +26,49 @@ void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t
 // text record honest: a cell painted over no longer holds its character.
 inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour);
 
-}  // namespace ripple
+// WritePixel in two halves, for a caller that paints a span of one column
+// in a row and nothing else meanwhile: the cells under rows top..bottom
+// of column x forget their character once, then each pixel of the span is
+// a plain store. The result is that of WritePixel for every pixel.
+inline void ForgetColumnCells(ScreenState& screen, int x, int top, int bottom);
+inline void StorePixel(ScreenState& screen, int x, int y, std::uint8_t colour);
 
-#include "services/screen.h"
+// Colours are 4-bit indices; the plane hardware keeps only the low bits.
+inline std::uint8_t ColourIndex(std::int16_t colour) {
+  return static_cast<std::uint8_t>(colour & 0x0F);
+}
 
-namespace ripple {
+// ToPixelCoordinate for the values that RoundSmallSingle cannot take.
+std::int16_t ToWidePixelCoordinate(float value);
+
+inline std::int16_t ToPixelCoordinate(float value) {
+  if (!(std::fabs(value) < kSmallSingleLimit)) return ToWidePixelCoordinate(value);
+  const auto whole = static_cast<std::int32_t>(RoundSmallSingle(value));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole & 0xFFFF));
+}
+
+// Called for every pixel of the field, so the whole of it is inline.
+inline void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour) {
+  RequireGraphicsMode(screen);
+  const int px = ToPixelCoordinate(x);
+  const int py = ToPixelCoordinate(y);
+  if (px < 0 || px >= kScreenWidth || py < 0 || py >= kScreenHeight) return;
+  WritePixel(screen, px, py, ColourIndex(colour));
+}
+
+inline void StorePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
+  screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+}
+
+inline void ForgetColumnCells(ScreenState& screen, int x, int top, int bottom) {
+  for (int row = top / kCellHeight; row <= bottom / kCellHeight; ++row) {
+    screen.cell_text[static_cast<std::size_t>(row * kTextColumns + x / kCellWidth)] = 0;
+  }
+}
 
 inline void WritePixel(ScreenState& screen, int x, int y, std::uint8_t colour) {
-  screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
-  screen.cell_text[static_cast<std::size_t>((y / kCellHeight) * kTextColumns + x / kCellWidth)] = 0;
+  StorePixel(screen, x, y, colour);
+  ForgetColumnCells(screen, x, y, y);
 }
 
 }  // namespace ripple

@@ -9,11 +9,6 @@ namespace ripple {
 
 namespace {
 
-constexpr std::uint32_t kRandomMultiplier = 0xFD43FD;
-constexpr std::uint32_t kRandomIncrement = 0xC39EC3;
-constexpr std::uint32_t kRandomMask = 0xFFFFFF;
-constexpr float kRandomScale = 1.0f / 16777216.0f;  // 2^-24, exact
-
 // Beyond 2^31 the x87's partial tangent no longer reduces its argument.
 constexpr Extended kTrigLimit = 2147483648.0L;
 // 2^y for y at or beyond this bound is outside the extended range.
@@ -41,11 +36,6 @@ bool IsInvalid(Extended value) {
 
 }  // namespace
 
-float NextRandom(RandomState& state) {
-  state.value = (state.value * kRandomMultiplier + kRandomIncrement) & kRandomMask;
-  return static_cast<float>(state.value) * kRandomScale;
-}
-
 double RoundToDouble(Extended value) {
   const double stored = static_cast<double>(value);
   if (IsInvalid(stored)) Fail(ErrorCode::kOverflow);
@@ -64,13 +54,6 @@ std::int16_t RoundToInt16(Extended value) {
   const Extended rounded = std::rint(value);
   if (rounded < -32768.0L || rounded > 32767.0L) Fail(ErrorCode::kOverflow);
   return static_cast<std::int16_t>(rounded);
-}
-
-std::int32_t Remainder32(std::int32_t dividend, std::int32_t divisor) {
-  if (divisor == 0) Fail(ErrorCode::kDivisionByZero);
-  // The one quotient that does not fit in 32 bits has remainder 0.
-  if (divisor == -1) return 0;
-  return dividend % divisor;
 }
 
 Extended SquareRoot(Extended x) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+
+#include "services/runtime_error.h"
 
 namespace ripple {
 
@@ -13,12 +16,19 @@ using Extended = long double;
 
 // The generator's whole state: 24 bits, 0x050000 at start, never reseeded.
 struct RandomState {
+  static constexpr std::uint32_t kMultiplier = 0xFD43FD;
+  static constexpr std::uint32_t kIncrement = 0xC39EC3;
+  static constexpr std::uint32_t kMask = 0xFFFFFF;
   std::uint32_t value = 0x050000;
 };
 
 // Advances the state one step first, then gives state / 2^24, exact as a
 // single: a multiple of 2^-24 in [0, 1).
-float NextRandom(RandomState& state);
+inline float NextRandom(RandomState& state) {
+  state.value =
+      (state.value * RandomState::kMultiplier + RandomState::kIncrement) & RandomState::kMask;
+  return static_cast<float>(state.value) * (1.0f / 16777216.0f);  // times 2^-24, exact
+}
 
 // The three rounding points of the program. Each takes an extended value and
 // rounds it once, to nearest with ties to even; a result that does not fit
@@ -27,9 +37,45 @@ double RoundToDouble(Extended value);
 float RoundToSingle(Extended value);
 std::int16_t RoundToInt16(Extended value);
 
+// The result of one operation on two singles, stored as a single. Rounding
+// the exact result to 64 bits and then to 24 gives the correctly rounded
+// single (64 >= 2 * 24 + 2, for sums, products and quotients alike), so
+// single arithmetic is the extended evaluation stored as RoundToSingle
+// stores it, overflow included.
+inline float StoreSingle(float result) {
+  if (!std::isfinite(result)) Fail(ErrorCode::kOverflow);
+  return result;
+}
+
+// Below this magnitude RoundSmallSingle gives the nearest integer.
+inline constexpr float kSmallSingleLimit = 4194304.0f;  // 2^22
+
+// The nearest integer, ties to even, of a single below 2^22 in magnitude.
+// The sum with 1.5 * 2^23 has no fraction bits left, so the addition
+// rounds the fraction away in the installed mode (nearest, ties to even),
+// and the subtraction is exact.
+inline float RoundSmallSingle(float value) {
+  constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
+  return (value + kShift) - kShift;
+}
+
+// RoundToInt16 of a single, without the trip through the x87 registers;
+// large values, infinities and NaNs take the general route.
+inline std::int16_t RoundSingleToInt16(float value) {
+  if (!(std::fabs(value) < kSmallSingleLimit)) return RoundToInt16(value);
+  const float rounded = RoundSmallSingle(value);
+  if (rounded < -32768.0f || rounded > 32767.0f) Fail(ErrorCode::kOverflow);
+  return static_cast<std::int16_t>(rounded);
+}
+
 // The remainder of truncating division: the sign of the dividend, smaller
 // in magnitude than the divisor. A divisor of 0 is error 11.
-std::int32_t Remainder32(std::int32_t dividend, std::int32_t divisor);
+inline std::int32_t Remainder32(std::int32_t dividend, std::int32_t divisor) {
+  if (divisor == 0) Fail(ErrorCode::kDivisionByZero);
+  // The one quotient that does not fit in 32 bits has remainder 0.
+  if (divisor == -1) return 0;
+  return dividend % divisor;
+}
 
 // The elementary functions, on extended values. Errors: a negative square
 // root, sine or cosine beyond 2^31 in magnitude, and a power of zero to a

@@ -116,8 +116,4 @@ std::array<Rgb8, 16> ShownPalette(const ScreenState& screen) {
   return colours;
 }
 
-void RequireGraphicsMode(const ScreenState& screen) {
-  if (screen.mode != kGraphicsMode) Fail(ErrorCode::kIllegalFunctionCall);
-}
-
 }  // namespace ripple

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "services/runtime_error.h"
+
 namespace ripple {
 
 class Presenter;
@@ -84,6 +86,8 @@ Rgb8 ToRgb8(DacEntry entry);
 std::array<Rgb8, 16> ShownPalette(const ScreenState& screen);
 
 // Error 5 unless the graphics mode is in force.
-void RequireGraphicsMode(const ScreenState& screen);
+inline void RequireGraphicsMode(const ScreenState& screen) {
+  if (screen.mode != kGraphicsMode) Fail(ErrorCode::kIllegalFunctionCall);
+}
 
 }  // namespace ripple

@@ -10,6 +10,8 @@ reference=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pictures.sh"
+use_reference_pictures "$ripple" "$reference" "$work"
 failures=0
 fail() {
   echo "FAIL: $*"

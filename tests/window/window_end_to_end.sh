@@ -18,11 +18,6 @@ for tool in Xvfb xdotool import timeout; do
     exit 77
   fi
 done
-if [ ! -f "$reference/image-00.png" ]; then
-  echo "skipped: no reference images in $reference"
-  exit 77
-fi
-
 work=$(mktemp -d)
 xvfb_pid=
 ripple_pid=
@@ -32,6 +27,8 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+. "$(dirname "$0")/../program/pictures.sh"
+use_reference_pictures "$ripple" "$reference" "$work"
 fail() {
   echo "FAIL: $*"
   [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"

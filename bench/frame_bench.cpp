@@ -1,0 +1,161 @@
+// How fast an image is drawn, against the floor of what every image must
+// do whatever the field: two random numbers and one store per pixel.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "bench_platform.h"
+#include "display/frame.h"
+#include "display/machine.h"
+#include "display/run_display.h"
+#include "display/scene.h"
+#include "ratio_reporter.h"
+#include "services/draw.h"
+#include "services/numeric.h"
+
+namespace ripple::bench {
+namespace {
+
+constexpr double kPixels = 640.0 * 201.0;
+
+void CountImages(benchmark::State& state, double images_per_iteration) {
+  state.counters["images_per_s"] =
+      benchmark::Counter(images_per_iteration, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["s_per_pixel"] = benchmark::Counter(
+      images_per_iteration * kPixels,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Steady state of a held A key: every image number 1..16 in turn, its
+// tables already built.
+void DrawFrames(benchmark::State& state, FieldPath path) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  machine->display.field_path = path;
+  SetUpScene(*machine);
+  for (std::int16_t k = 0; k <= 16; ++k) {
+    machine->display.frame_index = k;
+    if (path == FieldPath::kTabulated) DrawFrame(*machine);
+  }
+  std::int16_t frame = 1;
+  for (auto _ : state) {
+    machine->display.frame_index = frame;
+    DrawFrame(*machine);
+    benchmark::DoNotOptimize(machine->screen.surface.data());
+    frame = static_cast<std::int16_t>(frame == 16 ? 1 : frame + 1);
+  }
+  CountImages(state, 1.0);
+}
+
+void BM_DrawFrame(benchmark::State& state) {
+  DrawFrames(state, FieldPath::kTabulated);
+}
+void BM_DrawFrameLiteral(benchmark::State& state) {
+  DrawFrames(state, FieldPath::kLiteral);
+}
+
+// The floor: the 257,280 random numbers and 128,640 pixel stores of one
+// image, in the same order and the same loop as the tabulated field (the
+// generator in a register for a column, the text cells of a column
+// cleared once, each pixel a plain store), with no field, shading or
+// trace: the colour is only the sum of the two numbers, scaled to 0..14
+// and truncated (a comparison would cost a mispredicted branch in every
+// other pixel, which the shading does not have).
+void BM_Floor(benchmark::State& state) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  ScreenState& screen = machine->screen;
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= 639; ++x) {
+      RandomState random = machine->random;
+      ForgetColumnCells(screen, x, 0, 200);
+      for (std::int32_t y = 0; y <= 200; ++y) {
+        const float r1 = NextRandom(random);
+        const float r2 = NextRandom(random);
+        StorePixel(screen, x, y, static_cast<std::uint8_t>((r1 + r2) * 7.5f));
+      }
+      machine->random = random;
+    }
+    benchmark::DoNotOptimize(screen.surface.data());
+  }
+  CountImages(state, 1.0);
+}
+
+// The same with each store a whole SetPixel call, single-precision
+// coordinates, clipping and text cell included, as the literal path
+// stores its pixels.
+void BM_FloorSetPixel(benchmark::State& state) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= 639; ++x) {
+      for (std::int32_t y = 0; y <= 200; ++y) {
+        const float r1 = NextRandom(machine->random);
+        const float r2 = NextRandom(machine->random);
+        const auto colour = static_cast<std::int16_t>((r1 + r2) * 7.5f);
+        SetPixel(machine->screen, static_cast<float>(x), static_cast<float>(y), colour);
+      }
+    }
+    benchmark::DoNotOptimize(machine->screen.surface.data());
+  }
+  CountImages(state, 1.0);
+}
+
+// A whole headless run of 1,000 images, start-up and every table included.
+void BM_RunThousandImages(benchmark::State& state) {
+  constexpr long kImages = 1000;
+  for (auto _ : state) {
+    ScriptedPlatform platform(kImages);
+    auto machine = std::make_unique<Machine>(LinksTo(platform));
+    const RunOutcome outcome = RunProgram(*machine);
+    if (outcome.exit_status != 0 || platform.images_ended() != kImages) {
+      state.SkipWithError("the run did not draw its 1,000 images");
+      break;
+    }
+  }
+  CountImages(state, static_cast<double>(kImages));
+}
+
+// From a fresh machine to the first complete image: set-up, the geometry
+// and image 0's table, and the image itself.
+void BM_StartUpToFirstImage(benchmark::State& state) {
+  for (auto _ : state) {
+    ScriptedPlatform platform;
+    auto machine = std::make_unique<Machine>(LinksTo(platform));
+    SetUpScene(*machine);
+    DrawFrame(*machine);
+    benchmark::DoNotOptimize(machine->screen.surface.data());
+    state.PauseTiming();
+    machine.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunThousandImages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToFirstImage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ripple::bench
+
+int main(int argc, char** argv) {
+  ripple::InstallFloatingPointEnvironment();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ripple::bench::RatioReporter reporter(
+      {
+          {"fast / floor", "BM_DrawFrame", "BM_Floor", 2.0},
+          {"literal / fast", "BM_DrawFrameLiteral", "BM_DrawFrame", 0.0},
+      },
+      isatty(STDOUT_FILENO) != 0);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

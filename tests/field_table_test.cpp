@@ -1,0 +1,201 @@
+// The tabulated field against the literal evaluation it is built from:
+// every value a drawing reads, bit for bit, in every image, and whole runs
+// drawn both ways.
+#include "display/field_table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/field.h"
+#include "display/run_display.h"
+#include "display/scene.h"
+#include "fake_platform.h"
+
+namespace ripple::testing {
+namespace {
+
+std::uint64_t Bits(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+std::uint64_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// Bit patterns, so that -0 against +0 or one NaN against another would show.
+std::vector<std::uint64_t> SampleBits(const FieldSample& f) {
+  return {Bits(f.r),    Bits(f.t),         static_cast<std::uint64_t>(f.n),
+          Bits(f.frac), Bits(f.x),         Bits(f.amplitude),
+          Bits(f.w),    Bits(f.field_sin), Bits(f.field_cos)};
+}
+
+// The phase of an image, formed as DrawFrame forms it.
+double PhaseOf(const DisplayState& d, std::int16_t frame) {
+  return RoundToDouble(static_cast<Extended>(frame) / d.scene.frame_count * 2.0 * d.scene.pi);
+}
+
+struct Mismatches {
+  long distance = 0;
+  long distance_terms = 0;  // frac and Amplitude
+  long field_cos = 0;
+  long source_row = 0;
+  long bottom_row = 0;
+};
+
+// One image both ways, pixel by pixel in drawing order: the literal
+// evaluation in one display state, the tables in another, X carried over
+// from pixel to pixel in both as the frame loop carries it.
+Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
+  Mismatches found;
+  const FrameFieldTable* frame = PrepareFrameTable(tabulated);
+  if (frame == nullptr) {
+    ADD_FAILURE() << "no table for image " << tabulated.frame_index;
+    return found;
+  }
+  const FieldTables& tables = tabulated.tables;
+  const SceneConstants& scene = literal.scene;
+  for (std::int32_t x = 0; x <= scene.field_right; ++x) {
+    const auto dx = static_cast<double>(x - scene.source_x);
+    const double dx2 = RoundToDouble(static_cast<Extended>(dx) * dx);
+    for (std::int32_t y = 0; y <= scene.field_bottom; ++y) {
+      ComputeFieldSample(literal, DistanceToSource(static_cast<double>(y - scene.source_y), dx2));
+      const std::uint16_t entry = EntryOfPixel(tables, x, y);
+      if (Bits(tables.distance[entry]) != Bits(literal.field.r)) ++found.distance;
+      if (Bits(tables.frac[entry]) != Bits(literal.field.frac) ||
+          Bits(tables.amplitude[entry]) != Bits(literal.field.amplitude)) {
+        ++found.distance_terms;
+      }
+      tabulated.field.field_cos = frame->field_cos[entry];
+      if (Bits(tabulated.field.field_cos) != Bits(literal.field.field_cos)) ++found.field_cos;
+      if (y == scene.source_y) {
+        LoadSourceRowSample(tabulated.field, tables, *frame, x);
+        if (SampleBits(tabulated.field) != SampleBits(literal.field)) ++found.source_row;
+      }
+    }
+    LoadBottomRowSample(tabulated.field, tables, *frame, x);
+    if (SampleBits(tabulated.field) != SampleBits(literal.field)) ++found.bottom_row;
+  }
+  return found;
+}
+
+TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
+  FakeMachine fake;
+  SetUpScene(*fake);
+  DisplayState literal = fake->display;
+  DisplayState tabulated = fake->display;
+  for (std::int16_t frame = 0; frame <= 16; ++frame) {
+    literal.frame_index = tabulated.frame_index = frame;
+    literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
+    const Mismatches found = CompareImage(literal, tabulated);
+    EXPECT_EQ(found.distance, 0) << "image " << frame;
+    EXPECT_EQ(found.distance_terms, 0) << "image " << frame;
+    EXPECT_EQ(found.field_cos, 0) << "image " << frame;
+    EXPECT_EQ(found.source_row, 0) << "image " << frame;
+    EXPECT_EQ(found.bottom_row, 0) << "image " << frame;
+  }
+  EXPECT_EQ(tabulated.tables.distance.size(), 44380u);
+  // Images 0 and 16 show the same wave with phases that round apart.
+  const auto& frames = tabulated.tables.frames;
+  ASSERT_EQ(frames.size(), 17u);
+  EXPECT_NE(frames[0].phase_bits, frames[16].phase_bits);
+}
+
+// What a presenter could see after each column, bit for bit: the field
+// sample, the shading and trace values, the loop values and the generator.
+struct ColumnState {
+  std::vector<std::uint64_t> bits;
+  friend bool operator==(const ColumnState&, const ColumnState&) = default;
+};
+
+ColumnState StateOf(const Machine& machine) {
+  const DisplayState& d = machine.display;
+  ColumnState state{SampleBits(d.field)};
+  for (float value : {d.shade.s, d.shade.shade_level, d.shade.candidates[0], d.shade.candidates[1],
+                      d.shade.candidates[2], d.shade.candidates[3], d.trace.m}) {
+    state.bits.push_back(Bits(value));
+  }
+  for (std::int64_t value :
+       {std::int64_t{d.shade.colour}, std::int64_t{d.trace.v}, std::int64_t{d.trace.previous_v},
+        std::int64_t{d.x}, std::int64_t{d.y}, std::int64_t{machine.random.value}}) {
+    state.bits.push_back(static_cast<std::uint64_t>(value));
+  }
+  for (double value : {d.dx, d.dx2, d.frame_phase}) state.bits.push_back(Bits(value));
+  return state;
+}
+
+class RecordingPlatform : public FakePlatform {
+ public:
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
+    FakePlatform::ColumnDrawn(screen, column);
+    columns.push_back(StateOf(*machine));
+    where.emplace_back(images_ended(), column);
+  }
+  const Machine* machine = nullptr;
+  std::vector<ColumnState> columns;
+  std::vector<std::pair<int, std::int32_t>> where;  // image drawn and column
+};
+
+struct RecordedRun {
+  explicit RecordedRun(FieldPath path, bool with_stops) {
+    machine->display.field_path = path;
+    platform.machine = machine.get();
+    platform.KeepSnapshots();
+    if (with_stops) {
+      // Stopped after the first column, inside the columns around the
+      // source (where X changes), and after the last column.
+      platform.TypeDuring(0, 0, {Char('x')});
+      platform.TypeDuring(1, 40, {Char('A')});
+      platform.TypeDuring(2, 639, {Char(' ')});
+    }
+    // Past image 16, so that image 1 is drawn a second time from its table.
+    platform.TypeWhenWaiting(std::vector<KeyPair>(with_stops ? 18 : 16, Char('A')));
+    platform.OnImageEnded([this] { states.push_back(machine->random.value); });
+    outcome = RunProgram(*machine);
+  }
+  RecordingPlatform platform;
+  std::unique_ptr<Machine> machine =
+      std::make_unique<Machine>(PlatformLinks{platform, platform, nullptr, nullptr, &platform});
+  std::vector<std::uint32_t> states;
+  RunOutcome outcome;
+};
+
+void ExpectSameRun(const RecordedRun& tabulated, const RecordedRun& literal) {
+  ASSERT_EQ(tabulated.outcome.exit_status, 0);
+  ASSERT_EQ(literal.outcome.exit_status, 0);
+  EXPECT_EQ(tabulated.platform.last_columns(), literal.platform.last_columns());
+  EXPECT_EQ(tabulated.states, literal.states);
+  ASSERT_EQ(tabulated.platform.snapshots().size(), literal.platform.snapshots().size());
+  for (std::size_t k = 0; k < literal.platform.snapshots().size(); ++k) {
+    EXPECT_TRUE(tabulated.platform.snapshots()[k] == literal.platform.snapshots()[k])
+        << "image " << k;
+  }
+  ASSERT_EQ(tabulated.platform.columns.size(), literal.platform.columns.size());
+  long differing = 0;
+  std::size_t first = 0;
+  for (std::size_t k = 0; k < literal.platform.columns.size(); ++k) {
+    if (tabulated.platform.columns[k] == literal.platform.columns[k]) continue;
+    if (differing++ == 0) first = k;
+  }
+  EXPECT_EQ(differing, 0) << "first after column " << literal.platform.where[first].second
+                          << " of drawing " << literal.platform.where[first].first;
+}
+
+TEST(FieldTables, DrawTheReferenceRunExactlyAsTheLiteralEvaluation) {
+  const RecordedRun tabulated(FieldPath::kTabulated, false);
+  const RecordedRun literal(FieldPath::kLiteral, false);
+  EXPECT_EQ(literal.platform.snapshots().size(), 17u);
+  ExpectSameRun(tabulated, literal);
+}
+
+TEST(FieldTables, DrawStoppedImagesExactlyAsTheLiteralEvaluation) {
+  const RecordedRun tabulated(FieldPath::kTabulated, true);
+  const RecordedRun literal(FieldPath::kLiteral, true);
+  EXPECT_EQ(literal.platform.last_columns().front(), 0);
+  ExpectSameRun(tabulated, literal);
+}
+
+}  // namespace
+}  // namespace ripple::testing
