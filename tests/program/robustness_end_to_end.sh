@@ -12,6 +12,8 @@ reference=$(absolute "$3")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pictures.sh"
+use_reference_pictures "$ripple" "$reference" "$work"
 cd "$work" || exit 1
 ulimit -c 0  # SIGQUIT's default action would leave a core file
 failures=0
@@ -28,30 +30,37 @@ ok() {
 lines() { wc -l <"$1" | tr -d ' '; }
 
 # Enough images that the program is still drawing when the signal comes.
-many_images=$(for _ in $(seq 300); do printf 'A '; done)
+many_images=$(for _ in $(seq 3000); do printf 'A '; done)
 signal_number() { kill -l "$1"; }
 
 # The picture with the highest number in a recording folder.
 last_picture() { find "$1" -name '[0-9][0-9][0-9][0-9].png' | sort | tail -n 1; }
 
-# expect_image PICTURE: the picture numbered k is image k (k <= 16), drawn
-# whole or stopped part way; or, when the signal came while the picture of
-# image k - 1 was being written, image k - 1 whole.
+# The same keys without a signal, recorded to the end: the random numbers
+# run on from image to image, so only a run of the same script shows what
+# each picture of a signalled run must be.
+reference_images=100
+mkdir "$work/whole-run"
+"$ripple" --display=headless --keys="$(for _ in $(seq "$reference_images"); do printf 'A '; done)<Esc>" \
+  --record="$work/whole-run" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the run without a signal: $(cat "$work/err")"
+whole() { printf '%s/whole-run/%04d.png' "$work" "$1"; }
+
+# expect_image PICTURE: the picture numbered k shows image k, drawn whole or
+# stopped part way; or, when the signal came while the picture of image
+# k - 1 was being written, image k - 1 whole.
 expect_image() {
   local picture=$1 number
   number=$(basename "$picture" .png)
   number=$((10#$number))
-  if [ "$number" -gt 16 ]; then
-    fail "$picture: more images than expected before the signal"
+  if [ "$number" -ge "$reference_images" ]; then
+    fail "$picture: the signal came later than $reference_images images"
     return
   fi
-  local ref before
-  ref=$(printf '%s/image-%02d.png' "$reference" "$number")
-  before=$(printf '%s/image-%02d.png' "$reference" $((number > 0 ? number - 1 : 0)))
-  "$check" match "$picture" "$ref" >/dev/null 2>&1 ||
-    "$check" stopped "$picture" "$ref" >/dev/null 2>&1 ||
-    { [ "$number" -gt 0 ] && "$check" match "$picture" "$before" >/dev/null 2>&1; } ||
-    fail "$picture is neither image $number, whole or stopped, nor image $((number - 1)) whole"
+  "$check" match "$picture" "$(whole "$number")" >/dev/null 2>&1 ||
+    "$check" stopped "$picture" "$(whole "$number")" >/dev/null 2>&1 ||
+    { [ "$number" -gt 0 ] && "$check" match "$picture" "$(whole $((number - 1)))" >/dev/null 2>&1; } ||
+    fail "$picture is neither its image, whole or stopped, nor the image before it whole"
 }
 
 # Each termination signal, during drawing and while a read of standard
@@ -64,7 +73,7 @@ for signal in TERM HUP QUIT; do
   "$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/drawing" \
     </dev/null >/dev/null 2>"$work/err" &
   pid=$!
-  sleep 0.5
+  sleep 0.3
   kill -s "$signal" "$pid"
   wait "$pid"
   status=$?
