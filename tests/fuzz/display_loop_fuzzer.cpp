@@ -203,6 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Machine machine(PlatformLinks{platform, platform, redirect_input ? &input : nullptr,
                                 redirect_output ? &output : nullptr, &platform});
   platform.Attach(machine);
+  // The tables of the field cost a whole image to build, more than most
+  // inputs draw: those draw their few columns literally, and only inputs
+  // that ask for whole images draw them from the tables.
+  machine.display.field_path = budget == 255 ? FieldPath::kTabulated : FieldPath::kLiteral;
 
   const RunOutcome outcome = RunProgram(machine);
   const int frame = machine.display.frame_index;
