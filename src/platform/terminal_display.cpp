@@ -175,7 +175,8 @@ std::unique_ptr<TerminalDisplay> OpenTerminalDisplay(std::string* why_not) {
   termios mode{};
   if (output_fd < 0 || input_fd < 0 || tcgetattr(input_fd, &mode) != 0) {
     if (tty >= 0) close(tty);
-    *why_not = "there is no terminal (standard output is not one and /dev/tty cannot be opened)";
+    *why_not = std::string(output_fd < 0 ? "standard output" : "standard input") +
+               " is not a terminal and /dev/tty cannot be opened";
     return nullptr;
   }
   const std::vector<std::string> environment = Environment();
