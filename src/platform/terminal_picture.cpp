@@ -17,11 +17,34 @@ constexpr int kCaptionTopPx = (kFirstCaptionRow - 1) * kCellHeight;
 constexpr std::uint8_t kTextColour = 15;
 constexpr std::uint8_t kGlyphBackgroundColour = 0;
 
+// COLORTERM=truecolor (or 24bit) is how a terminal, or a multiplexer such
+// as tmux passing it on, says it takes 24-bit colours whatever its TERM.
+bool SaysDirectColour(const std::vector<std::string>& environment) {
+  for (const std::string& entry : environment) {
+    if (entry == "COLORTERM=truecolor" || entry == "COLORTERM=24bit") return true;
+  }
+  return false;
+}
+
 ChafaTermInfo* DetectTermInfo(const std::vector<std::string>& environment) {
   std::vector<gchar*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
   envp.push_back(nullptr);
-  return chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+  ChafaTermDb* db = chafa_term_db_get_default();
+  ChafaTermInfo* info = chafa_term_db_detect(db, envp.data());
+  if (SaysDirectColour(environment) &&
+      !chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
+    // Only the colour sequences: the fallback also claims image protocols
+    // the terminal may not have.
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+    for (const ChafaTermSeq seq :
+         {CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT, CHAFA_TERM_SEQ_SET_COLOR_BG_DIRECT,
+          CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT}) {
+      chafa_term_info_set_seq(info, seq, chafa_term_info_get_seq(fallback, seq), nullptr);
+    }
+    chafa_term_info_unref(fallback);
+  }
+  return info;
 }
 
 TerminalAbilities AbilitiesOf(const ChafaTermInfo* info) {

@@ -55,6 +55,7 @@ shift 2
 [ "$output" = - ] && output=/dev/stdout
 unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION KITTY_WINDOW_ID WEZTERM_PANE \
   KONSOLE_VERSION VTE_VERSION WT_SESSION ITERM_SESSION_ID DISPLAY WAYLAND_DISPLAY
+[ -n "$PANE_COLORTERM" ] && export COLORTERM="$PANE_COLORTERM"
 stty -g >"$WORK/$name.stty-before"
 sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
 status=$?
@@ -64,10 +65,10 @@ echo "after-ripple"
 exec sleep 600
 EOF
 
-# start NAME [OUTPUT]: a fresh 100x40 window running ripple, its standard
-# output on the pane or into the file OUTPUT.
+# start NAME [OUTPUT [COLORTERM]]: a fresh 100x40 window running ripple,
+# its standard output on the pane or into the file OUTPUT.
 start() {
-  tm new-session -d -s "$1" -x 100 -y 40 -e "WORK=$work" \
+  tm new-session -d -s "$1" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=${3:-}" \
     "sh '$work/pane.sh' $1 '${2:--}' '$ripple' --display=terminal" ||
     fail "$name: tmux did not start"
 }
@@ -166,6 +167,16 @@ tm send-keys -t keys A
 wait_for keys "Image No. 2 / 16"
 echo "ok: B is ignored, A shows image 2"
 
+# A smaller terminal: the picture is laid out again to fit, captions too
+# (before, they stood on rows the smaller pane no longer has).
+picture_lines >"$work/before-resize"
+tm resize-window -t keys -x 60 -y 24 || fail "keys: tmux cannot resize"
+wait_for keys "Image No. 2 / 16"
+expect_picture keys
+grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: caption lost in the resize"
+picture_lines | cmp -s - "$work/before-resize" && fail "keys: the picture was not laid out again"
+echo "ok: a resized terminal gets the picture and the captions again"
+
 tm send-keys -t keys Escape
 expect_restored keys
 [ "$(cat "$work/keys.status")" = 0 ] || fail "keys: exit status $(cat "$work/keys.status")"
@@ -173,8 +184,8 @@ expect_restored keys
 echo "ok: Esc ends with status 0"
 
 # Standard output redirected: the picture still in the terminal, the text
-# on standard output.
-start redirected "$work/redirected.out"
+# on standard output. The terminal says it takes 24-bit colour this time.
+start redirected "$work/redirected.out" truecolor
 tries=0
 until grep -qF "Image No. 0 / 16" "$work/redirected.out" 2>/dev/null; do
   tries=$((tries + 1))
@@ -183,6 +194,8 @@ until grep -qF "Image No. 0 / 16" "$work/redirected.out" 2>/dev/null; do
 done
 wait_for redirected "$(printf '\033')["
 expect_picture redirected
+grep -qE "$(printf '\033')\\[([0-9;]*;)?(38|48);2;" "$work/pane" ||
+  fail "redirected: no 24-bit colour with COLORTERM=truecolor"
 grep -qF "Image No." "$work/pane" && fail "redirected: the caption reached the terminal"
 head -c 6 "$work/redirected.out" | od -c | grep -q ' 6   3      \\r  \\n' ||
   fail "redirected: standard output does not start with [ 63 ]CR LF"
