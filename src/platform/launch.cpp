@@ -140,6 +140,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   if (display->window && !display->window->failure().empty()) {
     Report(errors, display->window->failure());
   }
+  if (display->terminal && !display->terminal->failure().empty()) {
+    Report(errors, display->terminal->failure());
+  }
   return outcome;
 }
 

@@ -62,8 +62,7 @@ PictureMode TerminalDisplay::picture_mode() const {
 
 bool TerminalDisplay::OpenGraphicsMode() {
   if (session_) return true;
-  std::string why_not;
-  session_ = TerminalSession::Begin(input_fd_, output_fd_, &why_not);
+  session_ = TerminalSession::Begin(input_fd_, output_fd_, &failure_);
   picture_->Invalidate();
   return session_ != nullptr;
 }
@@ -96,6 +95,10 @@ void TerminalDisplay::Show(const ScreenState& screen) {
 
 void TerminalDisplay::ShowAgainIfResized() {
   if (!session_ || !session_->ResizePending() || !session_->TakeResize()) return;
+  ShowAfresh();
+}
+
+void TerminalDisplay::ShowAfresh() {
   // The terminal may have reflowed or cleared what was there.
   picture_->Invalidate();
   if (last_screen_ != nullptr) Show(*last_screen_);
@@ -153,10 +156,9 @@ void TerminalDisplay::WaitForKey() {
                      {session_ ? session_->wake_fd() : -1, POLLIN, 0},
                      {TerminationSignals::WakeFd(), POLLIN, 0}};
   poll(waits, 3, timeout_ms);
-  if ((waits[1].revents & POLLIN) != 0 && session_ && session_->TakeResize()) {
-    picture_->Invalidate();
-    if (last_screen_ != nullptr) Show(*last_screen_);
-  }
+  // The pipe is drained whenever it woke the wait, even if the flag was
+  // taken already, so that the next wait blocks again.
+  if ((waits[1].revents & POLLIN) != 0 && session_ && session_->TakeResize()) ShowAfresh();
 }
 
 std::unique_ptr<TerminalDisplay> OpenTerminalDisplay(std::string* why_not) {

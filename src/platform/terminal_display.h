@@ -16,10 +16,11 @@ class TerminalSession;
 
 // The picture and the keyboard in a text terminal. The terminal is taken
 // over when the program selects the graphics mode and given back when it
-// returns to the text mode, when this object goes, or when a signal ends
-// the process. While an image is drawn the picture follows it a few dozen
-// times a second; it is always shown whole when the image ends, and again
-// when the terminal changes size.
+// returns to the text mode (which every way out of the run passes, a
+// termination signal included) or when this object goes; after a crash the
+// session's signal handler gives it back. While an image is drawn the
+// picture follows it about 30 times a second; it is always shown whole when
+// the image ends, and again when the terminal changes size.
 class TerminalDisplay : public KeySource, public Presenter {
  public:
   // input_fd gives the keys, output_fd shows the picture; a descriptor
@@ -45,9 +46,13 @@ class TerminalDisplay : public KeySource, public Presenter {
 
   PictureMode picture_mode() const;
 
+  // Why the terminal could not be taken over, empty while nothing failed.
+  const std::string& failure() const { return failure_; }
+
  private:
   void Show(const ScreenState& screen);
   void ShowAgainIfResized();
+  void ShowAfresh();
   void ReadWaitingBytes();
   TerminalSize QuerySize() const;
 
@@ -61,6 +66,7 @@ class TerminalDisplay : public KeySource, public Presenter {
   bool input_ended_ = false;
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;
+  std::string failure_;
 };
 
 // The terminal display on the terminal this process runs in: keys from

@@ -91,8 +91,9 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
                              "--record=DIR", "--keys=SCRIPT", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
-  for (const char* option : {"--display=terminal", "--display=headless", "--scale=N", "--fullscreen", "--record=DIR",
-                             "--keys=SCRIPT", "--help", "--version"}) {
+  for (const char* option :
+       {"--display=terminal", "--display=headless", "--scale=N", "--fullscreen", "--record=DIR",
+        "--keys=SCRIPT", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.find('\n'), std::string::npos);
