@@ -73,7 +73,7 @@ const char* PictureModeName(PictureMode mode) {
 }
 
 int FollowIntervalMs(PictureMode mode) {
-  return mode == PictureMode::kKitty || mode == PictureMode::kIterm2 ? 100 : 33;
+  return ShowsPixels(mode) ? 100 : 33;
 }
 
 PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size) {

@@ -27,9 +27,10 @@ PictureMode ChoosePictureMode(const TerminalAbilities& abilities);
 bool ShowsPixels(PictureMode mode);
 const char* PictureModeName(PictureMode mode);
 
-// The shortest time between two pictures while an image is being drawn.
-// The kitty and iTerm2 protocols carry every pixel uncompressed, so they
-// follow the drawing less often.
+// The shortest time between two pictures while an image is being drawn:
+// about 30 a second for block symbols. The image protocols carry every
+// pixel, and the field's dithered noise hardly compresses (a sixel picture
+// of it runs to megabytes), so they follow the drawing ten times a second.
 int FollowIntervalMs(PictureMode mode);
 
 // The terminal's size in cells, and in pixels when it tells (0 otherwise).
