@@ -125,6 +125,9 @@ TEST_F(PseudoTerminal, ACrashGivesTheTerminalBackAndStillEndsTheProcess) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // The signal's own default course after the handler, even where a
+      // sanitizer runtime has put its handler first.
+      std::signal(crash, SIG_DFL);
       std::string why;
       auto session = TerminalSession::Begin(slave_, slave_, &why);
       if (session == nullptr) _exit(2);
