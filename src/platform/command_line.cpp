@@ -15,6 +15,7 @@ struct DisplayName {
 constexpr DisplayName kDisplayNames[] = {
     {"auto", DisplayChoice::kAuto},
     {"window", DisplayChoice::kWindow},
+    {"terminal", DisplayChoice::kTerminal},
     {"headless", DisplayChoice::kHeadless},
 };
 
@@ -37,7 +38,7 @@ std::string ParseDisplay(std::string_view value, CommandLine& options) {
       return {};
     }
   }
-  return "--display takes auto, window or headless, not \"" + std::string(value) + "\"";
+  return "--display takes auto, window, terminal or headless, not \"" + std::string(value) + "\"";
 }
 
 std::string ParseScale(std::string_view value, CommandLine& options) {
@@ -106,12 +107,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
     parsed.error =
         "--keys types into the headless display; it cannot be used with --display=window";
   }
+  if (parsed.ok() && o.key_script && o.display == DisplayChoice::kTerminal) {
+    parsed.error =
+        "--keys types into the headless display; it cannot be used with --display=terminal";
+  }
   if (!parsed.ok()) parsed.options = CommandLine{};
   return parsed;
 }
 
 std::string_view UsageLine() {
-  return "usage: ripple [--display=auto|window|headless] [--scale=N] [--fullscreen] "
+  return "usage: ripple [--display=auto|window|terminal|headless] [--scale=N] [--fullscreen] "
          "[--record=DIR] [--keys=SCRIPT] [--help] [--version]";
 }
 
@@ -122,8 +127,12 @@ std::string HelpText() {
          "A circular wave, sixteen images to one period. Keys: A shows the next\n"
          "image, Esc ends; any key stops an image being drawn.\n"
          "\n"
-         "  --display=auto      a window when a graphical display opens (the default)\n"
+         "  --display=auto      a window when a graphical display opens, else the\n"
+         "                      terminal (the default)\n"
          "  --display=window    a window, or an error when none can be opened\n"
+         "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
+         "                      kitty or iTerm2 images where it has them, else\n"
+         "                      coloured block symbols)\n"
          "  --display=headless  no window: keys from --keys or from standard input\n"
          "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
@@ -135,7 +144,9 @@ std::string HelpText() {
          "  --version           the version\n"
          "\n"
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
-         "folder or the current folder. Closing the window ends the program as Esc does.\n";
+         "folder or the current folder. Closing the window ends the program as Esc does.\n"
+         "In the terminal, the captions are shown as text where the picture is too small\n"
+         "for them; with standard output redirected the picture goes to /dev/tty.\n";
 }
 
 }  // namespace ripple

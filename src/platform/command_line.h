@@ -8,7 +8,7 @@
 namespace ripple {
 
 // Where the picture goes. `kAuto` takes the best display that opens.
-enum class DisplayChoice { kAuto, kWindow, kHeadless };
+enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
 
 enum class CommandAction { kRun, kHelp, kVersion };
 

@@ -14,6 +14,7 @@
 #include "platform/process_settings.h"
 #include "platform/recording_presenter.h"
 #include "platform/sdl_window.h"
+#include "platform/terminal_display.h"
 #include "platform/termination_signals.h"
 
 namespace ripple {
@@ -24,6 +25,7 @@ namespace {
 struct OpenDisplay {
   std::unique_ptr<HeadlessDisplay> headless;
   std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<TerminalDisplay> terminal;
   KeySource* keys = nullptr;
   Presenter* presenter = nullptr;
 };
@@ -40,9 +42,17 @@ WindowOptions WindowOptionsFor(const CommandLine& options) {
   return window;
 }
 
+std::optional<OpenDisplay> OpenTerminal(OpenDisplay display, std::string* why) {
+  display.terminal = OpenTerminalDisplay(why);
+  if (!display.terminal) return std::nullopt;
+  display.keys = display.terminal.get();
+  display.presenter = display.terminal.get();
+  return display;
+}
+
 // The display named on the command line, or for auto the best one that
-// opens: a window when a graphical display answers. Another display that
-// can stand in for a window belongs between the window and the error.
+// opens: a window when a graphical display answers, else the terminal the
+// program runs in.
 std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
                                          std::vector<ScriptToken> script, bool input_redirected,
                                          std::FILE* errors, int* status) {
@@ -62,6 +72,13 @@ std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
     display.presenter = display.headless.get();
     return display;
   }
+  *status = kExitFailure;
+  std::string why_no_terminal;
+  if (options.display == DisplayChoice::kTerminal) {
+    auto terminal = OpenTerminal(std::move(display), &why_no_terminal);
+    if (!terminal) Report(errors, "cannot use the terminal: " + why_no_terminal);
+    return terminal;
+  }
   std::string why;
   display.window = SdlWindow::Connect(WindowOptionsFor(options), &why);
   if (display.window) {
@@ -71,10 +88,11 @@ std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
   }
   if (options.display == DisplayChoice::kWindow) {
     Report(errors, "cannot open a window: " + why);
-  } else {
-    Report(errors, "no graphical display (" + why + "); use --display=headless");
+    return std::nullopt;
   }
-  *status = kExitFailure;
+  if (auto terminal = OpenTerminal(std::move(display), &why_no_terminal)) return terminal;
+  Report(errors, "no graphical display (" + why + ") and no terminal (" + why_no_terminal +
+                     "); use --display=headless");
   return std::nullopt;
 }
 
@@ -121,6 +139,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (display->window && !display->window->failure().empty()) {
     Report(errors, display->window->failure());
+  }
+  if (display->terminal && !display->terminal->failure().empty()) {
+    Report(errors, display->terminal->failure());
   }
   return outcome;
 }

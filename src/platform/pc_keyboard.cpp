@@ -170,6 +170,35 @@ std::optional<TypedWith> KeyForCharacter(char character) {
   return std::nullopt;
 }
 
+std::optional<TypedKey> KeyForAsciiByte(std::uint8_t byte) {
+  if (byte > 0x7F) return std::nullopt;
+  switch (byte) {
+    case 0x00:
+      return TypedKey{PcKey{0x03}, KeyModifiers{.ctrl = true}};  // Ctrl+2
+    case 0x08:
+    case 0x7F:
+      return TypedKey{pc_keys::kBackspace, {}};
+    case 0x09:
+      return TypedKey{pc_keys::kTab, {}};
+    case 0x0D:
+      return TypedKey{pc_keys::kEnter, {}};
+    case 0x1B:
+      return TypedKey{pc_keys::kEscape, {}};
+    default:
+      break;
+  }
+  if (byte >= 0x20 && byte < 0x7F) {
+    const auto typed = KeyForCharacter(static_cast<char>(byte));
+    if (!typed) return std::nullopt;
+    return TypedKey{typed->key, KeyModifiers{.shift = typed->shift}};
+  }
+  // The control bytes: the character with its top bits taken off.
+  const char with_ctrl = byte <= 26 ? static_cast<char>('a' + byte - 1) : "\\]6-"[byte - 28];
+  const auto typed = KeyForCharacter(with_ctrl);
+  if (!typed) return std::nullopt;
+  return TypedKey{typed->key, KeyModifiers{.ctrl = true}};
+}
+
 std::optional<PcKey> KeyForLetter(char letter) {
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 0x20);
   if (letter < 'a' || letter > 'z') return std::nullopt;

@@ -68,6 +68,17 @@ struct TypedWith {
 };
 std::optional<TypedWith> KeyForCharacter(char character);
 
+// The key and shift state that give an ASCII byte 0x00..0x7F as a terminal
+// sends it: printable characters as on the US layout, the control bytes as
+// the Ctrl combinations that make them (1..26 Ctrl+A..Z, 0 Ctrl+2, 28..31
+// Ctrl with \ ] 6 -), and Tab, Enter, Esc and Backspace (8 and 127) as their
+// own keys. Terminals send Ctrl+I, Ctrl+M and Ctrl+[ as those same keys.
+struct TypedKey {
+  PcKey key;
+  KeyModifiers modifiers;
+};
+std::optional<TypedKey> KeyForAsciiByte(std::uint8_t byte);
+
 // The US layout's key for a letter a..z or A..Z, whatever the case.
 std::optional<PcKey> KeyForLetter(char letter);
 

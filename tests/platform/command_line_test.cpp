@@ -36,6 +36,7 @@ TEST(ParseCommandLine, TakesEveryOptionInItsNameValueForm) {
 
 TEST(ParseCommandLine, NamesEachDisplayAndTheScaleRange) {
   EXPECT_EQ(Parse({"--display=window"}).options.display, DisplayChoice::kWindow);
+  EXPECT_EQ(Parse({"--display=terminal"}).options.display, DisplayChoice::kTerminal);
   EXPECT_EQ(Parse({"--display=auto"}).options.display, DisplayChoice::kAuto);
   EXPECT_EQ(Parse({"--scale=1"}).options.scale, 1);
   EXPECT_EQ(Parse({"--scale=16"}).options.scale, 16);
@@ -57,7 +58,7 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"-h"}, "unexpected argument \"-h\""},
       {{"image"}, "unexpected argument \"image\""},
       {{"--display"}, "--display needs a value"},
-      {{"--display=terminal"}, "not \"terminal\""},
+      {{"--display=terminals"}, "not \"terminals\""},
       {{"--display="}, "not \"\""},
       {{"--scale=0"}, "from 1 to 16"},
       {{"--scale=17"}, "from 1 to 16"},
@@ -71,6 +72,7 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--keys"}, "--keys needs a value"},
       {{"--scale=2", "--scale=3"}, "--scale is given twice"},
       {{"--keys=A", "--display=window"}, "cannot be used with --display=window"},
+      {{"--display=terminal", "--keys=A"}, "cannot be used with --display=terminal"},
       {{"--help", "--bogus"}, "unknown option"},
   };
   for (const auto& [arguments, reason] : cases) {
@@ -85,12 +87,13 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
 TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
   const std::string usage(UsageLine());
   const std::string help = HelpText();
-  for (const char* option : {"--display=auto|window|headless", "--scale=N", "--fullscreen",
+  for (const char* option : {"--display=auto|window|terminal|headless", "--scale=N", "--fullscreen",
                              "--record=DIR", "--keys=SCRIPT", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
-  for (const char* option : {"--display=headless", "--scale=N", "--fullscreen", "--record=DIR",
-                             "--keys=SCRIPT", "--help", "--version"}) {
+  for (const char* option :
+       {"--display=terminal", "--display=headless", "--scale=N", "--fullscreen", "--record=DIR",
+        "--keys=SCRIPT", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.find('\n'), std::string::npos);

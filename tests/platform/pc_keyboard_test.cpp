@@ -181,5 +181,38 @@ TEST(KeyForCharacter, FindsTheKeyAndShiftOfEveryPrintableCharacter) {
   EXPECT_FALSE(KeyForCharacter('\x1B').has_value());
 }
 
+// A terminal sends one byte for these keys; the key table gives that byte
+// back as the character, with the scan code of the key that types it.
+TEST(KeyForAsciiByte, TypesEveryByteATerminalSendsForAKey) {
+  for (int byte = 1; byte < 0x7F; ++byte) {
+    const auto typed = KeyForAsciiByte(static_cast<std::uint8_t>(byte));
+    ASSERT_TRUE(typed.has_value()) << "byte " << byte;
+    const auto pair = TranslatePcKey(typed->key, typed->modifiers);
+    ASSERT_TRUE(pair.has_value()) << "byte " << byte;
+    EXPECT_EQ(pair->character, byte) << "byte " << byte;
+  }
+  const std::pair<std::uint8_t, KeyPair> cases[] = {
+      {0x00, {0, 0x03}},     // Ctrl+2 (Ctrl+Space on most terminals)
+      {0x01, {1, 0x1E}},     // Ctrl+A
+      {0x03, {3, 0x2E}},     // Ctrl+C is a key
+      {0x08, {8, 0x0E}},     // Backspace
+      {0x7F, {8, 0x0E}},     // Backspace as most terminals send it
+      {0x09, {9, 0x0F}},     // Tab, not Ctrl+I
+      {0x0A, {10, 0x24}},    // Ctrl+J
+      {0x0D, {13, 0x1C}},    // Enter, not Ctrl+M
+      {0x1B, {27, 0x01}},    // Esc, not Ctrl+[
+      {0x1C, {0x1C, 0x2B}},  // Ctrl+backslash
+      {0x1F, {0x1F, 0x0C}},  // Ctrl+-
+      {'a', {'a', 0x1E}},   {'A', {'A', 0x1E}}, {'~', {'~', 0x29}}, {' ', {' ', 0x39}},
+  };
+  for (const auto& [byte, expected] : cases) {
+    const auto typed = KeyForAsciiByte(byte);
+    ASSERT_TRUE(typed.has_value()) << "byte " << int{byte};
+    EXPECT_EQ(TranslatePcKey(typed->key, typed->modifiers), expected) << "byte " << int{byte};
+  }
+  EXPECT_FALSE(KeyForAsciiByte(0x80).has_value());
+  EXPECT_FALSE(KeyForAsciiByte(0xE9).has_value());
+}
+
 }  // namespace
 }  // namespace ripple

@@ -38,10 +38,10 @@ expect_in() {  # FILE TEXT WHAT
 
 # A command line that is wrong: a usage line, status 2, nothing drawn.
 for bad in --bogus -x image --scale=0 --scale=two --display=somewhere --fullscreen=1 \
-  --record= "--keys=A --display=window"; do
+  --record= "--keys=A --display=window" "--keys=A --display=terminal"; do
   # shellcheck disable=SC2086
   run "refuses $bad" 2 $bad --record="$work" && {
-    expect_in "$work/err" "usage: ripple [--display=auto|window|headless]" "$bad"
+    expect_in "$work/err" "usage: ripple [--display=auto|window|terminal|headless]" "$bad"
     [ -s "$work/out" ] && fail "$bad printed on stdout"
     [ -e "$work/0000.png" ] && fail "$bad drew something"
   }
@@ -58,13 +58,24 @@ run "a missing record folder" 2 --keys=A --record="$work/missing" &&
 run "headless without keys" 2 --display=headless &&
   expect_in "$work/err" "--keys=SCRIPT" "headless without keys"
 
-# No graphical display: auto says how to run without one.
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$ripple" </dev/null >"$work/out" 2>"$work/err"
+# No graphical display and no terminal (setsid leaves the program without
+# a controlling terminal, so /dev/tty cannot be opened): auto says how to
+# run without either, and --display=terminal says why it cannot.
+no_terminal="setsid -w"
+command -v setsid >/dev/null 2>&1 || no_terminal=
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 $no_terminal "$ripple" \
+  </dev/null >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -eq 1 ] || fail "no display: status $status, expected 1"
 expect_in "$work/err" "--display=headless" "no display"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "no display: more than one line: $(cat "$work/err")"
 echo "ok: no display names --display=headless"
+$no_terminal "$ripple" --display=terminal </dev/null >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "no terminal: status $status, expected 1"
+expect_in "$work/err" "cannot use the terminal" "no terminal"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no terminal: more than one line: $(cat "$work/err")"
+echo "ok: --display=terminal without a terminal says so"
 
 # A recorded script: image 0, image 1, image 2, and the screen at the end.
 mkdir "$work/record"

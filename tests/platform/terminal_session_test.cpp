@@ -1,0 +1,149 @@
+// The terminal taken over and given back, on a pseudo-terminal: raw mode
+// and the alternate screen while the session lasts, everything as it was
+// afterwards, and the same after a crash.
+#include "platform/terminal_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ripple {
+namespace {
+
+// A pseudo-terminal pair: the program's side (the slave) and the side a
+// terminal emulator would read (the master).
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &start_), 0);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+
+  // Everything the program has written so far, as the emulator sees it.
+  std::string Shown() {
+    std::string bytes;
+    char buffer[4096];
+    pollfd readable{master_, POLLIN, 0};
+    while (poll(&readable, 1, 100) > 0 && (readable.revents & POLLIN) != 0) {
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+
+  termios Now() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+
+  static bool Same(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios start_{};
+};
+
+TEST_F(PseudoTerminal, SessionMakesTheTerminalRawAndGivesItBackAsItWas) {
+  std::string why;
+  auto session = TerminalSession::Begin(slave_, slave_, &why);
+  ASSERT_NE(session, nullptr) << why;
+  const termios raw = Now();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "no echo, lines or signals";
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << "Ctrl+S, Ctrl+Q and CR reach the program";
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  const std::string entered = Shown();
+  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+  EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+
+  // Ctrl+C arrives as a byte, not as a signal.
+  ASSERT_EQ(write(master_, "\x03", 1), 1);
+  char byte = 0;
+  ASSERT_EQ(read(slave_, &byte, 1), 1);
+  EXPECT_EQ(byte, '\x03');
+
+  session->Restore();
+  EXPECT_TRUE(Same(Now(), start_)) << "termios as at the start";
+  const std::string left = Shown();
+  EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos) << "main screen";
+  EXPECT_NE(left.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_NE(left.find("\x1b[0m"), std::string::npos) << "colours reset";
+  session->Restore();
+  EXPECT_TRUE(Shown().empty()) << "a second Restore writes nothing";
+}
+
+TEST_F(PseudoTerminal, OneSessionAtATime) {
+  std::string why;
+  auto first = TerminalSession::Begin(slave_, slave_, &why);
+  ASSERT_NE(first, nullptr) << why;
+  EXPECT_EQ(TerminalSession::Begin(slave_, slave_, &why), nullptr);
+  EXPECT_FALSE(why.empty());
+  first.reset();
+  EXPECT_TRUE(Same(Now(), start_)) << "the destructor gives the terminal back";
+  EXPECT_NE(TerminalSession::Begin(slave_, slave_, &why), nullptr) << why;
+}
+
+TEST_F(PseudoTerminal, ResizeIsNotedAndWakesAWait) {
+  std::string why;
+  auto session = TerminalSession::Begin(slave_, slave_, &why);
+  ASSERT_NE(session, nullptr) << why;
+  EXPECT_FALSE(session->TakeResize());
+  raise(SIGWINCH);
+  EXPECT_TRUE(session->ResizePending());
+  pollfd wake{session->wake_fd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 1000), 1);
+  EXPECT_TRUE(session->TakeResize());
+  EXPECT_FALSE(session->TakeResize()) << "once per change";
+  EXPECT_EQ(poll(&wake, 1, 0), 0) << "the wake pipe is drained";
+}
+
+// A crash while the terminal is raw: the handler gives it back, and the
+// process still dies of the signal.
+TEST_F(PseudoTerminal, ACrashGivesTheTerminalBackAndStillEndsTheProcess) {
+  for (const int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The signal's own default course after the handler, even where a
+      // sanitizer runtime has put its handler first.
+      std::signal(crash, SIG_DFL);
+      std::string why;
+      auto session = TerminalSession::Begin(slave_, slave_, &why);
+      if (session == nullptr) _exit(2);
+      raise(crash);
+      _exit(3);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << crash << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), crash);
+    EXPECT_TRUE(Same(Now(), start_)) << "termios after signal " << crash;
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen, signal " << crash;
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor, signal " << crash;
+  }
+}
+
+}  // namespace
+}  // namespace ripple

@@ -1,0 +1,217 @@
+#!/bin/sh
+# The terminal display as a person uses it: run ripple --display=terminal in
+# a tmux pane of a fixed size, type keys with tmux send-keys, read the pane
+# back with its colours and check that the picture appears and changes, that
+# the captions can be read, and that the terminal is as it was afterwards
+# (settings, main screen, cursor, colours) after Esc, after SIGTERM, and with
+# standard output redirected.
+#
+#   terminal_end_to_end.sh RIPPLE
+#
+# Exits 77 (skipped) when tmux is missing.
+set -u
+ripple=$1
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
+
+work=$(mktemp -d)
+# A server of our own, so that tests running side by side never meet.
+socket="ripple-terminal-test-$$"
+unset TMUX
+tm() {
+  tmux -L "$socket" -f /dev/null "$@"
+}
+finish() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do
+    [ -s "$f" ] && sed "s/^/$(basename "$f"): /" "$f"
+  done
+  if [ -s "$work/pane" ]; then
+    echo "last pane:"
+    cat "$work/pane"
+  fi
+  exit 1
+}
+
+# What runs in the pane: the terminal's settings before and after, the
+# program's exit status, and a line printed afterwards in the pane's own
+# colours. The terminal's own name is all it goes by: no variable of the
+# terminal the test happens to run in leaks into the pane.
+cat >"$work/pane.sh" <<'EOF'
+#!/bin/sh
+# pane.sh NAME OUTPUT RIPPLE [ARGS...]: OUTPUT is a file for standard
+# output, or - for the pane itself.
+name=$1
+output=$2
+shift 2
+[ "$output" = - ] && output=/dev/stdout
+unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION KITTY_WINDOW_ID WEZTERM_PANE \
+  KONSOLE_VERSION VTE_VERSION WT_SESSION ITERM_SESSION_ID DISPLAY WAYLAND_DISPLAY
+[ -n "$PANE_COLORTERM" ] && export COLORTERM="$PANE_COLORTERM"
+stty -g >"$WORK/$name.stty-before"
+sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
+status=$?
+stty -g >"$WORK/$name.stty-after"
+echo "$status" >"$WORK/$name.status"
+echo "after-ripple"
+exec sleep 600
+EOF
+
+# start NAME [OUTPUT [COLORTERM]]: a fresh 100x40 window running ripple,
+# its standard output on the pane or into the file OUTPUT.
+start() {
+  tm new-session -d -s "$1" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=${3:-}" \
+    "sh '$work/pane.sh' $1 '${2:--}' '$ripple' --display=terminal" ||
+    fail "$name: tmux did not start"
+}
+
+capture() {  # NAME: the pane's text with its colours into $work/pane
+  tm capture-pane -e -p -t "$1" >"$work/pane" 2>/dev/null
+}
+
+# wait_for NAME TEXT: until the pane shows TEXT and has not changed for
+# half a second, so that the image is drawn to its end (while it is drawn
+# the picture changes many times a second): a key typed earlier would only
+# stop the drawing.
+wait_for() {
+  tries=0
+  same=0
+  previous=
+  while :; do
+    capture "$1"
+    current=$(cat "$work/pane")
+    if grep -qF -- "$2" "$work/pane" && [ "$current" = "$previous" ]; then
+      same=$((same + 1))
+      [ $same -ge 5 ] && return 0
+    else
+      same=0
+    fi
+    previous=$current
+    tries=$((tries + 1))
+    [ $tries -gt 400 ] && fail "$1: the pane never settled showing \"$2\""
+    sleep 0.1
+  done
+}
+
+wait_for_file() {  # FILE WHAT
+  tries=0
+  while [ ! -s "$1" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 300 ] && fail "$2"
+    sleep 0.1
+  done
+}
+
+# The picture's lines: those with a 256-colour or 24-bit colour, above the
+# caption text.
+picture_lines() {
+  grep -E "$(printf '\033')\\[([0-9;]*;)?(38|48);[25];" "$work/pane" | grep -v "Image"
+}
+
+expect_picture() {  # NAME
+  lines=$(picture_lines | wc -l)
+  [ "$lines" -ge 20 ] || fail "$1: only $lines coloured lines in the pane"
+}
+
+# The terminal as it was: same settings, main screen, cursor shown, and the
+# line printed afterwards in the default colours.
+expect_restored() {  # NAME
+  wait_for_file "$work/$1.status" "$1: ripple did not end"
+  cmp -s "$work/$1.stty-before" "$work/$1.stty-after" ||
+    fail "$1: terminal settings not restored: $(cat "$work/$1.stty-before") then $(cat "$work/$1.stty-after")"
+  wait_for "$1" "after-ripple"
+  modes=$(tm display-message -p -t "$1" '#{alternate_on} #{cursor_flag}')
+  [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
+  after=$(grep -F "after-ripple" "$work/pane")
+  [ "$after" = "after-ripple" ] || fail "$1: the line after the program has attributes: $after"
+  picture_lines >/dev/null && fail "$1: the picture is still on the screen"
+  echo "ok: $1: the terminal is back as it was"
+}
+
+# Esc: the picture, its captions as text, the next image on a, B ignored,
+# A, then Esc ends with status 0.
+start keys
+wait_for keys "Image No. 0 / 16"
+expect_picture keys
+grep -qF "Image suivante: appuyez sur « A »." "$work/pane" || fail "keys: second caption missing"
+grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: third caption missing"
+picture_lines >"$work/image0"
+echo "ok: image 0 shown with its captions"
+
+tm send-keys -t keys a
+wait_for keys "Image No. 1 / 16"
+expect_picture keys
+picture_lines >"$work/image1"
+cmp -s "$work/image0" "$work/image1" && fail "keys: image 1 looks like image 0"
+echo "ok: a shows image 1, a different picture"
+
+# B is ignored: for a second the pane stays exactly as it was. Then A (the
+# other case) steps once more.
+tm send-keys -t keys B
+capture keys
+cp "$work/pane" "$work/before-b"
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 0.1
+  capture keys
+  cmp -s "$work/before-b" "$work/pane" || fail "keys: B changed the pane"
+done
+tm send-keys -t keys A
+wait_for keys "Image No. 2 / 16"
+echo "ok: B is ignored, A shows image 2"
+
+# A smaller terminal: the picture is laid out again to fit, captions too
+# (before, they stood on rows the smaller pane no longer has).
+picture_lines >"$work/before-resize"
+tm resize-window -t keys -x 60 -y 24 || fail "keys: tmux cannot resize"
+wait_for keys "Image No. 2 / 16"
+expect_picture keys
+grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: caption lost in the resize"
+picture_lines | cmp -s - "$work/before-resize" && fail "keys: the picture was not laid out again"
+echo "ok: a resized terminal gets the picture and the captions again"
+
+tm send-keys -t keys Escape
+expect_restored keys
+[ "$(cat "$work/keys.status")" = 0 ] || fail "keys: exit status $(cat "$work/keys.status")"
+[ -s "$work/keys.err" ] && fail "keys: ripple wrote to stderr"
+echo "ok: Esc ends with status 0"
+
+# Standard output redirected: the picture still in the terminal, the text
+# on standard output. The terminal says it takes 24-bit colour this time.
+start redirected "$work/redirected.out" truecolor
+tries=0
+until grep -qF "Image No. 0 / 16" "$work/redirected.out" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -gt 300 ] && fail "redirected: no caption on standard output"
+  sleep 0.1
+done
+wait_for redirected "$(printf '\033')["
+expect_picture redirected
+grep -qE "$(printf '\033')\\[([0-9;]*;)?(38|48);2;" "$work/pane" ||
+  fail "redirected: no 24-bit colour with COLORTERM=truecolor"
+grep -qF "Image No." "$work/pane" && fail "redirected: the caption reached the terminal"
+head -c 6 "$work/redirected.out" | od -c | grep -q ' 6   3      \\r  \\n' ||
+  fail "redirected: standard output does not start with [ 63 ]CR LF"
+tm send-keys -t redirected Escape
+expect_restored redirected
+[ "$(cat "$work/redirected.status")" = 0 ] || fail "redirected: status $(cat "$work/redirected.status")"
+echo "ok: with standard output redirected the picture goes to the terminal, the text to the file"
+
+# SIGTERM: the terminal comes back and the program ends by that signal.
+start terminated
+wait_for terminated "Image No. 0 / 16"
+wait_for_file "$work/terminated.pid" "terminated: no pid"
+kill -TERM "$(cat "$work/terminated.pid")"
+expect_restored terminated
+[ "$(cat "$work/terminated.status")" = 143 ] ||
+  fail "terminated: status $(cat "$work/terminated.status"), expected 143 (SIGTERM)"
+echo "ok: SIGTERM gives the terminal back and ends by the signal"
+
+echo "all passed"
