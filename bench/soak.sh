@@ -55,8 +55,9 @@ end=$(date +%s.%N)
 # Image 0, then 1..16 over and over.
 expected=$((images == 0 ? 0 : (images - 1) % 16 + 1))
 shown=$(grep -ao 'Image No\. [0-9]* / 16' "$work/out" | tail -n 1 | awk '{print $3}')
-duration=$(echo "$end - $start" | bc)
-echo "soak: $images images in ${duration} s ($(echo "scale=2; $duration * 1000 / ($images + 1)" | bc) ms per image), status $status"
+duration=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
+per_image=$(awk -v d="$duration" -v n="$images" 'BEGIN { printf "%.2f", d * 1000 / (n + 1) }')
+echo "soak: $images images in ${duration} s ($per_image ms per image), status $status"
 echo "soak: resident memory over $samples samples: start ${first_kb:-?} kB, peak $peak_kb kB, end $last_kb kB"
 
 failed=0

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ripple::ParsedCommandLine parsed = ripple::ParseCommandLine(arguments);
   if (!parsed.ok()) {
-    std::fprintf(stderr, "ripple: %s\n%s\n", parsed.error.c_str(),
+    // One line: what is wrong, then how to call the program.
+    std::fprintf(stderr, "ripple: %s; %s\n", parsed.error.c_str(),
                  std::string(ripple::UsageLine()).c_str());
     return ripple::kExitUsage;
   }

@@ -42,6 +42,7 @@ for bad in --bogus -x image --scale=0 --scale=two --display=somewhere --fullscre
   # shellcheck disable=SC2086
   run "refuses $bad" 2 $bad --record="$work" && {
     expect_in "$work/err" "usage: ripple [--display=auto|window|terminal|headless]" "$bad"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$bad: more than one line: $(cat "$work/err")"
     [ -s "$work/out" ] && fail "$bad printed on stdout"
     [ -e "$work/0000.png" ] && fail "$bad drew something"
   }

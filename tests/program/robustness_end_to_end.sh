@@ -36,31 +36,28 @@ signal_number() { kill -l "$1"; }
 # The picture with the highest number in a recording folder.
 last_picture() { find "$1" -name '[0-9][0-9][0-9][0-9].png' | sort | tail -n 1; }
 
-# The same keys without a signal, recorded to the end: the random numbers
-# run on from image to image, so only a run of the same script shows what
-# each picture of a signalled run must be.
-reference_images=100
-mkdir "$work/whole-run"
-"$ripple" --display=headless --keys="$(for _ in $(seq "$reference_images"); do printf 'A '; done)<Esc>" \
-  --record="$work/whole-run" </dev/null >/dev/null 2>"$work/err" ||
-  fail "the run without a signal: $(cat "$work/err")"
-whole() { printf '%s/whole-run/%04d.png' "$work" "$1"; }
-
 # expect_image PICTURE: the picture numbered k shows image k, drawn whole or
 # stopped part way; or, when the signal came while the picture of image
-# k - 1 was being written, image k - 1 whole.
+# k - 1 was being written, image k - 1 whole. The random numbers run on from
+# image to image, so only a run of the same keys without a signal, as far as
+# image k, shows what those images are.
 expect_image() {
   local picture=$1 number
   number=$(basename "$picture" .png)
   number=$((10#$number))
-  if [ "$number" -ge "$reference_images" ]; then
-    fail "$picture: the signal came later than $reference_images images"
-    return
-  fi
-  "$check" match "$picture" "$(whole "$number")" >/dev/null 2>&1 ||
-    "$check" stopped "$picture" "$(whole "$number")" >/dev/null 2>&1 ||
-    { [ "$number" -gt 0 ] && "$check" match "$picture" "$(whole $((number - 1)))" >/dev/null 2>&1; } ||
+  rm -rf "$work/whole-run"
+  mkdir "$work/whole-run"
+  "$ripple" --display=headless --keys="$(for _ in $(seq "$number"); do printf 'A '; done)<Esc>" \
+    --record="$work/whole-run" </dev/null >/dev/null 2>"$work/err" ||
+    fail "the run without a signal: $(cat "$work/err")"
+  local whole_now whole_before
+  whole_now=$(printf '%s/whole-run/%04d.png' "$work" "$number")
+  whole_before=$(printf '%s/whole-run/%04d.png' "$work" $((number - 1)))
+  "$check" match "$picture" "$whole_now" >/dev/null 2>&1 ||
+    "$check" stopped "$picture" "$whole_now" >/dev/null 2>&1 ||
+    { [ "$number" -gt 0 ] && "$check" match "$picture" "$whole_before" >/dev/null 2>&1; } ||
     fail "$picture is neither its image, whole or stopped, nor the image before it whole"
+  rm -rf "$work/whole-run"
 }
 
 # Each termination signal, during drawing and while a read of standard
