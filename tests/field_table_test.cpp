@@ -41,6 +41,7 @@ struct Mismatches {
   long distance = 0;
   long distance_terms = 0;  // frac and Amplitude
   long field_cos = 0;
+  long shade_start = 0;
   long source_row = 0;
   long bottom_row = 0;
 };
@@ -68,8 +69,11 @@ Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
           Bits(tables.amplitude[entry]) != Bits(literal.field.amplitude)) {
         ++found.distance_terms;
       }
-      tabulated.field.field_cos = frame->field_cos[entry];
+      tabulated.field.field_cos = FieldCosOfEntry(tables, scene, tabulated.frame_phase, entry);
       if (Bits(tabulated.field.field_cos) != Bits(literal.field.field_cos)) ++found.field_cos;
+      if (Bits(frame->shade_start[entry]) != Bits(static_cast<float>(-literal.field.field_cos))) {
+        ++found.shade_start;
+      }
       if (y == scene.source_y) {
         LoadSourceRowSample(tabulated.field, tables, *frame, x);
         if (SampleBits(tabulated.field) != SampleBits(literal.field)) ++found.source_row;
@@ -93,6 +97,7 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
     EXPECT_EQ(found.distance, 0) << "image " << frame;
     EXPECT_EQ(found.distance_terms, 0) << "image " << frame;
     EXPECT_EQ(found.field_cos, 0) << "image " << frame;
+    EXPECT_EQ(found.shade_start, 0) << "image " << frame;
     EXPECT_EQ(found.source_row, 0) << "image " << frame;
     EXPECT_EQ(found.bottom_row, 0) << "image " << frame;
   }

@@ -95,7 +95,10 @@ TEST(ShadePixel, AgreesWithTheExtendedEvaluationForEveryFieldValueOfEveryImage) 
         RoundToDouble(static_cast<Extended>(frame) / 16 * 2.0 * machine.display.scene.pi);
     const FrameFieldTable* table = PrepareFrameTable(machine.display);
     ASSERT_NE(table, nullptr);
-    values.insert(values.end(), table->field_cos.begin(), table->field_cos.end());
+    for (std::size_t e = 0; e < table->shade_start.size(); ++e) {
+      values.push_back(FieldCosOfEntry(machine.display.tables, machine.display.scene,
+                                       machine.display.frame_phase, e));
+    }
   }
   long disagreements = 0;
   for (double value : values) {

@@ -69,8 +69,11 @@ struct PhaseTerms {
 // the bottom row, whose values stay behind when a column ends.
 struct FrameFieldTable {
   bool built = false;
-  std::uint64_t phase_bits = 0;        // FramePhase the table was built for
-  std::vector<double> field_cos;       // by distance entry
+  std::uint64_t phase_bits = 0;  // FramePhase the table was built for
+  // By distance entry: -FieldCos rounded to single, the first value the
+  // shading forms and the only one it reads of the sample (half the
+  // memory of FieldCos itself).
+  std::vector<float> shade_start;
   std::vector<PhaseTerms> source_row;  // by column
   std::vector<PhaseTerms> bottom_row;  // by column
 };

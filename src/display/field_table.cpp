@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "display/field.h"
+#include "display/shading.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -106,6 +107,15 @@ bool BuildGeometry(DisplayState& display) {
   return true;
 }
 
+}  // namespace
+
+double FieldCosOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
+                       std::size_t entry) {
+  return FieldCosAt(PhaseAt(scene, frame_phase, tables.frac[entry]), tables.amplitude[entry]);
+}
+
+namespace {
+
 PhaseTerms PhaseTermsOf(const SceneConstants& scene, double frame_phase,
                         const FieldSample& distance_terms) {
   PhaseTerms terms;
@@ -119,9 +129,9 @@ void BuildFrame(const DisplayState& display, FrameFieldTable& frame) {
   const FieldTables& tables = display.tables;
   const SceneConstants& scene = display.scene;
   const double phase = display.frame_phase;
-  frame.field_cos.resize(tables.distance.size());
+  frame.shade_start.resize(tables.distance.size());
   for (std::size_t e = 0; e < tables.distance.size(); ++e) {
-    frame.field_cos[e] = FieldCosAt(PhaseAt(scene, phase, tables.frac[e]), tables.amplitude[e]);
+    frame.shade_start[e] = ShadeStart(FieldCosOfEntry(tables, scene, phase, e));
   }
   const std::size_t columns = tables.source_row.size();
   frame.source_row.resize(columns);

@@ -13,6 +13,11 @@ namespace ripple {
 // caller then works every pixel out literally.
 const FrameFieldTable* PrepareFrameTable(DisplayState& display);
 
+// FieldCos of a distance entry in the image of the given phase, from the
+// entry's distance terms by the field model's own statements.
+double FieldCosOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
+                       std::size_t entry);
+
 // The distance entry of pixel (x, y) of the field.
 inline std::uint16_t EntryOfPixel(const FieldTables& tables, std::int32_t x, std::int32_t y) {
   return tables.entry_of_pixel[static_cast<std::size_t>(x) * static_cast<std::size_t>(tables.rows) +

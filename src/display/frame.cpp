@@ -83,7 +83,7 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const FieldTables& tables = d.tables;
-  const double* field_cos = frame.field_cos.data();
+  const float* shade_start = frame.shade_start.data();
   const std::int32_t source_y = d.scene.source_y;
   const std::int32_t right = d.scene.field_right;
   for (d.x = 0; d.x <= right; ++d.x) {
@@ -98,7 +98,8 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
     ForgetColumnCells(screen, x, 0, bottom);
     std::int32_t y = 0;
     for (; y <= bottom; ++y) {
-      const std::int16_t colour = ShadeColour(shade, random, field_cos[entry[y]], dither[y & 1]);
+      const std::int16_t colour =
+          ShadeColourFromStart(shade, random, shade_start[entry[y]], dither[y & 1]);
       StorePixel(screen, x, y, ColourIndex(colour));
       if (y == source_y) {
         d.y = y;

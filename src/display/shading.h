@@ -25,6 +25,16 @@ inline float DitherOffset(std::int32_t x, std::int32_t y);
 inline std::int16_t ShadeColour(ShadeValues& shade, RandomState& random, double field_cos,
                                 float dither_offset);
 
+// The first step of the shading: -FieldCos rounded to single. Everything
+// after it reads only this single, so a table of it stands for FieldCos.
+inline float ShadeStart(double field_cos) {
+  return static_cast<float>(-field_cos);
+}
+
+// ShadeColour from that first single on.
+inline std::int16_t ShadeColourFromStart(ShadeValues& shade, RandomState& random, float shade_start,
+                                         float dither_offset);
+
 namespace shading {
 
 // The 2x2 ordered dither, in the order the candidates are formed.
@@ -73,13 +83,18 @@ inline float DitherOffset(std::int32_t x, std::int32_t y) {
 
 inline std::int16_t ShadeColour(ShadeValues& shade, RandomState& random, double field_cos,
                                 float dither_offset) {
+  return ShadeColourFromStart(shade, random, ShadeStart(field_cos), dither_offset);
+}
+
+inline std::int16_t ShadeColourFromStart(ShadeValues& shade, RandomState& random, float shade_start,
+                                         float dither_offset) {
   using namespace shading;
   // Each step is one operation on singles, rounded to single when stored:
   // plain single arithmetic (StoreSingle). An overflow at any step would
   // carry on as an infinity (or a NaN) to ShadeLevel, so checking that one
   // refuses exactly what checking every step refuses; and a finite level
   // plus an offset below 1 cannot overflow.
-  shade.s = static_cast<float>(-field_cos);
+  shade.s = shade_start;
   shade.s = 3.0f * shade.s;
   shade.s = shade.s + 1.0f;
   float level = StoreSingle(shade.s * 7.5f);

@@ -3,23 +3,40 @@
 namespace ripple {
 
 void HeadlessDisplay::WaitForKey() {
-  if (next_ == script_.size() || script_[next_].column != ScriptToken::kWhenWaiting) {
+  const ScriptToken* token = Next();
+  if (token == nullptr || token->column != ScriptToken::kWhenWaiting) {
     ended_ = true;
     return;
   }
-  Type(script_[next_++]);
+  TypeNext();
 }
 
 void HeadlessDisplay::ColumnDrawn(const ScreenState&, std::int32_t column) {
   // A token whose column this image has already passed waits for the next
   // image, where the column comes round again.
-  while (next_ < script_.size() && script_[next_].column == column) Type(script_[next_++]);
+  for (const ScriptToken* token = Next(); token != nullptr && token->column == column;
+       token = Next()) {
+    TypeNext();
+  }
 }
 
-void HeadlessDisplay::Type(const ScriptToken& token) {
+const ScriptToken* HeadlessDisplay::Next() {
+  if (!next_read_) {
+    // The script was checked before the run: a token that cannot be read
+    // does not occur, and would end the script.
+    std::string error;
+    next_ = script_.Next(&error);
+    next_read_ = true;
+  }
+  return next_ ? &*next_ : nullptr;
+}
+
+void HeadlessDisplay::TypeNext() {
   // The PC's buffer holds sixteen keys; the rest of a long burst is lost,
   // as it would be on the machine.
-  for (const KeyPair& key : token.keys) buffer_.Push(key);
+  for (const KeyPair& key : next_->keys) buffer_.Push(key);
+  next_read_ = false;
+  ++typed_;
 }
 
 }  // namespace ripple

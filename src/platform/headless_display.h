@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "platform/key_script.h"
 #include "services/keyboard.h"
@@ -21,7 +22,8 @@ namespace ripple {
 // input has ended, so a script can never leave the program waiting.
 class HeadlessDisplay : public KeySource, public Presenter {
  public:
-  explicit HeadlessDisplay(std::vector<ScriptToken> script) : script_(std::move(script)) {}
+  // The script is read as it is typed; it must have passed CheckKeyScript.
+  explicit HeadlessDisplay(std::string script) : script_(std::move(script)) {}
 
   bool KeyAvailable() override { return !buffer_.Empty(); }
   KeyPair ReadKey() override { return buffer_.Pop(); }
@@ -34,13 +36,17 @@ class HeadlessDisplay : public KeySource, public Presenter {
   void RestoreTextMode(const ScreenState&) override {}
 
   // The tokens typed so far.
-  std::size_t tokens_typed() const { return next_; }
+  std::size_t tokens_typed() const { return typed_; }
 
  private:
-  void Type(const ScriptToken& token);
+  // The token whose turn it is, or null at the end of the script.
+  const ScriptToken* Next();
+  void TypeNext();
 
-  std::vector<ScriptToken> script_;
-  std::size_t next_ = 0;
+  KeyScriptReader script_;
+  std::optional<ScriptToken> next_;
+  bool next_read_ = false;
+  std::size_t typed_ = 0;
   KeyBuffer buffer_;
   bool ended_ = false;
 };

@@ -205,26 +205,35 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
+std::optional<ScriptToken> KeyScriptReader::Next(std::string* error) {
+  while (at_ < script_.size() && IsSeparator(script_[at_])) ++at_;
+  if (at_ == script_.size()) return std::nullopt;
+  std::size_t end = at_;
+  while (end < script_.size() && !IsSeparator(script_[end])) ++end;
+  ScriptToken token;
+  const std::string problem = ParseToken(std::string_view(script_).substr(at_, end - at_), token);
+  at_ = end;
+  if (!problem.empty()) {
+    *error = "key script token \"" + token.text + "\": " + problem;
+    return std::nullopt;
+  }
+  return token;
+}
+
+std::optional<std::string> CheckKeyScript(std::string_view script) {
+  KeyScriptReader reader{std::string(script)};
+  std::string error;
+  while (reader.Next(&error)) {
+  }
+  if (!error.empty()) return error;
+  return std::nullopt;
+}
+
 KeyScript ParseKeyScript(std::string_view script) {
   KeyScript parsed;
-  std::size_t at = 0;
-  while (at < script.size()) {
-    if (IsSeparator(script[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < script.size() && !IsSeparator(script[end])) ++end;
-    ScriptToken token;
-    const std::string error = ParseToken(script.substr(at, end - at), token);
-    if (!error.empty()) {
-      parsed.tokens.clear();
-      parsed.error = "key script token \"" + token.text + "\": " + error;
-      return parsed;
-    }
-    parsed.tokens.push_back(std::move(token));
-    at = end;
-  }
+  KeyScriptReader reader{std::string(script)};
+  while (auto token = reader.Next(&parsed.error)) parsed.tokens.push_back(std::move(*token));
+  if (!parsed.ok()) parsed.tokens.clear();
   return parsed;
 }
 

@@ -27,6 +27,26 @@ struct KeyScript {
   bool ok() const { return error.empty(); }
 };
 
+// Reads a script one token at a time, so that a script of any length costs
+// nothing beyond its text while it is typed.
+class KeyScriptReader {
+ public:
+  KeyScriptReader() = default;
+  explicit KeyScriptReader(std::string script) : script_(std::move(script)) {}
+
+  // The next token; nothing at the end of the script, or when the token
+  // cannot be read, with the message naming it in *error.
+  std::optional<ScriptToken> Next(std::string* error);
+
+ private:
+  std::string script_;
+  std::size_t at_ = 0;
+};
+
+// The message for the first token of the script that cannot be read, or
+// nothing when every token can. Keeps none of them.
+std::optional<std::string> CheckKeyScript(std::string_view script);
+
 // Tokens are separated by white space. A token is one character (`a`, `A`,
 // `1`, `é`), a named key in angle brackets with optional modifiers (`<Esc>`,
 // `<Ctrl+Left>`, `<Alt+Enter>`, `<Shift+F1>`, `<Ctrl+Break>`), or `@N:`

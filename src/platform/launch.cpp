@@ -53,9 +53,8 @@ std::optional<OpenDisplay> OpenTerminal(OpenDisplay display, std::string* why) {
 // The display named on the command line, or for auto the best one that
 // opens: a window when a graphical display answers, else the terminal the
 // program runs in.
-std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
-                                         std::vector<ScriptToken> script, bool input_redirected,
-                                         std::FILE* errors, int* status) {
+std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options, std::string script,
+                                         bool input_redirected, std::FILE* errors, int* status) {
   OpenDisplay display;
   const bool headless = options.display == DisplayChoice::kHeadless ||
                         (options.display == DisplayChoice::kAuto && options.key_script);
@@ -105,11 +104,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
       return RunOutcome{kExitUsage, {}, 0};
     }
   }
-  KeyScript script;
   if (options.key_script) {
-    script = ParseKeyScript(*options.key_script);
-    if (!script.ok()) {
-      Report(errors, script.error);
+    if (const auto problem = CheckKeyScript(*options.key_script)) {
+      Report(errors, *problem);
       return RunOutcome{kExitUsage, {}, 0};
     }
   }
@@ -118,7 +115,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   const bool output_redirected = !IsConsole(STDOUT_FILENO);
   int status = 0;
   auto display =
-      ChooseDisplay(options, std::move(script.tokens), input_redirected, errors, &status);
+      ChooseDisplay(options, options.key_script.value_or(""), input_redirected, errors, &status);
   if (!display) return RunOutcome{status, {}, 0};
 
   DescriptorInput input(STDIN_FILENO);

@@ -46,9 +46,8 @@ struct ScriptRun {
 };
 
 ScriptRun RunScript(const std::string& script) {
-  KeyScript parsed = ParseKeyScript(script);
-  EXPECT_TRUE(parsed.ok()) << parsed.error;
-  HeadlessDisplay display(std::move(parsed.tokens));
+  EXPECT_EQ(CheckKeyScript(script), std::nullopt);
+  HeadlessDisplay display(script);
   ColumnSpy spy(display);
   auto machine = std::make_unique<Machine>(PlatformLinks{display, spy});
   ScriptRun run;

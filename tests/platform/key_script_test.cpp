@@ -110,7 +110,36 @@ TEST(ParseKeyScript, NamesTheBadTokenAndSaysWhatIsWrong) {
     EXPECT_TRUE(parsed.tokens.empty()) << c.script;
     EXPECT_NE(parsed.error.find(c.token), std::string::npos) << c.script << ": " << parsed.error;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.script << ": " << parsed.error;
+    // The check made before a run, which keeps no token, says the same.
+    EXPECT_EQ(CheckKeyScript(c.script), parsed.error) << c.script;
   }
+}
+
+TEST(CheckKeyScript, AcceptsEveryGoodScriptAndFindsABadTokenAnywhere) {
+  EXPECT_EQ(CheckKeyScript(""), std::nullopt);
+  EXPECT_EQ(CheckKeyScript("A a @5:<Esc>,A <Ctrl+Break>  \t<Esc>"), std::nullopt);
+  std::string long_script;
+  for (int k = 0; k < 5000; ++k) long_script += "A @7:b ";
+  EXPECT_EQ(CheckKeyScript(long_script), std::nullopt);
+  const auto problem = CheckKeyScript(long_script + "<Nope> A");
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_NE(problem->find("\"<Nope>\""), std::string::npos) << *problem;
+}
+
+TEST(KeyScriptReader, GivesTheTokensOneAtATimeAsTheWholeParseDoes) {
+  const std::string script = " A  @3:<Esc>,a\n<F1> ";
+  const KeyScript parsed = ParseKeyScript(script);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  KeyScriptReader reader(script);
+  std::string error;
+  for (const ScriptToken& expected : parsed.tokens) {
+    const auto token = reader.Next(&error);
+    ASSERT_TRUE(token.has_value()) << error;
+    EXPECT_EQ(token->column, expected.column);
+    EXPECT_EQ(token->keys, expected.keys);
+  }
+  EXPECT_FALSE(reader.Next(&error).has_value());
+  EXPECT_TRUE(error.empty()) << error;
 }
 
 }  // namespace
