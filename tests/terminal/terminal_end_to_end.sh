@@ -8,12 +8,18 @@
 #
 #   terminal_end_to_end.sh RIPPLE
 #
-# Exits 77 (skipped) when tmux is missing.
+# Exits 77 (skipped) when tmux is missing or the machine has no
+# pseudo-terminals to give it.
 set -u
 ripple=$1
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "skipped: tmux is not installed"
+  exit 77
+fi
+
+if ! [ -c /dev/ptmx ] || ! grep -q ' /dev/pts devpts ' /proc/mounts 2>/dev/null; then
+  echo "skipped: no pseudo-terminals (devpts is not mounted)"
   exit 77
 fi
 
