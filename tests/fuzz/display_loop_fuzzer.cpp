@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes_input.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "fuzz_input.h"
@@ -123,20 +124,6 @@ class FuzzPlatform : public KeySource, public Presenter, public SystemSettings {
   int screen_restores_ = 0;
   int settings_restores_ = 0;
   std::optional<int> last_frame_;
-};
-
-class BytesInput : public ByteInput {
- public:
-  explicit BytesInput(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::uint8_t> ReadByte() override {
-    if (next_ == bytes_.size()) return std::nullopt;
-    return static_cast<std::uint8_t>(bytes_[next_++]);
-  }
-  std::size_t read() const { return next_; }
-
- private:
-  std::string_view bytes_;
-  std::size_t next_ = 0;
 };
 
 class CollectedOutput : public ByteOutput {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "bytes_input.h"
 #include "fuzz_input.h"
 #include "services/console.h"
 #include "services/key_string.h"
@@ -33,19 +34,6 @@ class ScriptedKeys : public KeySource {
   std::deque<KeyPair> waiting;
   bool ended = false;
   long looks = 0;
-};
-
-class BytesInput : public ByteInput {
- public:
-  explicit BytesInput(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::uint8_t> ReadByte() override {
-    if (next_ == bytes_.size()) return std::nullopt;
-    return static_cast<std::uint8_t>(bytes_[next_++]);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t next_ = 0;
 };
 
 // The scan codes that give a two-byte key string, row by row of the key

@@ -21,6 +21,7 @@
 
 #include "platform/terminal_picture.h"
 #include "platform/termination_signals.h"
+#include "pseudo_terminal.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -28,18 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class TerminalDisplayTest : public ::testing::Test {
+class TerminalDisplayTest : public PseudoTerminalTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    // A machine without pseudo-terminals (a root with no devpts mounted)
-    // cannot run these tests at all.
-    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &start_), 0);
+    PseudoTerminalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The display owns the slave and closes it at the end.
     display_ = std::make_unique<TerminalDisplay>(
         slave_, slave_, slave_,
@@ -50,7 +44,8 @@ class TerminalDisplayTest : public ::testing::Test {
   }
   void TearDown() override {
     display_.reset();
-    if (master_ >= 0) close(master_);
+    slave_ = -1;  // the display has closed it
+    PseudoTerminalTest::TearDown();
   }
 
   void Type(const std::string& bytes) {
@@ -71,21 +66,8 @@ class TerminalDisplayTest : public ::testing::Test {
 
   // What the display has written; it writes before it returns, so a short
   // look is enough.
-  std::string Drain(int wait_ms = 50) {
-    std::string bytes;
-    char buffer[65536];
-    pollfd readable{master_, POLLIN, 0};
-    while (poll(&readable, 1, wait_ms) > 0 && (readable.revents & POLLIN) != 0) {
-      const ssize_t count = read(master_, buffer, sizeof buffer);
-      if (count <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-  }
+  std::string Drain(int wait_ms = 50) { return ReadShown(wait_ms); }
 
-  int master_ = -1;
-  int slave_ = -1;
-  termios start_{};
   std::unique_ptr<TerminalDisplay> display_;
 };
 

@@ -16,41 +16,15 @@
 #include <cstring>
 #include <string>
 
+#include "pseudo_terminal.h"
+
 namespace ripple {
 namespace {
 
-// A pseudo-terminal pair: the program's side (the slave) and the side a
-// terminal emulator would read (the master).
-class PseudoTerminal : public ::testing::Test {
+class PseudoTerminal : public PseudoTerminalTest {
  protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    // A machine without pseudo-terminals (a root with no devpts mounted)
-    // cannot run these tests at all.
-    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &start_), 0);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-
   // Everything the program has written so far, as the emulator sees it.
-  std::string Shown() {
-    std::string bytes;
-    char buffer[4096];
-    pollfd readable{master_, POLLIN, 0};
-    while (poll(&readable, 1, 100) > 0 && (readable.revents & POLLIN) != 0) {
-      const ssize_t count = read(master_, buffer, sizeof buffer);
-      if (count <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-  }
+  std::string Shown() { return ReadShown(100); }
 
   termios Now() const {
     termios mode{};
@@ -62,10 +36,6 @@ class PseudoTerminal : public ::testing::Test {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
   }
-
-  int master_ = -1;
-  int slave_ = -1;
-  termios start_{};
 };
 
 TEST_F(PseudoTerminal, SessionMakesTheTerminalRawAndGivesItBackAsItWas) {
