@@ -14,8 +14,8 @@
 #include "display/field_table.h"
 #include "display/frame.h"
 #include "display/scene.h"
-#include "fake_platform.h"
 #include "error_of.h"
+#include "fake_platform.h"
 #include "services/runtime_error.h"
 
 namespace ripple::testing {
