@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/termination_signals.h"
+
 namespace ripple {
 
 namespace {
@@ -55,13 +57,18 @@ void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
-extern "C" void GiveTerminalBackOnCrash(int signal_number) {
+// Only async-signal-safe calls: write and tcsetattr.
+void GiveTerminalBackFromHandler() {
   if (signal_state.active != 0) {
     signal_state.active = 0;
     WriteFromHandler(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
     tcsetattr(signal_state.input_fd, TCSANOW, &signal_state.saved);
   }
+}
+
+// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
+extern "C" void GiveTerminalBackOnCrash(int signal_number) {
+  GiveTerminalBackFromHandler();
   // Back to what was there before (the default, as a rule) and sent again:
   // the signal is blocked while this handler runs and takes that course as
   // soon as it returns; a fault that returns to its instruction faults
@@ -99,9 +106,13 @@ void InstallHandlers() {
   action.sa_handler = NoteResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previous_resize);
+  // A second request to end, while the first is being carried out, gives
+  // the terminal back before the process goes.
+  SetUrgentRestore(GiveTerminalBackFromHandler);
 }
 
 void RemoveHandlers() {
+  SetUrgentRestore(nullptr);
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     sigaction(kCrashSignals[i], &previous_crash[i], nullptr);
   }

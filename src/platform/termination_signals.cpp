@@ -20,9 +20,19 @@ volatile std::sig_atomic_t pending_signal = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 std::array<struct sigaction, kSignals.size()> previous{};
+void (*volatile urgent_restore)() = nullptr;
 
 void NoteSignal(int signal_number) {
-  if (pending_signal == 0) pending_signal = signal_number;
+  if (pending_signal != 0) {
+    // Asked again while the first request is being carried out: no more
+    // waiting for the way out. The signal is blocked while this runs and
+    // takes its default course as soon as the handler returns.
+    if (auto* restore = urgent_restore; restore != nullptr) restore();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
+  pending_signal = signal_number;
   if (wake_write_fd >= 0) {
     const int saved_errno = errno;
     const char byte = 1;
@@ -45,8 +55,8 @@ TerminationSignals::TerminationSignals() {
   sigemptyset(&note.sa_mask);
   for (const int signal_number : kSignals) sigaddset(&note.sa_mask, signal_number);
   // No SA_RESTART, so that a blocking read or wait returns to look at the
-  // flag; SA_RESETHAND, so that a second signal is not ignored.
-  note.sa_flags = SA_RESETHAND;
+  // flag.
+  note.sa_flags = 0;
   for (std::size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &note, &previous[k]);
 }
 
@@ -59,6 +69,10 @@ TerminationSignals::~TerminationSignals() {
 
 int TerminationSignals::Pending() {
   return pending_signal;
+}
+
+void SetUrgentRestore(void (*restore)()) {
+  urgent_restore = restore;
 }
 
 int TerminationSignals::WakeFd() {

@@ -10,7 +10,8 @@ namespace ripple {
 // the screen and the settings back and finishes a recording, and main then
 // ends the process by the same signal with its default action, so the
 // parent sees what it asked for. A second such signal while the first is
-// being handled takes its default course at once.
+// being handled ends the process at once, after the urgent restore (if one
+// is set) has given back what it can.
 //
 // One object for the life of the run; the destructor puts back the
 // dispositions the signals had.
@@ -28,6 +29,10 @@ class TerminationSignals {
   // wakes for it; -1 while no object is installed.
   static int WakeFd();
 };
+
+// What a second termination signal runs before the process ends: only
+// async-signal-safe calls. Null for nothing; one at a time.
+void SetUrgentRestore(void (*restore)());
 
 // Throws StopRequested when a termination signal has arrived.
 void ThrowIfTerminationPending();

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/termination_signals.h"
 #include "pseudo_terminal.h"
 
 namespace ripple {
@@ -116,6 +117,32 @@ TEST_F(PseudoTerminal, ACrashGivesTheTerminalBackAndStillEndsTheProcess) {
     EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen, signal " << crash;
     EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor, signal " << crash;
   }
+}
+
+// A request to end is carried out on the program's ordinary way out; a
+// second one while that is under way ends the process at once, and the
+// terminal still comes back.
+TEST_F(PseudoTerminal, ASecondRequestToEndGivesTheTerminalBackAndEndsAtOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const TerminationSignals termination;
+    std::string why;
+    auto session = TerminalSession::Begin(slave_, slave_, &why);
+    if (session == nullptr) _exit(2);
+    raise(SIGTERM);
+    if (TerminationSignals::Pending() != SIGTERM) _exit(4);  // noted, not ended
+    raise(SIGTERM);
+    _exit(3);  // not reached: the second one ends the child
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(Same(Now(), start_)) << "termios";
+  const std::string shown = Shown();
+  EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen";
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor";
 }
 
 }  // namespace
