@@ -1,7 +1,6 @@
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -207,18 +206,8 @@ bool TerminalSession::TakeResize() {
 }
 
 bool TerminalSession::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      pollfd writable{output_fd_, POLLOUT, 0};
-      poll(&writable, 1, -1);
-      continue;
-    }
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  output_.Write(bytes);
+  return !output_.broken();
 }
 
 }  // namespace ripple

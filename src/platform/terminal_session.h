@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_streams.h"
+
 namespace ripple {
 
 // The terminal taken over for the picture: raw input (no echo, no line
@@ -48,9 +50,9 @@ class TerminalSession {
 
  private:
   TerminalSession(int output_fd, int wake_read_fd)
-      : output_fd_(output_fd), wake_read_fd_(wake_read_fd) {}
+      : output_(output_fd), wake_read_fd_(wake_read_fd) {}
 
-  int output_fd_;
+  DescriptorOutput output_;
   int wake_read_fd_;
   bool restored_ = false;
 };
