@@ -229,12 +229,4 @@ std::optional<std::string> CheckKeyScript(std::string_view script) {
   return std::nullopt;
 }
 
-KeyScript ParseKeyScript(std::string_view script) {
-  KeyScript parsed;
-  KeyScriptReader reader{std::string(script)};
-  while (auto token = reader.Next(&parsed.error)) parsed.tokens.push_back(std::move(*token));
-  if (!parsed.ok()) parsed.tokens.clear();
-  return parsed;
-}
-
 }  // namespace ripple

@@ -20,15 +20,12 @@ struct ScriptToken {
   std::string text;  // as written, for messages
 };
 
-// A script read, or the reason it cannot be: the message names the token.
-struct KeyScript {
-  std::vector<ScriptToken> tokens;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
-
 // Reads a script one token at a time, so that a script of any length costs
-// nothing beyond its text while it is typed.
+// nothing beyond its text while it is typed. Tokens are separated by white
+// space. A token is one character (`a`, `A`, `1`, `é`), a named key in angle
+// brackets with optional modifiers (`<Esc>`, `<Ctrl+Left>`, `<Alt+Enter>`,
+// `<Shift+F1>`, `<Ctrl+Break>`), or `@N:` followed by such keys separated by
+// commas (`@100:<Alt+A>,A`).
 class KeyScriptReader {
  public:
   KeyScriptReader() = default;
@@ -46,12 +43,6 @@ class KeyScriptReader {
 // The message for the first token of the script that cannot be read, or
 // nothing when every token can. Keeps none of them.
 std::optional<std::string> CheckKeyScript(std::string_view script);
-
-// Tokens are separated by white space. A token is one character (`a`, `A`,
-// `1`, `é`), a named key in angle brackets with optional modifiers (`<Esc>`,
-// `<Ctrl+Left>`, `<Alt+Enter>`, `<Shift+F1>`, `<Ctrl+Break>`), or `@N:`
-// followed by such keys separated by commas (`@100:<Alt+A>,A`).
-KeyScript ParseKeyScript(std::string_view script);
 
 // One key as a script writes it, outside or inside angle brackets: the pair
 // a US PC keyboard gives, or an error message.

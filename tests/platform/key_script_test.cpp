@@ -11,6 +11,21 @@ namespace {
 
 constexpr std::int32_t kWaiting = ScriptToken::kWhenWaiting;
 
+// A whole script read token by token, as the headless display reads it.
+struct KeyScript {
+  std::vector<ScriptToken> tokens;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+KeyScript ParseKeyScript(const std::string& script) {
+  KeyScript parsed;
+  KeyScriptReader reader(script);
+  while (auto token = reader.Next(&parsed.error)) parsed.tokens.push_back(std::move(*token));
+  if (!parsed.ok()) parsed.tokens.clear();
+  return parsed;
+}
+
 struct Expected {
   std::int32_t column;
   std::vector<KeyPair> keys;
@@ -126,19 +141,19 @@ TEST(CheckKeyScript, AcceptsEveryGoodScriptAndFindsABadTokenAnywhere) {
   EXPECT_NE(problem->find("\"<Nope>\""), std::string::npos) << *problem;
 }
 
-TEST(KeyScriptReader, GivesTheTokensOneAtATimeAsTheWholeParseDoes) {
-  const std::string script = " A  @3:<Esc>,a\n<F1> ";
-  const KeyScript parsed = ParseKeyScript(script);
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  KeyScriptReader reader(script);
+TEST(KeyScriptReader, GivesTheTokensOneAtATimeWhateverSpaceIsBetween) {
+  KeyScriptReader reader(" A  @3:<Esc>,a\n<F1>\t ");
+  const Expected expected[] = {
+      {kWaiting, {{'A', 0x1E}}}, {3, {{27, 0x01}, {'a', 0x1E}}}, {kWaiting, {{0, 0x3B}}}};
   std::string error;
-  for (const ScriptToken& expected : parsed.tokens) {
+  for (const Expected& want : expected) {
     const auto token = reader.Next(&error);
     ASSERT_TRUE(token.has_value()) << error;
-    EXPECT_EQ(token->column, expected.column);
-    EXPECT_EQ(token->keys, expected.keys);
+    EXPECT_EQ(token->column, want.column);
+    EXPECT_EQ(token->keys, want.keys);
   }
   EXPECT_FALSE(reader.Next(&error).has_value());
+  EXPECT_FALSE(reader.Next(&error).has_value()) << "the end stays the end";
   EXPECT_TRUE(error.empty()) << error;
 }
 
