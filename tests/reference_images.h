@@ -17,6 +17,19 @@ struct IndexedImage {
 
 std::optional<IndexedImage> ReadIndexedPng(const std::string& path);
 
+// Any PNG as 8-bit RGB, whatever its colour type: a screenshot, say.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+  }
+};
+
+std::optional<RgbImage> ReadRgbPng(const std::string& path);
+
 // The folder of the shared reference images, or empty when absent.
 std::string ReferenceFolder();
 

@@ -6,7 +6,6 @@
 //   window_shot_check stopped SHOT REFERENCE   the image stopped part way
 //
 // Exit 0 when the screenshot is as asked, 1 when it is not, 2 on bad input.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,46 +22,8 @@ namespace {
 
 using ripple::testing::InCaptionTextCells;
 using ripple::testing::IndexedImage;
-
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-  }
-};
-
-// Any PNG, turned into 8-bit RGB whatever its colour type.
-std::optional<RgbImage> ReadRgbPng(const char* path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  RgbImage image;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
-  }
-  png_init_io(png, file.get());
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    rows[static_cast<std::size_t>(y)] = &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
-  }
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  return image;
-}
+using ripple::testing::ReadRgbPng;
+using ripple::testing::RgbImage;
 
 std::uint32_t ShownGrey(int index) {
   const int v = 63 - 4 * index;
