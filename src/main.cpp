@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/launch.h"
+#include "app/command_line.h"
+#include "app/launch.h"
 #include "services/numeric.h"
 
 #ifndef RIPPLE_VERSION

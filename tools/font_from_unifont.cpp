@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "input/utf8.h"
 #include "services/code_page_437.h"
 #include "services/font8x16.h"
 
@@ -41,23 +42,6 @@ std::string CodePointName(char32_t code_point) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
   return name;
-}
-
-// Every character of the code page is in the Basic Multilingual Plane, so
-// three bytes are the most one needs.
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 // The hex digits of every glyph the code page needs, by code point.
@@ -118,7 +102,7 @@ void WriteTable(std::ostream& out, const std::map<char32_t, std::string>& glyphs
     // The character goes before its number, never last on the line: a
     // trailing backslash (0x5C) would splice the next line into the comment,
     // and a trailing blank would be invisible, so the two blanks go unshown.
-    if (c != 0x20 && c != 0xA0) out << Utf8(c) << ' ';
+    if (c != 0x20 && c != 0xA0) out << ripple::EncodeUtf8(c) << ' ';
     out << CodePointName(c);
     out << '\n';
     const ripple::Glyph glyph = ToGlyph(glyphs.at(c));

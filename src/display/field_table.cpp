@@ -89,22 +89,21 @@ void ComputeGeometry(const SceneConstants& scene, FieldTables& tables) {
   }
 }
 
-bool BuildGeometry(DisplayState& display) {
+void BuildGeometry(DisplayState& display) {
   const SceneConstants& scene = display.scene;
   FieldTables& tables = display.tables;
   tables.geometry_built = true;
   tables.scene = scene;
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
-    return false;
+    return;
   }
   if (!NumberDistances(scene, tables)) {
     tables.entry_of_pixel.clear();
     tables.distance.clear();
-    return false;
+    return;
   }
   ComputeGeometry(scene, tables);
   tables.frames.resize(static_cast<std::size_t>(scene.frame_count) + 1);
-  return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "display/frame.h"
 
+#include "display/captions.h"
 #include "display/field.h"
 #include "display/field_table.h"
 #include "display/machine.h"
@@ -27,15 +28,15 @@ void DrawCaptions(Machine& machine) {
   const DisplayState& d = machine.display;
   FillBox(machine.screen, 0, 0, 639, 479, kBackgroundColour);
   FillBox(machine.screen, 0, 430, 300, 479, kCaptionBoxColour);
-  SetTextCursor(machine.cursor, 28, 2);
+  SetTextCursor(machine.cursor, kFirstCaptionRow, kCaptionColumn);
   PrintString(machine.Text(), "Image No.");
   PrintInteger(machine.Text(), d.frame_index);
   PrintString(machine.Text(), "/");
   PrintInteger(machine.Text(), d.scene.frame_count);
   EndLine(machine.Text());
-  SetTextCursor(machine.cursor, 29, 2);
+  SetTextCursor(machine.cursor, kFirstCaptionRow + 1, kCaptionColumn);
   PrintString(machine.Text(), kNextImageCaption);
-  SetTextCursor(machine.cursor, 30, 2);
+  SetTextCursor(machine.cursor, kFirstCaptionRow + 2, kCaptionColumn);
   PrintString(machine.Text(), kQuitCaption);
 }
 

@@ -8,6 +8,7 @@
 #include "services/key_string.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
+#include "services/system_settings.h"
 #include "services/runtime_error.h"
 #include "services/screen.h"
 
@@ -25,6 +26,19 @@ void PollIntoLastKey(Machine& machine) {
 void RestoreAll(Machine& machine) {
   RestoreScreenMode(machine.screen, machine.platform.presenter);
   if (machine.platform.settings != nullptr) machine.platform.settings->Restore();
+}
+
+// After a run that did not end normally: the screen and the settings are
+// put back, and a failure to do so is added to the report on a line of its
+// own.
+RunOutcome RestoreAndReport(Machine& machine, RunOutcome outcome) {
+  try {
+    RestoreAll(machine);
+  } catch (const std::exception& also) {
+    if (!outcome.report.empty()) outcome.report += "\n";
+    outcome.report += std::string("ripple: ") + also.what();
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -70,30 +84,13 @@ RunOutcome RunProgram(Machine& machine) {
   } catch (const ProgramEnded&) {
     return RunOutcome{};
   } catch (const StopRequested& stop) {
-    RunOutcome outcome{128 + stop.signal_number, {}, stop.signal_number};
-    try {
-      RestoreAll(machine);
-    } catch (const std::exception& also) {
-      outcome.report = std::string("ripple: ") + also.what();
-    }
-    return outcome;
+    return RestoreAndReport(machine, RunOutcome{0, {}, stop.signal_number});
   } catch (const RuntimeError& error) {
-    RunOutcome outcome{1, ErrorReport(error)};
-    try {
-      RestoreAll(machine);
-    } catch (const std::exception& also) {
-      outcome.report += std::string("\nripple: ") + also.what();
-    }
-    return outcome;
+    return RestoreAndReport(machine, RunOutcome{1, ErrorReport(error)});
   } catch (const std::exception& failure) {
     // A platform failure (a recording that cannot be written, say): the
     // screen still comes back before the report.
-    RunOutcome outcome{1, std::string("ripple: ") + failure.what()};
-    try {
-      RestoreAll(machine);
-    } catch (const std::exception&) {
-    }
-    return outcome;
+    return RestoreAndReport(machine, RunOutcome{1, std::string("ripple: ") + failure.what()});
   }
 }
 

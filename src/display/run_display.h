@@ -2,20 +2,11 @@
 
 #include <string>
 
+#include "display/run_control.h"
+
 namespace ripple {
 
 struct Machine;
-
-// Thrown by EndProgram once the screen and the settings are back: the
-// program has ended normally, with status 0.
-struct ProgramEnded {};
-
-// Thrown by the platform when the process is asked to stop from outside (a
-// termination signal, say): the screen and the settings are put back, and
-// the caller then ends the process the way that request means.
-struct StopRequested {
-  int signal_number = 0;
-};
 
 // The display loop: set up, draw, drain the keyboard, wait for a key; A
 // steps to the next image, Esc ends, everything else is ignored. Left only
@@ -25,11 +16,13 @@ struct StopRequested {
 // Back to the start text mode, the start settings put back, status 0.
 [[noreturn]] void EndProgram(Machine& machine);
 
-// How one run ended: the exit status and, for a failure, the one-line report.
+// How one run ended: the exit status and, for a failure, the report (one
+// line, or two when giving the screen back failed as well).
 struct RunOutcome {
   int exit_status = 0;
   std::string report;
-  // Non-zero when a StopRequested ended the run: the signal to end with.
+  // Non-zero when a StopRequested ended the run: the signal it asked to end
+  // with, which the caller turns into the process's ending.
   int stop_signal = 0;
 };
 

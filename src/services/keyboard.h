@@ -50,7 +50,6 @@ class KeyBuffer {
   bool Empty() const { return count_ == 0; }
   std::size_t Size() const { return count_; }
   KeyPair Pop();
-  void Clear() { head_ = count_ = 0; }
 
  private:
   std::array<KeyPair, kCapacity> keys_{};

@@ -16,6 +16,7 @@
 #include "services/console.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
+#include "services/system_settings.h"
 
 namespace ripple::fuzz {
 namespace {

@@ -1,0 +1,58 @@
+#include "app/displays.h"
+
+#include <array>
+
+#include "platform/headless/headless_display.h"
+#ifdef RIPPLE_HAS_WINDOW
+#include "platform/window/sdl_window.h"
+#endif
+#ifdef RIPPLE_HAS_TERMINAL
+#include "platform/terminal/terminal_display.h"
+#endif
+
+namespace ripple {
+
+namespace {
+
+// The table of displays. A new display is a folder of src/platform with its
+// DisplayKind, and one line here.
+constexpr std::array kDisplays = {
+#ifdef RIPPLE_HAS_WINDOW
+    &kWindowDisplay,
+#endif
+#ifdef RIPPLE_HAS_TERMINAL
+    &kTerminalDisplay,
+#endif
+    &kHeadlessDisplay,
+};
+
+}  // namespace
+
+std::span<const DisplayKind* const> BuiltDisplays() {
+  return kDisplays;
+}
+
+const DisplayKind* FindDisplay(std::string_view name) {
+  for (const DisplayKind* kind : kDisplays) {
+    if (kind->name == name) return kind;
+  }
+  return nullptr;
+}
+
+const DisplayKind& TypedKeysDisplay() {
+  for (const DisplayKind* kind : kDisplays) {
+    if (kind->typed_keys) return *kind;
+  }
+  return kHeadlessDisplay;
+}
+
+std::string DisplayNames(std::string_view separator) {
+  std::string names(kAutoDisplay);
+  for (const DisplayKind* kind : kDisplays) {
+    names += separator;
+    names += kind->name;
+  }
+  return names;
+}
+
+}  // namespace ripple

@@ -1,0 +1,145 @@
+#include "app/launch.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/displays.h"
+#include "display/machine.h"
+#include "display/run_display.h"
+#include "input/key_script.h"
+#include "platform/display.h"
+#include "platform/pictures/recording_presenter.h"
+#include "platform/posix/console_streams.h"
+#include "platform/posix/process_settings.h"
+#include "platform/posix/termination_signals.h"
+
+namespace ripple {
+
+namespace {
+
+// A run that ends before it starts: the status and the one line that says
+// why.
+struct Refusal {
+  int exit_status;
+  std::string report;
+};
+
+void Report(std::FILE* errors, const std::string& line) {
+  std::fprintf(errors, "ripple: %s\n", line.c_str());
+}
+
+DisplayRequest RequestFor(const CommandLine& options) {
+  DisplayRequest request;
+  request.scale = options.scale;
+  request.fullscreen = options.fullscreen;
+  if (options.record_folder) request.picture_folder = *options.record_folder;
+  request.key_script = options.key_script.value_or("");
+  return request;
+}
+
+// For --display=auto, the first display of the table that opens; the
+// report names what each of them lacked.
+Result<std::unique_ptr<Display>> OpenFirstAutomatic(const DisplayRequest& request) {
+  std::string lacking;
+  for (const DisplayKind* kind : BuiltDisplays()) {
+    if (!kind->automatic) continue;
+    auto display = kind->open(request);
+    if (display) return display;
+    if (!lacking.empty()) lacking += " and ";
+    lacking += std::string(kind->absent) + " (" + display.failure().message + ")";
+  }
+  if (lacking.empty()) lacking = "no display opens by itself";
+  return Failure{lacking + "; use --display=" + std::string(TypedKeysDisplay().name)};
+}
+
+// The display named on the command line, or for auto the best one that
+// opens: with --keys the display they type into, else the first of the
+// table that opens (a window when a graphical display answers, else the
+// terminal the program runs in).
+std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandLine& options,
+                                                                  bool input_redirected) {
+  const DisplayKind* kind = options.display == kAutoDisplay
+                                ? (options.key_script ? &TypedKeysDisplay() : nullptr)
+                                : FindDisplay(options.display);
+  if (kind != nullptr && kind->typed_keys && !options.key_script && !input_redirected) {
+    return Refusal{kExitUsage, "the " + std::string(kind->name) +
+                                   " display has no keyboard: give keys with --keys=SCRIPT or "
+                                   "redirect standard input"};
+  }
+  const DisplayRequest request = RequestFor(options);
+  if (kind == nullptr) {
+    auto display = OpenFirstAutomatic(request);
+    if (!display) return Refusal{kExitFailure, display.failure().message};
+    return std::move(*display);
+  }
+  auto display = kind->open(request);
+  if (!display) {
+    return Refusal{kExitFailure,
+                   std::string(kind->cannot_open) + ": " + display.failure().message};
+  }
+  return std::move(*display);
+}
+
+// Everything from the checks to the end of the run; the display is closed
+// again when this returns.
+RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
+  if (options.record_folder) {
+    if (const auto folder = CheckRecordFolder(*options.record_folder); !folder) {
+      Report(errors, folder.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+  }
+  if (options.key_script) {
+    if (const auto problem = CheckKeyScript(*options.key_script)) {
+      Report(errors, *problem);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+  }
+  // Whether standard input and output are the console is noted once, at start.
+  const bool input_redirected = !IsConsole(STDIN_FILENO);
+  const bool output_redirected = !IsConsole(STDOUT_FILENO);
+  auto chosen = OpenChosenDisplay(options, input_redirected);
+  if (const Refusal* refusal = std::get_if<Refusal>(&chosen)) {
+    Report(errors, refusal->report);
+    return RunOutcome{refusal->exit_status, {}, 0};
+  }
+  Display& display = *std::get<std::unique_ptr<Display>>(chosen);
+
+  DescriptorInput input(STDIN_FILENO);
+  DescriptorOutput output(STDOUT_FILENO);
+  if (auto while_waiting = display.WhileWaiting()) input.SetWhileWaiting(std::move(while_waiting));
+  std::optional<RecordingPresenter> recorder;
+  Presenter* presenter = &display.presenter();
+  if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
+
+  ProcessSettings settings;
+  const TerminationSignals termination;
+  SignalWatchingKeys keys(display.keys());
+  auto machine =
+      std::make_unique<Machine>(PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
+                                              output_redirected ? &output : nullptr, &settings});
+  RunOutcome outcome = RunProgram(*machine);
+  if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
+  if (const auto closed = display.Close(); !closed) Report(errors, closed.failure().message);
+  return outcome;
+}
+
+}  // namespace
+
+int Launch(const CommandLine& options, std::FILE* errors) {
+  const RunOutcome outcome = LaunchRun(options, errors);
+  if (outcome.stop_signal != 0) {
+    // Ended from outside: the process ends by the same signal, so that the
+    // parent sees what it asked for; by 128 + N, as a shell reports it,
+    // where that signal does not end a process by default.
+    std::fflush(nullptr);
+    EndBySignal(outcome.stop_signal, 128 + outcome.stop_signal);
+  }
+  return outcome.exit_status;
+}
+
+}  // namespace ripple

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/keyboard.h"
+#include "services/presenter.h"
+#include "services/result.h"
+
+namespace ripple {
+
+// What the command line asks of a display. A display takes what applies to
+// it and ignores the rest.
+struct DisplayRequest {
+  std::optional<int> scale;  // a window's whole scale; default the largest that fits
+  bool fullscreen = false;
+  std::string picture_folder = ".";  // where a screenshot goes
+  std::string key_script;            // the keys of a display that takes typed keys
+};
+
+// Where the program runs: a keyboard and what shows the screen. It is
+// opened (DisplayKind::open) before the run, its keys and its presenter
+// are handed to the machine, and it is closed after the run, when the
+// screen has been given back.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  virtual KeySource& keys() = 0;
+  virtual Presenter& presenter() = 0;
+
+  // What the display needs done while the program waits on redirected
+  // standard input: called about every 50 ms (a window answers its events
+  // this way), returning false once the display was closed by the user,
+  // which ends the input. Empty for a display that needs nothing.
+  virtual std::function<bool()> WhileWaiting() { return {}; }
+
+  // Lets go of whatever the display still holds, and says what went wrong
+  // with it during the run (a window that could not be opened, a terminal
+  // that could not be taken over), for the report after the run's own.
+  virtual Result<void> Close() = 0;
+};
+
+// One entry of the table of displays that --display chooses from.
+struct DisplayKind {
+  std::string_view name;  // as --display=NAME writes it
+  // Its lines in --help, each "  --display=NAME  what it is\n".
+  std::string_view help;
+  // Said before the reason when the display named on the command line
+  // does not open: "cannot open a window".
+  std::string_view cannot_open;
+  // What is missing when --display=auto finds it does not open: "no
+  // graphical display".
+  std::string_view absent;
+  // The display is tried by --display=auto, in the order of the table; the
+  // help of auto then names it so: "a window when a graphical display opens".
+  bool automatic = false;
+  std::string_view auto_help;
+  // Its keyboard is typed by --keys or by redirected standard input: auto
+  // takes it when --keys is given, --keys goes with no other display, and it
+  // does not open without either.
+  bool typed_keys = false;
+  Result<std::unique_ptr<Display>> (*open)(const DisplayRequest& request) = nullptr;
+};
+
+}  // namespace ripple

@@ -1,0 +1,110 @@
+#include "platform/pictures/png_writer.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "services/screen.h"
+
+namespace ripple {
+
+namespace {
+
+// What went wrong inside libpng, kept for the one line the caller reports.
+// libpng's own handlers would print to standard error; these stay silent.
+struct PngTrouble {
+  int saved_errno = 0;
+  std::string message;
+};
+
+[[noreturn]] void KeepError(png_structp png, png_const_charp message) {
+  auto* trouble = static_cast<PngTrouble*>(png_get_error_ptr(png));
+  // A failed fwrite is the usual cause (a full disk, a file size limit);
+  // its errno says more than libpng's "Write Error".
+  trouble->saved_errno = errno;
+  trouble->message = message;
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+struct PngWrite {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+Failure CannotWrite(const std::string& path, const std::string& what, int cause) {
+  return Failure{path + ": " + what, cause};
+}
+
+Failure CannotWrite(const std::string& path, int cause) {
+  return FailureFromErrno(path, cause);
+}
+
+// A partly written picture is removed, but only if it is a file of its own:
+// the path may name a device or a pipe that is not ours to unlink.
+bool IsRegularFile(FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void Discard(const std::string& path, bool regular) {
+  if (regular) std::remove(path.c_str());
+}
+
+}  // namespace
+
+Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return CannotWrite(path, errno);
+  const bool regular = IsRegularFile(file);
+  PngTrouble trouble;
+  PngWrite write;
+  write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning);
+  write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
+  if (write.info == nullptr) {
+    std::fclose(file);
+    Discard(path, regular);
+    return CannotWrite(path, "out of memory", ENOMEM);
+  }
+  std::vector<png_color> palette(16);
+  const auto shown = ShownPalette(screen);
+  for (std::size_t k = 0; k < 16; ++k) {
+    palette[k] = png_color{shown[k].red, shown[k].green, shown[k].blue};
+  }
+  errno = 0;
+  if (setjmp(png_jmpbuf(write.png))) {
+    std::fclose(file);
+    Discard(path, regular);
+    if (trouble.saved_errno != 0) return CannotWrite(path, trouble.saved_errno);
+    return CannotWrite(path, trouble.message, 0);
+  }
+  png_init_io(write.png, file);
+  png_set_IHDR(write.png, write.info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(write.png, write.info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(write.png, write.info);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    png_write_row(write.png, &screen.surface[static_cast<std::size_t>(y) * kScreenWidth]);
+  }
+  png_write_end(write.png, write.info);
+  // Only a clean close means the bytes reached the disk (a full disk often
+  // shows here, not at the writes).
+  const bool flushed = std::fflush(file) == 0;
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!flushed || !closed) {
+    const int saved = flushed ? errno : flush_errno;
+    Discard(path, regular);
+    return CannotWrite(path, saved);
+  }
+  return Success();
+}
+
+}  // namespace ripple

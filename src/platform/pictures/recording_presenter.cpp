@@ -1,0 +1,64 @@
+#include "platform/pictures/recording_presenter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/pictures/png_writer.h"
+
+namespace ripple {
+
+void RecordingPresenter::ImageEnded(const ScreenState& screen) {
+  shown_.ImageEnded(screen);
+  Record(screen);
+}
+
+void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
+  // The last picture is taken before the display lets go of the screen,
+  // and the display lets go of it whether or not the picture could be kept,
+  // once: a failed last picture brings the way out here a second time.
+  if (shown_restored_) return;
+  try {
+    if (!failed_) Record(screen);
+  } catch (...) {
+    shown_restored_ = true;
+    shown_.RestoreTextMode(screen);
+    throw;
+  }
+  shown_restored_ = true;
+  shown_.RestoreTextMode(screen);
+}
+
+void RecordingPresenter::Record(const ScreenState& screen) {
+  const std::string path = RecordedPicturePath(folder_, written_);
+  if (auto written = WriteScreenPng(screen, path); !written) {
+    // One failure ends the program; the way out must not try again.
+    failed_ = true;
+    throw std::runtime_error("cannot record the screen: " + written.failure().message);
+  }
+  ++written_;
+}
+
+std::string RecordedPicturePath(const std::string& folder, int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d.png", index);
+  return (std::filesystem::path(folder) / name).string();
+}
+
+Result<void> CheckRecordFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(folder, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    return Failure{"--record: " + folder + ": no such folder", ENOENT};
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return Failure{"--record: " + folder + ": not a folder", ENOTDIR};
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return FailureFromErrno("--record: " + folder);
+  return Success();
+}
+
+}  // namespace ripple

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "services/presenter.h"
+#include "services/result.h"
+
+namespace ripple {
+
+// Shows the screen through another presenter and keeps a picture of it in a
+// folder: DIR/0000.png, 0001.png, ... each time an image ends (complete or
+// stopped) and once more as the program leaves the graphics mode, so the
+// last file is the screen just before the text mode returns. A picture that
+// cannot be written ends the program (std::runtime_error); the screen is
+// still given back to the presenter underneath.
+class RecordingPresenter : public Presenter {
+ public:
+  RecordingPresenter(Presenter& shown, std::string folder)
+      : shown_(shown), folder_(std::move(folder)) {}
+
+  bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
+    shown_.ColumnDrawn(screen, column);
+  }
+  void ImageEnded(const ScreenState& screen) override;
+  void RestoreTextMode(const ScreenState& screen) override;
+
+  int pictures_written() const { return written_; }
+
+ private:
+  void Record(const ScreenState& screen);
+
+  Presenter& shown_;
+  std::string folder_;
+  int written_ = 0;
+  bool failed_ = false;
+  bool shown_restored_ = false;
+};
+
+// Whether the folder can take the recording: it fails when the folder is
+// missing, not a folder or not writable. Checked before anything is drawn.
+Result<void> CheckRecordFolder(const std::string& folder);
+
+// DIR/NNNN.png for the picture numbered `index`.
+std::string RecordedPicturePath(const std::string& folder, int index);
+
+}  // namespace ripple

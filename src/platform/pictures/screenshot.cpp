@@ -1,0 +1,44 @@
+#include "platform/pictures/screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/pictures/png_writer.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr int kMostScreenshots = 10000;
+
+// Claims the first free name by creating it exclusively; the writer then
+// fills the file that is already ours.
+Result<std::string> ClaimName(const std::string& folder) {
+  for (int n = 1; n < kMostScreenshots; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ripple-%04d.png", n);
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return FailureFromErrno(path);
+  }
+  return Failure{folder + ": every name from ripple-0001.png to ripple-9999.png is taken", EEXIST};
+}
+
+}  // namespace
+
+Result<std::string> SaveScreenshot(const ScreenState& screen, const std::string& folder) {
+  auto path = ClaimName(folder);
+  if (!path) return path;
+  if (auto written = WriteScreenPng(screen, *path); !written) return written.failure();
+  return path;
+}
+
+}  // namespace ripple

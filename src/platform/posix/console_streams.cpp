@@ -1,0 +1,77 @@
+#include "platform/posix/console_streams.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/termination_signals.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr int kWaitSliceMs = 50;
+
+}  // namespace
+
+bool IsConsole(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return true;
+  return !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+std::optional<std::uint8_t> DescriptorInput::ReadByte() {
+  if (next_ == end_ && !Refill()) return std::nullopt;
+  return block_[next_++];
+}
+
+bool DescriptorInput::Refill() {
+  while (!ended_) {
+    if (!WaitUntilReadable()) break;
+    const ssize_t got = ::read(fd_, block_.data(), block_.size());
+    if (got > 0) {
+      next_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ThrowIfTerminationPending();
+      continue;
+    }
+    break;  // the end of the input, or a read error, which ends it too
+  }
+  ended_ = true;
+  return false;
+}
+
+bool DescriptorInput::WaitUntilReadable() {
+  for (;;) {
+    // A termination signal wakes the wait through its pipe.
+    pollfd watched[2] = {{fd_, POLLIN, 0}, {TerminationSignals::WakeFd(), POLLIN, 0}};
+    const int ready = ::poll(watched, 2, while_waiting_ ? kWaitSliceMs : -1);
+    ThrowIfTerminationPending();
+    if (ready > 0 && watched[0].revents != 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // let the read report it
+    if (while_waiting_ && !while_waiting_()) return false;
+  }
+}
+
+void DescriptorOutput::Write(std::string_view bytes) {
+  while (!broken_ && !bytes.empty()) {
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && errno == EAGAIN) {
+      pollfd watched{fd_, POLLOUT, 0};
+      ::poll(&watched, 1, kWaitSliceMs);
+    } else {
+      broken_ = true;  // EPIPE with the signal ignored, ENOSPC, EIO, ...
+    }
+  }
+}
+
+}  // namespace ripple

@@ -1,0 +1,98 @@
+#include "platform/posix/termination_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "display/run_control.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGQUIT};
+
+// What the handler may touch: a flag and a pipe.
+volatile std::sig_atomic_t pending_signal = 0;
+int wake_read_fd = -1;
+int wake_write_fd = -1;
+std::array<struct sigaction, kSignals.size()> previous{};
+void (*volatile urgent_restore)() = nullptr;
+
+void NoteSignal(int signal_number) {
+  if (pending_signal != 0) {
+    // Asked again while the first request is being carried out: no more
+    // waiting for the way out. The signal is blocked while this runs and
+    // takes its default course as soon as the handler returns.
+    if (auto* restore = urgent_restore; restore != nullptr) restore();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
+  pending_signal = signal_number;
+  if (wake_write_fd >= 0) {
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t put = ::write(wake_write_fd, &byte, 1);
+    errno = saved_errno;
+  }
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_fd = fds[0];
+    wake_write_fd = fds[1];
+  }
+  pending_signal = 0;
+  struct sigaction note {};
+  note.sa_handler = NoteSignal;
+  sigemptyset(&note.sa_mask);
+  for (const int signal_number : kSignals) sigaddset(&note.sa_mask, signal_number);
+  // No SA_RESTART, so that a blocking read or wait returns to look at the
+  // flag.
+  note.sa_flags = 0;
+  for (std::size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &note, &previous[k]);
+}
+
+TerminationSignals::~TerminationSignals() {
+  for (std::size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &previous[k], nullptr);
+  if (wake_read_fd >= 0) ::close(wake_read_fd);
+  if (wake_write_fd >= 0) ::close(wake_write_fd);
+  wake_read_fd = wake_write_fd = -1;
+}
+
+int TerminationSignals::Pending() {
+  return pending_signal;
+}
+
+void SetUrgentRestore(void (*restore)()) {
+  urgent_restore = restore;
+}
+
+int TerminationSignals::WakeFd() {
+  return wake_read_fd;
+}
+
+void ThrowIfTerminationPending() {
+  if (const int signal_number = pending_signal; signal_number != 0) {
+    throw StopRequested{signal_number};
+  }
+}
+
+void EndBySignal(int signal_number, int exit_status) {
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+  ::_exit(exit_status);  // for a signal whose default is not to end
+}
+
+}  // namespace ripple

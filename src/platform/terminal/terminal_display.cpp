@@ -1,0 +1,220 @@
+#include "platform/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/posix/termination_signals.h"
+
+extern char** environ;
+
+namespace ripple {
+
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Readable(int fd) {
+  pollfd input{fd, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, int owned_fd,
+                                 std::unique_ptr<TerminalPicture> picture)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      owned_fd_(owned_fd),
+      picture_(std::move(picture)) {}
+
+TerminalDisplay::~TerminalDisplay() {
+  Restore();
+  if (owned_fd_ >= 0) close(owned_fd_);
+}
+
+bool TerminalDisplay::OpenGraphicsMode() {
+  if (session_) return true;
+  auto session = TerminalSession::Begin(input_fd_, output_fd_);
+  picture_->Invalidate();
+  if (!session) {
+    failure_ = session.failure();
+    return false;
+  }
+  session_ = std::move(*session);
+  return true;
+}
+
+void TerminalDisplay::Restore() {
+  if (session_) session_->Restore();
+  session_.reset();
+}
+
+void TerminalDisplay::RestoreTextMode(const ScreenState&) {
+  Restore();
+}
+
+Result<void> TerminalDisplay::Close() {
+  Restore();
+  if (failure_) return *failure_;
+  return Success();
+}
+
+TerminalSize TerminalDisplay::QuerySize() const {
+  for (int fd : {output_fd_, input_fd_}) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      return TerminalSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    }
+  }
+  return TerminalSize{};
+}
+
+void TerminalDisplay::Show(const ScreenState& screen) {
+  last_screen_ = &screen;
+  if (!session_) return;
+  session_->Write(picture_->Render(screen, QuerySize()));
+  last_shown_ms_ = NowMs();
+}
+
+void TerminalDisplay::ShowAgainIfResized() {
+  if (!session_ || !session_->ResizePending() || !session_->TakeResize()) return;
+  ShowAfresh();
+}
+
+void TerminalDisplay::ShowAfresh() {
+  // The terminal may have reflowed or cleared what was there.
+  picture_->Invalidate();
+  if (last_screen_ != nullptr) Show(*last_screen_);
+}
+
+void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t) {
+  last_screen_ = &screen;
+  if (!session_) return;
+  ShowAgainIfResized();
+  if (NowMs() - last_shown_ms_ >= FollowIntervalMs(picture_->mode())) Show(screen);
+}
+
+void TerminalDisplay::ImageEnded(const ScreenState& screen) {
+  Show(screen);
+}
+
+void TerminalDisplay::ReadWaitingBytes() {
+  bool read_any = false;
+  char bytes[256];
+  while (!input_ended_ && Readable(input_fd_)) {
+    const ssize_t count = read(input_fd_, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A terminal that hangs up reads as the end of the input.
+    if (count <= 0) {
+      input_ended_ = true;
+      break;
+    }
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), NowMs());
+    read_any = true;
+  }
+  if (!read_any) decoder_.Expire(NowMs());
+  // Keys beyond the sixteen the buffer holds are lost, as on the PC.
+  while (auto key = decoder_.NextKey()) keys_.Push(*key);
+}
+
+bool TerminalDisplay::KeyAvailable() {
+  ReadWaitingBytes();
+  return !keys_.Empty();
+}
+
+KeyPair TerminalDisplay::ReadKey() {
+  return keys_.Pop();
+}
+
+void TerminalDisplay::WaitForKey() {
+  if (input_ended_) return;
+  ShowAgainIfResized();
+  // Until a key comes, the terminal changes size, a lone Esc is due, or
+  // the program is asked to end (the caller looks at that next).
+  int timeout_ms = -1;
+  if (const auto deadline = decoder_.DeadlineMs()) {
+    timeout_ms = static_cast<int>(std::max<std::int64_t>(0, *deadline - NowMs()));
+  }
+  pollfd waits[3] = {{input_fd_, POLLIN, 0},
+                     {session_ ? session_->wake_fd() : -1, POLLIN, 0},
+                     {TerminationSignals::WakeFd(), POLLIN, 0}};
+  poll(waits, 3, timeout_ms);
+  // The pipe is drained whenever it woke the wait, even if the flag was
+  // taken already, so that the next wait blocks again.
+  if ((waits[1].revents & POLLIN) != 0 && session_ && session_->TakeResize()) ShowAfresh();
+}
+
+Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
+    return Failure{"the terminal cannot place the cursor (TERM is unset or dumb)"};
+  }
+  int tty = -1;
+  auto controlling_terminal = [&tty] {
+    if (tty < 0) tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return tty;
+  };
+  const int output_fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : controlling_terminal();
+  const int input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : controlling_terminal();
+  termios mode{};
+  if (output_fd < 0 || input_fd < 0 || tcgetattr(input_fd, &mode) != 0) {
+    const int cause = errno;
+    if (tty >= 0) close(tty);
+    return Failure{std::string(output_fd < 0 ? "standard output" : "standard input") +
+                       " is not a terminal and /dev/tty cannot be opened",
+                   cause};
+  }
+  const std::vector<std::string> environment = Environment();
+  const PictureMode mode_of_picture = ChoosePictureMode(DetectTerminalAbilities(environment));
+  return std::make_unique<TerminalDisplay>(
+      input_fd, output_fd, tty, std::make_unique<TerminalPicture>(environment, mode_of_picture));
+}
+
+namespace {
+
+Result<std::unique_ptr<Display>> OpenTerminal(const DisplayRequest&) {
+  auto terminal = OpenTerminalDisplay();
+  if (!terminal) return terminal.failure();
+  return std::unique_ptr<Display>(std::move(*terminal));
+}
+
+}  // namespace
+
+const DisplayKind kTerminalDisplay{
+    .name = "terminal",
+    .help = "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
+            "                      kitty or iTerm2 images where it has them, else\n"
+            "                      coloured block symbols)\n",
+    .cannot_open = "cannot use the terminal",
+    .absent = "no terminal",
+    .automatic = true,
+    .auto_help = "the terminal",
+    .typed_keys = false,
+    .open = OpenTerminal,
+};
+
+}  // namespace ripple

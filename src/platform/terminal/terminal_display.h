@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_layout.h"
+#include "services/keyboard.h"
+#include "services/presenter.h"
+
+namespace ripple {
+
+class TerminalPicture;
+class TerminalSession;
+
+// The picture and the keyboard in a text terminal. The terminal is taken
+// over when the program selects the graphics mode and given back when it
+// returns to the text mode (which every way out of the run passes, a
+// termination signal included) or when this object goes; after a crash the
+// session's signal handler gives it back. While an image is drawn the
+// picture follows it about 30 times a second; it is always shown whole when
+// the image ends, and again when the terminal changes size.
+class TerminalDisplay : public Display, public KeySource, public Presenter {
+ public:
+  // input_fd gives the keys, output_fd shows the picture; a descriptor
+  // named in owned_fd is closed at the end.
+  TerminalDisplay(int input_fd, int output_fd, int owned_fd,
+                  std::unique_ptr<TerminalPicture> picture);
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  bool KeyAvailable() override;
+  KeyPair ReadKey() override;
+  bool InputEnded() override { return input_ended_; }
+  void WaitForKey() override;
+
+  bool OpenGraphicsMode() override;
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
+  void ImageEnded(const ScreenState& screen) override;
+  void RestoreTextMode(const ScreenState& screen) override;
+
+  KeySource& keys() override { return *this; }
+  Presenter& presenter() override { return *this; }
+  // Gives the terminal back; fails when it could not be taken over.
+  Result<void> Close() override;
+
+  // Gives the terminal back as it was found; later calls do nothing.
+  void Restore();
+
+ private:
+  void Show(const ScreenState& screen);
+  void ShowAgainIfResized();
+  void ShowAfresh();
+  void ReadWaitingBytes();
+  TerminalSize QuerySize() const;
+
+  int input_fd_;
+  int output_fd_;
+  int owned_fd_;
+  std::unique_ptr<TerminalPicture> picture_;
+  std::unique_ptr<TerminalSession> session_;
+  TerminalKeyDecoder decoder_;
+  KeyBuffer keys_;
+  bool input_ended_ = false;
+  const ScreenState* last_screen_ = nullptr;
+  std::int64_t last_shown_ms_ = 0;
+  std::optional<Failure> failure_;  // why the terminal could not be taken over
+};
+
+// The terminal display on the terminal this process runs in: keys from
+// standard input when it is a terminal, else from /dev/tty; the picture on
+// standard output when it is a terminal, else on /dev/tty (text printed by
+// the program then still goes to standard output). Fails when there is no
+// terminal that can show a picture.
+Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay();
+
+// The terminal's entry in the table of displays.
+extern const DisplayKind kTerminalDisplay;
+
+}  // namespace ripple

@@ -1,0 +1,91 @@
+#include "platform/terminal/terminal_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/captions.h"
+#include "services/screen.h"
+
+namespace ripple {
+
+namespace {
+
+// The caption rows' glyphs are the bottom of the screen.
+constexpr int kPictureRowsAboveCaptions = kScreenHeight - kCaptionRowCount * kCellHeight;
+// A common cell when the terminal does not give its size in pixels; only
+// the shape matters for block symbols.
+constexpr int kAssumedCellWidthPx = 10;
+constexpr int kAssumedCellHeightPx = 20;
+
+struct Cells {
+  int columns;
+  int rows;
+};
+
+// The largest picture of the source's aspect that fits, in whole cells.
+Cells Fit(int source_width, int source_height, int max_columns, int max_rows, int cell_width,
+          int cell_height) {
+  max_columns = std::max(max_columns, 1);
+  max_rows = std::max(max_rows, 1);
+  const double columns_per_row = static_cast<double>(source_width) * cell_height /
+                                 (static_cast<double>(source_height) * cell_width);
+  Cells cells{static_cast<int>(std::lround(max_rows * columns_per_row)), max_rows};
+  if (cells.columns > max_columns) {
+    cells.columns = max_columns;
+    cells.rows = static_cast<int>(std::lround(max_columns / columns_per_row));
+  }
+  cells.columns = std::clamp(cells.columns, 1, max_columns);
+  cells.rows = std::clamp(cells.rows, 1, max_rows);
+  return cells;
+}
+
+}  // namespace
+
+PictureMode ChoosePictureMode(const TerminalAbilities& abilities) {
+  if (abilities.sixel) return PictureMode::kSixel;
+  if (abilities.kitty) return PictureMode::kKitty;
+  if (abilities.iterm2) return PictureMode::kIterm2;
+  if (abilities.direct_colour) return PictureMode::kBlocksTrueColour;
+  if (abilities.colours_256) return PictureMode::kBlocks256;
+  return PictureMode::kBlocks16;
+}
+
+bool ShowsPixels(PictureMode mode) {
+  return mode == PictureMode::kSixel || mode == PictureMode::kKitty || mode == PictureMode::kIterm2;
+}
+
+int FollowIntervalMs(PictureMode mode) {
+  return ShowsPixels(mode) ? 100 : 33;
+}
+
+PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size) {
+  PictureLayout layout;
+  const bool cells_known = size.width_px >= size.columns && size.height_px >= size.rows &&
+                           size.columns > 0 && size.rows > 0;
+  layout.cell_width_px = cells_known ? size.width_px / size.columns : kAssumedCellWidthPx;
+  layout.cell_height_px = cells_known ? size.height_px / size.rows : kAssumedCellHeightPx;
+
+  bool whole = false;
+  Cells cells{};
+  if (ShowsPixels(mode)) {
+    // The last row stays free: an image that reaches it scrolls the screen.
+    cells = Fit(kScreenWidth, kScreenHeight, size.columns, size.rows - 1, layout.cell_width_px,
+                layout.cell_height_px);
+    whole = cells.columns * layout.cell_width_px >= kScreenWidth &&
+            cells.rows * layout.cell_height_px >= kScreenHeight;
+  }
+  if (!whole) {
+    cells = Fit(kScreenWidth, kPictureRowsAboveCaptions, size.columns, size.rows - kCaptionRowCount,
+                layout.cell_width_px, layout.cell_height_px);
+  }
+  layout.columns = cells.columns;
+  layout.rows = cells.rows;
+  layout.surface_rows = whole ? kScreenHeight : kPictureRowsAboveCaptions;
+  layout.caption_text = !whole;
+  const int shown_rows = layout.rows + (whole ? 0 : kCaptionRowCount);
+  layout.left = std::max(0, (size.columns - layout.columns) / 2);
+  layout.top = std::max(0, (size.rows - shown_rows) / 2);
+  return layout;
+}
+
+}  // namespace ripple

@@ -1,0 +1,64 @@
+#pragma once
+
+namespace ripple {
+
+// How a terminal shows the picture, best first: true pixels through one
+// of the three image protocols, else Unicode block symbols coloured in
+// 24-bit colour, in the 256-colour palette, or in the sixteen colours.
+enum class PictureMode {
+  kSixel,
+  kKitty,
+  kIterm2,
+  kBlocksTrueColour,
+  kBlocks256,
+  kBlocks16,
+};
+
+// What a terminal says it can do.
+struct TerminalAbilities {
+  bool sixel = false;
+  bool kitty = false;
+  bool iterm2 = false;
+  bool direct_colour = false;
+  bool colours_256 = false;
+};
+
+PictureMode ChoosePictureMode(const TerminalAbilities& abilities);
+bool ShowsPixels(PictureMode mode);
+
+// The shortest time between two pictures while an image is being drawn:
+// about 30 a second for block symbols. The image protocols carry every
+// pixel, and the field's dithered noise hardly compresses (a sixel picture
+// of it runs to megabytes), so they follow the drawing ten times a second.
+int FollowIntervalMs(PictureMode mode);
+
+// The terminal's size in cells, and in pixels when it tells (0 otherwise).
+struct TerminalSize {
+  int columns = 80;
+  int rows = 24;
+  int width_px = 0;
+  int height_px = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// Where the picture goes, in cells counted from 0 at the top left. When the
+// terminal cannot show 8x16 glyphs at their size, the caption rows (the
+// bottom 48 pixel rows) are left out of the picture and drawn as text in
+// the three rows under it.
+struct PictureLayout {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;          // rows of the picture, without the caption text
+  int surface_rows = 0;  // pixel rows of the surface shown as picture
+  bool caption_text = false;
+  int cell_width_px = 0;  // as assumed for the image protocols
+  int cell_height_px = 0;
+  friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
+};
+
+// Fits the picture into the terminal, keeping its aspect on cells of the
+// terminal's shape (twice as tall as wide when it does not tell), centred.
+PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size);
+
+}  // namespace ripple

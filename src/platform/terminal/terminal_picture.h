@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/terminal_layout.h"
+#include "services/screen.h"
+
+namespace ripple {
+
+// What the terminal of this environment ("NAME=value" strings: TERM,
+// COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID, ...) says it can show, as
+// chafa's terminal database knows it.
+TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& environment);
+
+// Draws the screen as shown into a text terminal with libchafa: the
+// surface's colours through the palette registers and the DAC, fitted to
+// the terminal, and where the glyphs would be too small, the caption rows
+// as terminal text under the picture in the colours the glyphs have.
+class TerminalPicture {
+ public:
+  TerminalPicture(const std::vector<std::string>& environment, PictureMode mode);
+  ~TerminalPicture();
+  TerminalPicture(const TerminalPicture&) = delete;
+  TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+  PictureMode mode() const { return mode_; }
+
+  // The bytes that draw the screen into a terminal of this size. The first
+  // picture, and the first after the size changed or after Invalidate,
+  // clears the terminal before it.
+  std::string Render(const ScreenState& screen, const TerminalSize& size);
+
+  // The terminal's contents are no longer ours (it was cleared or given
+  // back for a while): the next picture starts from a cleared screen.
+  void Invalidate() { last_layout_.reset(); }
+
+ private:
+  struct Chafa;
+  void PrepareCanvases(const PictureLayout& layout);
+  void FillPixels(const ScreenState& screen, int first_row, int rows);
+  void BlankPrintedCells(const ScreenState& screen, Rgb8 paper);
+  void AppendPicture(const PictureLayout& layout, std::string& out);
+  void AppendCaptions(const ScreenState& screen, const PictureLayout& layout, std::string& out);
+
+  PictureMode mode_;
+  std::unique_ptr<Chafa> chafa_;
+  std::optional<PictureLayout> last_layout_;
+  std::vector<std::uint8_t> rgb_;
+};
+
+}  // namespace ripple

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/console_streams.h"
+#include "services/result.h"
+
+namespace ripple {
+
+// The terminal taken over for the picture: raw input (no echo, no line
+// editing, no signals from the keyboard, so Ctrl+C arrives as character 3),
+// the alternate screen, the cursor hidden. It is put back exactly as it was
+// (its termios, the main screen, the cursor, the colours) by Restore and by
+// the destructor, which every way out of the program reaches, a request to
+// end by SIGTERM, SIGHUP or SIGQUIT included (it unwinds). A crash (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) gives it back from a signal handler,
+// which then lets the signal end the process. One session at a time.
+class TerminalSession {
+ public:
+  // Takes the terminal whose keys come from input_fd and whose screen is
+  // output_fd (often the same device). Fails when its settings cannot be
+  // read or changed or a session is already open.
+  static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Puts the terminal back; later calls do nothing.
+  void Restore();
+
+  // True once after each change of the terminal's size (SIGWINCH); drains
+  // wake_fd.
+  bool TakeResize();
+  // Whether TakeResize would say yes, without a system call.
+  bool ResizePending() const;
+
+  // Becomes readable when the size changes, so that a wait on the keyboard
+  // with poll(2) also wakes for a redraw. Drained by TakeResize.
+  int wake_fd() const { return wake_read_fd_; }
+
+  // Writes all of the bytes, going on after interrupted or partial writes.
+  // False once the terminal has gone away.
+  bool Write(std::string_view bytes);
+
+  // The bytes that give the screen back: colours reset, cursor shown, main
+  // screen.
+  static constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  static constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+
+ private:
+  TerminalSession(int output_fd, int wake_read_fd)
+      : output_(output_fd), wake_read_fd_(wake_read_fd) {}
+
+  DescriptorOutput output_;
+  int wake_read_fd_;
+  bool restored_ = false;
+};
+
+}  // namespace ripple

@@ -1,0 +1,295 @@
+#include "platform/window/sdl_window.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/window/picture_fit.h"
+#include "platform/pictures/screenshot.h"
+#include "services/screen.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr const char* kTitle = "ripple";
+constexpr std::uint32_t kWaitSliceMs = 500;
+constexpr std::uint64_t kTitleNoteMs = 3000;
+constexpr int kSmallestWindowWidth = 320;
+constexpr int kSmallestWindowHeight = 240;
+
+std::uint32_t Argb(Rgb8 c) {
+  return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+}
+
+int ChooseScale(const WindowOptions& options) {
+  if (options.scale) return *options.scale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return LargestFittingScale(usable.w, usable.h);
+}
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Drivers that open without any display at all: a window there is shown to
+// no one and waits for keys no one can type, so they are used only when
+// SDL_VIDEODRIVER names them.
+bool ShowsNothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Without WAYLAND_DISPLAY and without a runtime folder there is no
+// compositor to find, and the Wayland client library would say so on
+// standard error besides the program's own report.
+bool WaylandReachable() {
+  return IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR");
+}
+
+// The first of SDL's drivers, in SDL's order, that reaches a real display;
+// or the one SDL_VIDEODRIVER names.
+Result<void> InitVideo() {
+  if (IsSet("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return Success();
+    return Failure{SDL_GetError()};
+  }
+  // The report names the display that was asked for: X11's when DISPLAY is
+  // set, else Wayland's.
+  const std::string_view wanted = IsSet("DISPLAY") ? "x11" : "wayland";
+  std::string wanted_error;
+  for (int k = 0; k < SDL_GetNumVideoDrivers(); ++k) {
+    const char* driver = SDL_GetVideoDriver(k);
+    if (ShowsNothing(driver) || (std::string_view(driver) == "wayland" && !WaylandReachable())) {
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (opened) return Success();
+    if (wanted == driver) wanted_error = SDL_GetError();
+  }
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+    return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
+  }
+  return Failure{wanted_error.empty() ? "no video driver reaches the display" : wanted_error};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Connect(WindowOptions options) {
+  // The program's own settings decide about the interrupt signal, and a
+  // program that only waits for a key should not keep the screen awake.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  if (auto video = InitVideo(); !video) return video.failure();
+  return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(options)));
+}
+
+SdlWindow::~SdlWindow() {
+  CloseWindow();
+  SDL_Quit();
+}
+
+bool SdlWindow::OpenGraphicsMode() {
+  const int scale = ChooseScale(options_);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    failure_ = Failure{std::string("cannot open the window: ") + SDL_GetError()};
+    CloseWindow();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    refresh_interval_ms_ = 1000 / static_cast<std::uint64_t>(mode.refresh_rate);
+  }
+  pixels_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlWindow::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  screen_ = nullptr;
+}
+
+void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t) {
+  Pump();
+  if (SDL_GetTicks64() - last_present_ms_ >= refresh_interval_ms_) Present(screen);
+}
+
+void SdlWindow::ImageEnded(const ScreenState& screen) {
+  Present(screen);
+}
+
+void SdlWindow::RestoreTextMode(const ScreenState&) {
+  CloseWindow();
+}
+
+void SdlWindow::Present(const ScreenState& screen) {
+  screen_ = &screen;
+  last_present_ms_ = SDL_GetTicks64();
+  if (renderer_ == nullptr) return;
+  if (title_reset_ms_ != 0 && last_present_ms_ >= title_reset_ms_) ShowTitle({});
+  std::array<std::uint32_t, 16> colours{};
+  const auto shown = ShownPalette(screen);
+  for (std::size_t k = 0; k < colours.size(); ++k) colours[k] = Argb(shown[k]);
+  for (std::size_t at = 0; at < pixels_.size(); ++at) {
+    pixels_[at] = colours[screen.surface[at] & 0x0F];
+  }
+  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+  // The border around the picture shows the border register's DAC entry.
+  const Rgb8 border = ToRgb8(screen.dac[screen.border]);
+  SDL_SetRenderDrawColor(renderer_, border.red, border.green, border.blue, 255);
+  SDL_RenderClear(renderer_);
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureRect fit = FitPicture(width, height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::KeyAvailable() {
+  Pump();
+  return !buffer_.Empty();
+}
+
+void SdlWindow::WaitForKey() {
+  SDL_Event event;
+  std::uint32_t wait_ms = kWaitSliceMs;
+  if (title_reset_ms_ != 0) {
+    const std::uint64_t now = SDL_GetTicks64();
+    wait_ms = now >= title_reset_ms_ ? 1 : static_cast<std::uint32_t>(title_reset_ms_ - now);
+  }
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) Handle(event);
+  if (title_reset_ms_ != 0 && SDL_GetTicks64() >= title_reset_ms_) ShowTitle({});
+}
+
+bool SdlWindow::KeepAlive() {
+  Pump();
+  return !closed_;
+}
+
+std::function<bool()> SdlWindow::WhileWaiting() {
+  return [this] { return KeepAlive(); };
+}
+
+Result<void> SdlWindow::Close() {
+  CloseWindow();
+  if (failure_) return *failure_;
+  return Success();
+}
+
+void SdlWindow::Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+void SdlWindow::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (const KeyPair& key : key_map_.OnText(event.text.text)) buffer_.Push(key);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (screen_ != nullptr) Present(*screen_);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
+  const KeyPress press = key_map_.OnKeyDown(event.keysym);
+  // A held key repeats its key, never its window action.
+  if (event.repeat == 0 && press.action == WindowAction::kToggleFullscreen) ToggleFullscreen();
+  if (event.repeat == 0 && press.action == WindowAction::kSaveScreenshot) SaveScreenshot();
+  // A key typed while the buffer is full is lost, as on the PC.
+  if (press.key) buffer_.Push(*press.key);
+}
+
+void SdlWindow::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  if (screen_ != nullptr) Present(*screen_);
+}
+
+void SdlWindow::SaveScreenshot() {
+  if (screen_ == nullptr) return;
+  const auto path = ripple::SaveScreenshot(*screen_, options_.screenshot_folder);
+  if (!path) {
+    std::fprintf(stderr, "ripple: cannot save the screenshot: %s\n",
+                 path.failure().message.c_str());
+    ShowTitle("screenshot not saved");
+    return;
+  }
+  ShowTitle("saved " + *path);
+}
+
+void SdlWindow::ShowTitle(const std::string& note) {
+  if (window_ == nullptr) return;
+  const std::string title = note.empty() ? kTitle : std::string(kTitle) + " \xE2\x80\x94 " + note;
+  SDL_SetWindowTitle(window_, title.c_str());
+  title_reset_ms_ = note.empty() ? 0 : SDL_GetTicks64() + kTitleNoteMs;
+}
+
+namespace {
+
+Result<std::unique_ptr<Display>> OpenWindow(const DisplayRequest& request) {
+  WindowOptions options;
+  options.scale = request.scale;
+  options.fullscreen = request.fullscreen;
+  options.screenshot_folder = request.picture_folder;
+  auto window = SdlWindow::Connect(std::move(options));
+  if (!window) return window.failure();
+  return std::unique_ptr<Display>(std::move(*window));
+}
+
+}  // namespace
+
+const DisplayKind kWindowDisplay{
+    .name = "window",
+    .help = "  --display=window    a window, or an error when none can be opened\n",
+    .cannot_open = "cannot open a window",
+    .absent = "no graphical display",
+    .automatic = true,
+    .auto_help = "a window when a graphical display opens",
+    .typed_keys = false,
+    .open = OpenWindow,
+};
+
+}  // namespace ripple

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/window/sdl_key_map.h"
+#include "services/keyboard.h"
+#include "services/presenter.h"
+
+namespace ripple {
+
+struct WindowOptions {
+  std::optional<int> scale;  // default: the largest whole scale that fits the desktop
+  bool fullscreen = false;
+  std::string screenshot_folder = ".";
+};
+
+// The screen in a desktop window and the keyboard through its events.
+//
+// The window opens when the program selects the graphics mode and closes
+// when it returns to text mode. The picture is scaled by whole numbers with
+// nearest-neighbour sampling, centred on the border colour, and follows the
+// drawing: shown at the per-column polls at most once per display refresh,
+// and always when an image ends. Waiting for a key sleeps on the event
+// queue. Closing the window ends the input, which ends the program as Esc.
+class SdlWindow : public Display, public KeySource, public Presenter {
+ public:
+  // Fails when no graphical display can be reached.
+  static Result<std::unique_ptr<SdlWindow>> Connect(WindowOptions options);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool KeyAvailable() override;
+  KeyPair ReadKey() override { return buffer_.Pop(); }
+  bool InputEnded() override { return closed_; }
+  void WaitForKey() override;
+
+  bool OpenGraphicsMode() override;
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
+  void ImageEnded(const ScreenState& screen) override;
+  void RestoreTextMode(const ScreenState& screen) override;
+
+  // Keeps the window answering while the program waits on redirected
+  // input; false once the window has been closed.
+  bool KeepAlive();
+
+  KeySource& keys() override { return *this; }
+  Presenter& presenter() override { return *this; }
+  std::function<bool()> WhileWaiting() override;
+  // Closes the window, if it is still open; fails when it could not be
+  // opened at all.
+  Result<void> Close() override;
+
+ private:
+  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& event);
+  void Present(const ScreenState& screen);
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  void ShowTitle(const std::string& note);
+  void CloseWindow();
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<std::uint32_t> pixels_;
+  const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
+  std::uint64_t last_present_ms_ = 0;
+  std::uint64_t refresh_interval_ms_ = 16;
+  std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
+  KeyBuffer buffer_;
+  SdlKeyMap key_map_;
+  bool closed_ = false;
+  std::optional<Failure> failure_;  // why the window could not be opened
+};
+
+// The window's entry in the table of displays.
+extern const DisplayKind kWindowDisplay;
+
+}  // namespace ripple

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# The program under the ways it is ended and abused from outside: the
+# termination signals, a reader of standard output that goes away, megabytes
+# of random input, recordings that cannot be kept and no display at all.
+#
+#   robustness_end_to_end.sh RIPPLE WINDOW_SHOT_CHECK REFERENCE_DIR "DISPLAYS"
+#
+# DISPLAYS names the displays the program was built with.
+set -u
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+ripple=$(absolute "$1")
+check=$(absolute "$2")
+reference=$(absolute "$3")
+displays=$4
+built() { case " $displays " in *" $1 "*) return 0 ;; esac; return 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pictures.sh"
+require_reference_pictures "$reference"
+cd "$work" || exit 1
+ulimit -c 0  # SIGQUIT's default action would leave a core file
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# ok WHAT: says so when nothing failed since the last ok.
+reported=0
+ok() {
+  [ "$failures" -eq "$reported" ] && echo "ok: $*"
+  reported=$failures
+}
+lines() { wc -l <"$1" | tr -d ' '; }
+
+# Enough images that the program is still drawing when the signal comes.
+many_images=$(for _ in $(seq 3000); do printf 'A '; done)
+signal_number() { kill -l "$1"; }
+
+# The picture with the highest number in a recording folder.
+last_picture() { find "$1" -name '[0-9][0-9][0-9][0-9].png' | sort | tail -n 1; }
+
+# expect_image PICTURE: the picture numbered k shows image k, drawn whole or
+# stopped part way; or, when the signal came while the picture of image
+# k - 1 was being written, image k - 1 whole. The random numbers run on from
+# image to image, so only a run of the same keys without a signal, as far as
+# image k, shows what those images are.
+expect_image() {
+  local picture=$1 number
+  number=$(basename "$picture" .png)
+  number=$((10#$number))
+  rm -rf "$work/whole-run"
+  mkdir "$work/whole-run"
+  "$ripple" --display=headless --keys="$(for _ in $(seq "$number"); do printf 'A '; done)<Esc>" \
+    --record="$work/whole-run" </dev/null >/dev/null 2>"$work/err" ||
+    fail "the run without a signal: $(cat "$work/err")"
+  local whole_now whole_before
+  whole_now=$(printf '%s/whole-run/%04d.png' "$work" "$number")
+  whole_before=$(printf '%s/whole-run/%04d.png' "$work" $((number - 1)))
+  "$check" match "$picture" "$whole_now" >/dev/null 2>&1 ||
+    "$check" stopped "$picture" "$whole_now" >/dev/null 2>&1 ||
+    { [ "$number" -gt 0 ] && "$check" match "$picture" "$whole_before" >/dev/null 2>&1; } ||
+    fail "$picture is neither its image, whole or stopped, nor the image before it whole"
+  rm -rf "$work/whole-run"
+}
+
+# Each termination signal, during drawing and while a read of standard
+# input waits: no report, the last screen recorded, then the process ends by
+# that very signal.
+for signal in TERM HUP QUIT; do
+  expected=$((128 + $(signal_number "$signal")))
+
+  mkdir "$work/drawing"
+  "$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/drawing" \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  sleep 0.3
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq "$expected" ] || fail "SIG$signal while drawing: status $status, not $expected"
+  [ -s "$work/err" ] && fail "SIG$signal while drawing printed: $(cat "$work/err")"
+  last=$(last_picture "$work/drawing")
+  if [ -z "$last" ]; then
+    fail "SIG$signal while drawing: nothing recorded"
+  else
+    expect_image "$last"
+  fi
+  rm -rf "$work/drawing"
+
+  mkdir "$work/waiting"
+  rm -f "$work/fifo"
+  mkfifo "$work/fifo"
+  "$ripple" --display=headless --record="$work/waiting" <"$work/fifo" >/dev/null 2>"$work/err" &
+  pid=$!
+  exec 3>"$work/fifo"  # open, and never written: the first poll waits
+  sleep 0.5
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  status=$?
+  exec 3>&-
+  [ "$status" -eq "$expected" ] || fail "SIG$signal while waiting: status $status, not $expected"
+  [ -s "$work/err" ] && fail "SIG$signal while waiting printed: $(cat "$work/err")"
+  # The poll after column 0 of image 0 was waiting for its byte.
+  if [ -f "$work/waiting/0000.png" ] && [ ! -e "$work/waiting/0001.png" ]; then
+    "$check" stopped "$work/waiting/0000.png" "$reference/image-00.png" >"$work/check" &&
+      grep -qx "stopped after column 0" "$work/check" ||
+      fail "SIG$signal while waiting: the last screen is not column 0 of image 0"
+  else
+    fail "SIG$signal while waiting: not exactly the last screen recorded: $(ls "$work/waiting")"
+  fi
+  rm -rf "$work/waiting"
+  ok "SIG$signal ends the run cleanly, status $expected"
+done
+
+# A reader of standard output that goes away after 5 bytes: the program
+# goes on to the end, and ends with status 0.
+"$ripple" --display=headless --keys='A <Esc>' 2>"$work/err" | head -c 5 >"$work/head"
+statuses=("${PIPESTATUS[@]}")
+[ "${statuses[0]}" -eq 0 ] || fail "closed pipe: status ${statuses[0]}"
+[ "$(wc -c <"$work/head")" -eq 5 ] || fail "closed pipe: head did not get 5 bytes"
+mkdir "$work/piped"
+"$ripple" --display=headless --keys='A A A A <Esc>' --record="$work/piped" 2>"$work/err" |
+  head -c 5 >/dev/null
+statuses=("${PIPESTATUS[@]}")
+[ "${statuses[0]}" -eq 0 ] || fail "closed pipe, four images: status ${statuses[0]}"
+[ -s "$work/err" ] && fail "closed pipe printed: $(cat "$work/err")"
+[ -f "$work/piped/0005.png" ] || fail "closed pipe: the run stopped early: $(ls "$work/piped")"
+ok "a closed pipe on standard output"
+
+# Standard output into a file that reaches the file size limit: the rest of
+# the text is dropped and the run goes on.
+(
+  ulimit -f 1
+  exec "$ripple" --display=headless --keys="A A A A A A A A A A <Esc>" >"$work/limited" 2>"$work/err"
+)
+status=$?
+[ "$status" -eq 0 ] || fail "output at the file size limit: status $status: $(cat "$work/err")"
+ok "output at the file size limit"
+
+# 10 MB of random bytes on standard input: the first byte stops image 0
+# after column 0, the rest is read and dropped, and the end of the input
+# ends the run.
+head -c 10000000 /dev/urandom >"$work/random"
+mkdir "$work/random-run"
+"$ripple" --display=headless --record="$work/random-run" <"$work/random" >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "10 MB of random input: status $status: $(cat "$work/err")"
+for picture in 0000 0001; do
+  "$check" stopped "$work/random-run/$picture.png" "$reference/image-00.png" >"$work/check" &&
+    grep -qx "stopped after column 0" "$work/check" ||
+    fail "10 MB of random input: $picture.png is not column 0 of image 0"
+done
+[ -e "$work/random-run/0002.png" ] && fail "10 MB of random input: more than image 0 drawn"
+ok "10 MB of random input"
+
+# Recordings that cannot be kept: one line naming the picture and the
+# reason, status 1, and what was recorded before stays.
+record_failure() {  # NAME REASON FOLDER FILE_SIZE_LIMIT [ripple options]
+  local name=$1 reason=$2 folder=$3 limit=$4
+  shift 4
+  (
+    ulimit -f "$limit"
+    exec "$ripple" --display=headless "$@" --record="$folder" </dev/null >/dev/null 2>"$work/err"
+  )
+  local status=$?
+  [ "$status" -eq 1 ] || fail "$name: status $status, expected 1"
+  [ "$(lines "$work/err")" -eq 1 ] || fail "$name: not one line: $(cat "$work/err")"
+  grep -qF "cannot record the screen: " "$work/err" && grep -qF "$reason" "$work/err" ||
+    fail "$name: \"$reason\" not in: $(cat "$work/err")"
+}
+mkdir "$work/full"
+ln -s /dev/full "$work/full/0002.png"
+record_failure "a full disk" "0002.png: No space left on device" "$work/full" unlimited \
+  --keys='A A A <Esc>'
+[ -f "$work/full/0001.png" ] || fail "a full disk: the pictures before it are gone"
+mkdir "$work/limit"
+record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 --keys='<Esc>'
+[ -e "$work/limit/0000.png" ] && fail "the file size limit: a partial picture was left"
+mkdir "$work/gone"
+"$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
+  </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+sleep 0.5
+rm -rf "$work/gone"
+wait "$pid"
+status=$?
+[ "$status" -eq 1 ] || fail "a folder removed mid-run: status $status, expected 1"
+[ "$(lines "$work/err")" -eq 1 ] && grep -qF "No such file or directory" "$work/err" ||
+  fail "a folder removed mid-run: $(cat "$work/err")"
+ok "recordings that cannot be kept are reported"
+
+# No display at all, without forcing SDL's choice of driver: the window and
+# the automatic choice both say so in one line, with status 1, and never
+# run unseen.
+# Without a window built, auto only has the terminal to try.
+tried=auto
+built window && tried="window auto"
+for display in $tried; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+    timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "--display=$display without a display: status $status, expected 1"
+  [ "$(lines "$work/err")" -eq 1 ] || fail "--display=$display without a display: $(cat "$work/err")"
+  ! built window || grep -qF "DISPLAY" "$work/err" ||
+    fail "--display=$display without a display: $(cat "$work/err")"
+done
+grep -qF -- "--display=headless" "$work/err" || fail "auto does not name the headless display"
+ok "no display"
+
+[ "$failures" -eq 0 ] || exit 1

@@ -1,0 +1,156 @@
+// The terminal display on a pseudo-terminal: keys typed into it, the wait
+// that blocks until something happens, the end of the input, and the
+// terminal given back.
+#include "platform/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/terminal/terminal_picture.h"
+#include "platform/posix/termination_signals.h"
+#include "pseudo_terminal.h"
+#include "services/screen.h"
+
+namespace ripple {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TerminalDisplayTest : public PseudoTerminalTest {
+ protected:
+  void SetUp() override {
+    PseudoTerminalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The display owns the slave and closes it at the end.
+    display_ = std::make_unique<TerminalDisplay>(
+        slave_, slave_, slave_,
+        std::make_unique<TerminalPicture>(std::vector<std::string>{"TERM=xterm-256color"},
+                                          PictureMode::kBlocksTrueColour));
+    ASSERT_TRUE(display_->OpenGraphicsMode());
+    Drain();
+  }
+  void TearDown() override {
+    display_.reset();
+    slave_ = -1;  // the display has closed it
+    PseudoTerminalTest::TearDown();
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Waits as the display loop does until a key is there, at most a few
+  // seconds; the keys found.
+  std::vector<KeyPair> WaitForKeys(std::size_t count) {
+    std::vector<KeyPair> keys;
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (keys.size() < count && Clock::now() < give_up) {
+      while (display_->KeyAvailable()) keys.push_back(display_->ReadKey());
+      if (keys.size() < count) display_->WaitForKey();
+    }
+    return keys;
+  }
+
+  // What the display has written; it writes before it returns, so a short
+  // look is enough.
+  std::string Drain(int wait_ms = 50) { return ReadShown(wait_ms); }
+
+  std::unique_ptr<TerminalDisplay> display_;
+};
+
+TEST_F(TerminalDisplayTest, TypedBytesBecomeKeysInTheOrderTyped) {
+  Type("a\x1b[AB\x03");
+  const std::vector<KeyPair> expected = {{'a', 0x1E}, {0xE0, 0x48}, {'B', 0x30}, {3, 0x2E}};
+  EXPECT_EQ(WaitForKeys(4), expected);
+  EXPECT_FALSE(display_->KeyAvailable());
+}
+
+TEST_F(TerminalDisplayTest, ALoneEscComesOnceTheShortWaitIsOver) {
+  Type("\x1b");
+  const auto start = Clock::now();
+  const std::vector<KeyPair> expected = {{27, 0x01}};
+  EXPECT_EQ(WaitForKeys(1), expected);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(TerminalKeyDecoder::kLoneEscapeWaitMs));
+  EXPECT_LT(waited, std::chrono::seconds(1));
+}
+
+TEST_F(TerminalDisplayTest, TheWaitEndsWhenAKeyArrives) {
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Type("A");
+  });
+  const auto start = Clock::now();
+  display_->WaitForKey();
+  const auto waited = Clock::now() - start;
+  typist.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(50)) << "the wait blocks while nothing comes";
+  EXPECT_TRUE(display_->KeyAvailable());
+}
+
+TEST_F(TerminalDisplayTest, TheWaitEndsWhenTheProgramIsAskedToEnd) {
+  const TerminationSignals termination;
+  std::promise<void> woken;
+  std::thread fallback([this, done = woken.get_future()] {
+    // So that a wait that does not wake still ends the test.
+    if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) Type("x");
+  });
+  raise(SIGTERM);
+  const auto start = Clock::now();
+  display_->WaitForKey();
+  const auto waited = Clock::now() - start;
+  woken.set_value();
+  fallback.join();
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  EXPECT_EQ(TerminationSignals::Pending(), SIGTERM);
+}
+
+TEST_F(TerminalDisplayTest, AHangUpEndsTheInput) {
+  close(master_);
+  master_ = -1;
+  EXPECT_FALSE(display_->KeyAvailable());
+  EXPECT_TRUE(display_->InputEnded());
+}
+
+TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
+  ScreenState screen;
+  screen.surface.fill(6);
+  for (int k = 0; k < 16; ++k) {
+    screen.palette[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+    screen.dac[static_cast<std::size_t>(k)] = kStandardColours[static_cast<std::size_t>(k)];
+  }
+  display_->ImageEnded(screen);
+  EXPECT_NE(Drain().find("170;85;0"), std::string::npos);
+  // Columns drawn in quick succession are shown a few dozen times a second
+  // at most, not 640 times.
+  int pictures = 0;
+  const auto start = Clock::now();
+  for (int column = 0; column < 640; ++column) {
+    display_->ColumnDrawn(screen, column);
+    if (Drain(0).find("170;85;0") != std::string::npos) ++pictures;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_LE(pictures, 1 + static_cast<int>(seconds * 31)) << "in " << seconds << " s";
+  display_->RestoreTextMode(screen);
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave_, &now), 0);
+  EXPECT_EQ(now.c_lflag, start_.c_lflag);
+  EXPECT_EQ(now.c_iflag, start_.c_iflag);
+  EXPECT_NE(Drain().find("\x1b[?1049l"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ripple

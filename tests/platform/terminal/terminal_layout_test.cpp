@@ -1,0 +1,91 @@
+// Where the picture goes in a terminal of a given size, and when the
+// captions are drawn as text beside it.
+#include "platform/terminal/terminal_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ripple {
+namespace {
+
+struct Case {
+  const char* what;
+  PictureMode mode;
+  TerminalSize size;
+  bool caption_text;
+};
+
+// The shape of the shown picture in pixels of the terminal, against the
+// shape of the part of the surface it shows.
+double ShownAspect(const PictureLayout& layout) {
+  return static_cast<double>(layout.columns * layout.cell_width_px) /
+         (layout.rows * layout.cell_height_px);
+}
+
+TEST(LayOutPicture, FitsTheTerminalKeepingTheAspectAndCentres) {
+  const Case cases[] = {
+      {"blocks, 80x24, cells unknown", PictureMode::kBlocksTrueColour, {80, 24, 0, 0}, true},
+      {"blocks, 100x40", PictureMode::kBlocks256, {100, 40, 0, 0}, true},
+      {"blocks, 300x100, 8x16 cells", PictureMode::kBlocksTrueColour, {300, 100, 2400, 1600}, true},
+      {"blocks, a narrow tall terminal", PictureMode::kBlocks256, {40, 60, 0, 0}, true},
+      {"sixel, room for every pixel", PictureMode::kSixel, {160, 50, 1280, 1000}, false},
+      {"kitty, room for every pixel", PictureMode::kKitty, {100, 40, 1000, 800}, false},
+      {"sixel, too small for the glyphs", PictureMode::kSixel, {80, 24, 640, 384}, true},
+      {"iterm2, size in pixels unknown", PictureMode::kIterm2, {80, 24, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    const PictureLayout layout = LayOutPicture(c.mode, c.size);
+    EXPECT_EQ(layout.caption_text, c.caption_text) << c.what;
+    const int caption_rows = layout.caption_text ? 3 : 0;
+    EXPECT_EQ(layout.surface_rows, layout.caption_text ? 432 : 480) << c.what;
+    // Inside the terminal, and one side touching its edge (or the row
+    // kept free under an image).
+    EXPECT_GE(layout.left, 0) << c.what;
+    EXPECT_GE(layout.top, 0) << c.what;
+    EXPECT_LE(layout.left + layout.columns, c.size.columns) << c.what;
+    EXPECT_LE(layout.top + layout.rows + caption_rows, c.size.rows) << c.what;
+    const int free_rows = c.size.rows - layout.rows - caption_rows - (layout.caption_text ? 0 : 1);
+    const int free_columns = c.size.columns - layout.columns;
+    EXPECT_TRUE(free_columns <= 1 || free_rows <= 1)
+        << c.what << ": " << free_columns << " columns and " << free_rows << " rows left over";
+    // Centred, to the cell.
+    EXPECT_LE(std::abs(free_columns - 2 * layout.left), 1) << c.what;
+    // The surface's shape within half a cell each way.
+    const double wanted = 640.0 / layout.surface_rows;
+    const double slack = 0.5 / layout.columns + 0.5 / layout.rows;
+    EXPECT_NEAR(ShownAspect(layout) / wanted, 1.0, 2 * slack) << c.what;
+  }
+}
+
+TEST(LayOutPicture, GuessesCellsTwiceAsTallAsWideWhenTheTerminalDoesNotTell) {
+  const PictureLayout layout = LayOutPicture(PictureMode::kBlocksTrueColour, {80, 24, 0, 0});
+  EXPECT_EQ(layout.cell_height_px, 2 * layout.cell_width_px);
+  const PictureLayout told = LayOutPicture(PictureMode::kBlocksTrueColour, {80, 24, 720, 432});
+  EXPECT_EQ(told.cell_width_px, 9);
+  EXPECT_EQ(told.cell_height_px, 18);
+}
+
+TEST(LayOutPicture, KeepsAtLeastOneCellInATinyTerminal) {
+  for (const TerminalSize size :
+       {TerminalSize{1, 1, 0, 0}, TerminalSize{3, 2, 0, 0}, TerminalSize{10, 4, 0, 0}}) {
+    const PictureLayout layout = LayOutPicture(PictureMode::kBlocks256, size);
+    EXPECT_GE(layout.columns, 1);
+    EXPECT_GE(layout.rows, 1);
+    EXPECT_LE(layout.columns, size.columns);
+  }
+}
+
+TEST(ChoosePictureMode, TakesTheBestTheTerminalHas) {
+  EXPECT_EQ(ChoosePictureMode({.sixel = true, .kitty = true, .direct_colour = true}),
+            PictureMode::kSixel);
+  EXPECT_EQ(ChoosePictureMode({.kitty = true, .iterm2 = true}), PictureMode::kKitty);
+  EXPECT_EQ(ChoosePictureMode({.iterm2 = true, .colours_256 = true}), PictureMode::kIterm2);
+  EXPECT_EQ(ChoosePictureMode({.direct_colour = true, .colours_256 = true}),
+            PictureMode::kBlocksTrueColour);
+  EXPECT_EQ(ChoosePictureMode({.colours_256 = true}), PictureMode::kBlocks256);
+  EXPECT_EQ(ChoosePictureMode({}), PictureMode::kBlocks16);
+}
+
+}  // namespace
+}  // namespace ripple

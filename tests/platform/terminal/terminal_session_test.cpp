@@ -1,0 +1,149 @@
+// The terminal taken over and given back, on a pseudo-terminal: raw mode
+// and the alternate screen while the session lasts, everything as it was
+// afterwards, and the same after a crash.
+#include "platform/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/termination_signals.h"
+#include "pseudo_terminal.h"
+
+namespace ripple {
+namespace {
+
+class PseudoTerminal : public PseudoTerminalTest {
+ protected:
+  // Everything the program has written so far, as the emulator sees it.
+  std::string Shown() { return ReadShown(100); }
+
+  termios Now() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+
+  static bool Same(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  }
+};
+
+TEST_F(PseudoTerminal, SessionMakesTheTerminalRawAndGivesItBackAsItWas) {
+  auto begun = TerminalSession::Begin(slave_, slave_);
+  ASSERT_TRUE(begun) << begun.failure().message;
+  auto session = std::move(*begun);
+  const termios raw = Now();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "no echo, lines or signals";
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << "Ctrl+S, Ctrl+Q and CR reach the program";
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  const std::string entered = Shown();
+  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+  EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+
+  // Ctrl+C arrives as a byte, not as a signal.
+  ASSERT_EQ(write(master_, "\x03", 1), 1);
+  char byte = 0;
+  ASSERT_EQ(read(slave_, &byte, 1), 1);
+  EXPECT_EQ(byte, '\x03');
+
+  session->Restore();
+  EXPECT_TRUE(Same(Now(), start_)) << "termios as at the start";
+  const std::string left = Shown();
+  EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos) << "main screen";
+  EXPECT_NE(left.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_NE(left.find("\x1b[0m"), std::string::npos) << "colours reset";
+  session->Restore();
+  EXPECT_TRUE(Shown().empty()) << "a second Restore writes nothing";
+}
+
+TEST_F(PseudoTerminal, OneSessionAtATime) {
+  auto begun = TerminalSession::Begin(slave_, slave_);
+  ASSERT_TRUE(begun) << begun.failure().message;
+  auto first = std::move(*begun);
+  const auto second = TerminalSession::Begin(slave_, slave_);
+  ASSERT_FALSE(second);
+  EXPECT_FALSE(second.failure().message.empty());
+  first.reset();
+  EXPECT_TRUE(Same(Now(), start_)) << "the destructor gives the terminal back";
+  const auto again = TerminalSession::Begin(slave_, slave_);
+  EXPECT_TRUE(again) << again.failure().message;
+}
+
+TEST_F(PseudoTerminal, ResizeIsNotedAndWakesAWait) {
+  auto begun = TerminalSession::Begin(slave_, slave_);
+  ASSERT_TRUE(begun) << begun.failure().message;
+  auto session = std::move(*begun);
+  EXPECT_FALSE(session->TakeResize());
+  raise(SIGWINCH);
+  EXPECT_TRUE(session->ResizePending());
+  pollfd wake{session->wake_fd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 1000), 1);
+  EXPECT_TRUE(session->TakeResize());
+  EXPECT_FALSE(session->TakeResize()) << "once per change";
+  EXPECT_EQ(poll(&wake, 1, 0), 0) << "the wake pipe is drained";
+}
+
+// A crash while the terminal is raw: the handler gives it back, and the
+// process still dies of the signal.
+TEST_F(PseudoTerminal, ACrashGivesTheTerminalBackAndStillEndsTheProcess) {
+  for (const int crash : {SIGSEGV, SIGABRT, SIGFPE}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The signal's own default course after the handler, even where a
+      // sanitizer runtime has put its handler first.
+      std::signal(crash, SIG_DFL);
+      auto session = TerminalSession::Begin(slave_, slave_);
+      if (!session) _exit(2);
+      raise(crash);
+      _exit(3);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << crash << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), crash);
+    EXPECT_TRUE(Same(Now(), start_)) << "termios after signal " << crash;
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen, signal " << crash;
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor, signal " << crash;
+  }
+}
+
+// A request to end is carried out on the program's ordinary way out; a
+// second one while that is under way ends the process at once, and the
+// terminal still comes back.
+TEST_F(PseudoTerminal, ASecondRequestToEndGivesTheTerminalBackAndEndsAtOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const TerminationSignals termination;
+    auto session = TerminalSession::Begin(slave_, slave_);
+    if (!session) _exit(2);
+    raise(SIGTERM);
+    if (TerminationSignals::Pending() != SIGTERM) _exit(4);  // noted, not ended
+    raise(SIGTERM);
+    _exit(3);  // not reached: the second one ends the child
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(Same(Now(), start_)) << "termios";
+  const std::string shown = Shown();
+  EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen";
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor";
+}
+
+}  // namespace
+}  // namespace ripple

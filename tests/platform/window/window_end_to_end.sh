@@ -1,0 +1,112 @@
+#!/bin/sh
+# The window as a person uses it: under a virtual X server, start
+# ripple --display=window --scale=1, type keys with xdotool, take screenshots
+# of the window and compare them with the reference images through the DAC
+# colours, then end with Esc and check the exit status.
+#
+#   window_end_to_end.sh RIPPLE WINDOW_SHOT_CHECK REFERENCE_DIR
+#
+# Xvfb, xdotool and ImageMagick's import come with tools/bootstrap; without
+# them the pictures cannot be compared, which fails the test.
+set -u
+ripple=$1
+check=$2
+reference=$3
+
+for tool in Xvfb xdotool import timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
+    exit 1
+  fi
+done
+work=$(mktemp -d)
+xvfb_pid=
+ripple_pid=
+finish() {
+  [ -n "$ripple_pid" ] && kill "$ripple_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+. "$(dirname "$0")/../../app/program/pictures.sh"
+require_reference_pictures "$reference"
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
+  exit 1
+}
+
+# The server picks a free display and tells its number on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+tries=0
+while [ ! -s "$work/display" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# Standard input and output stay the console (/dev/null counts as one), so
+# the keys come from the window and the captions go onto the screen.
+"$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
+ripple_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "no window named ripple appeared"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+
+shot() {
+  import -window "$window" "png:$work/shot.png" 2>/dev/null
+}
+
+# Waits until the window shows the whole reference image NN.
+expect_image() {
+  tries=0
+  while :; do
+    shot && "$check" match "$work/shot.png" "$reference/image-$1.png" >"$work/check.out" && break
+    tries=$((tries + 1))
+    [ $tries -gt 150 ] && fail "image $1 never shown: $(cat "$work/check.out")"
+    sleep 0.2
+  done
+  echo "ok: image $1 shown"
+}
+
+expect_image 00
+xdotool key a
+expect_image 01
+xdotool key A
+expect_image 02
+# B is ignored: the picture stays, and the next A shows image 3, not 4.
+xdotool key B
+sleep 1
+shot && "$check" match "$work/shot.png" "$reference/image-02.png" >"$work/check.out" ||
+  fail "B changed the picture: $(cat "$work/check.out")"
+echo "ok: B ignored"
+xdotool key a
+expect_image 03
+
+# A key typed while image 4 is drawn stops it part way.
+xdotool key a x
+tries=0
+while :; do
+  sleep 0.3
+  shot && "$check" stopped "$work/shot.png" "$reference/image-04.png" >"$work/check.out" && break
+  tries=$((tries + 1))
+  [ $tries -gt 50 ] && fail "image 4 was not stopped part way: $(cat "$work/check.out")"
+done
+echo "ok: image 4 $(cat "$work/check.out")"
+
+xdotool key Escape
+tries=0
+while kill -0 "$ripple_pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && fail "Esc did not end the program"
+  sleep 0.1
+done
+wait "$ripple_pid"
+status=$?
+ripple_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after Esc"
+[ -s "$work/ripple.err" ] && fail "unexpected output on standard error"
+echo "ok: Esc ended the program with status 0"

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/machine.h"
+#include "services/console.h"
+#include "services/keyboard.h"
+#include "services/presenter.h"
+#include "services/system_settings.h"
+#include "services/screen.h"
+
+namespace ripple::testing {
+
+// A keyboard and a display for tests: keys typed when the loop waits, keys
+// typed during drawing after a given column of a given image, and a record
+// of what the core asked of the display.
+class FakePlatform : public KeySource, public Presenter, public SystemSettings {
+ public:
+  // Typed one at a time, each when the loop next waits for a key.
+  void TypeWhenWaiting(std::vector<KeyPair> keys) {
+    for (const KeyPair& key : keys) when_waiting_.push_back(key);
+  }
+  // Typed all at once, when the loop next waits.
+  void TypeTogetherWhenWaiting(std::vector<KeyPair> keys) {
+    together_.push_back(std::move(keys));
+    when_waiting_.push_back(kTogetherMarker);
+  }
+  // Typed together just before the poll after `column` of image `image`
+  // (images counted from 0 in the order drawn).
+  void TypeDuring(int image, int column, std::vector<KeyPair> keys) {
+    auto& slot = during_[{image, column}];
+    slot.insert(slot.end(), keys.begin(), keys.end());
+  }
+  void KeepSnapshots() { keep_snapshots_ = true; }
+  // Called at the end of every image, after the snapshot.
+  void OnImageEnded(std::function<void()> action) { on_image_ended_ = std::move(action); }
+  void RefuseGraphicsMode() { graphics_available_ = false; }
+
+  bool KeyAvailable() override { return !buffer_.Empty(); }
+  KeyPair ReadKey() override { return buffer_.Pop(); }
+  bool InputEnded() override { return ended_; }
+  void WaitForKey() override {
+    ++waits_;
+    if (when_waiting_.empty()) {
+      ended_ = true;
+      return;
+    }
+    const KeyPair next = when_waiting_.front();
+    when_waiting_.pop_front();
+    if (next == kTogetherMarker) {
+      for (const KeyPair& key : together_.front()) buffer_.Push(key);
+      together_.pop_front();
+    } else {
+      buffer_.Push(next);
+    }
+  }
+
+  bool OpenGraphicsMode() override { return graphics_available_; }
+  void ColumnDrawn(const ScreenState&, std::int32_t column) override {
+    last_column_ = column;
+    ++columns_;
+    const auto found = during_.find({images_ended_, column});
+    if (found == during_.end()) return;
+    for (const KeyPair& key : found->second) buffer_.Push(key);
+    during_.erase(found);
+  }
+  void ImageEnded(const ScreenState& screen) override {
+    ++images_ended_;
+    last_columns_.push_back(last_column_);
+    if (keep_snapshots_) snapshots_.push_back(screen.surface);
+    if (on_image_ended_) on_image_ended_();
+  }
+  void RestoreTextMode(const ScreenState&) override { ++text_mode_restores_; }
+  void Restore() override { ++settings_restores_; }
+
+  KeyBuffer& buffer() { return buffer_; }
+  int images_ended() const { return images_ended_; }
+  int text_mode_restores() const { return text_mode_restores_; }
+  int settings_restores() const { return settings_restores_; }
+  int waits() const { return waits_; }
+  long columns() const { return columns_; }
+  // The last column drawn of each image, in order.
+  const std::vector<std::int32_t>& last_columns() const { return last_columns_; }
+  const std::vector<std::array<std::uint8_t, kScreenWidth * kScreenHeight>>& snapshots() const {
+    return snapshots_;
+  }
+
+ private:
+  static constexpr KeyPair kTogetherMarker{0xFF, 0xFF};
+  KeyBuffer buffer_;
+  std::deque<KeyPair> when_waiting_;
+  std::deque<std::vector<KeyPair>> together_;
+  std::map<std::pair<int, int>, std::vector<KeyPair>> during_;
+  bool graphics_available_ = true;
+  bool keep_snapshots_ = false;
+  std::function<void()> on_image_ended_;
+  bool ended_ = false;
+  int images_ended_ = 0;
+  int text_mode_restores_ = 0;
+  int settings_restores_ = 0;
+  int waits_ = 0;
+  long columns_ = 0;
+  std::int32_t last_column_ = -1;
+  std::vector<std::int32_t> last_columns_;
+  std::vector<std::array<std::uint8_t, kScreenWidth * kScreenHeight>> snapshots_;
+};
+
+// Redirected standard input from a string.
+class StringInput : public ByteInput {
+ public:
+  explicit StringInput(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::uint8_t> ReadByte() override {
+    if (next_ == bytes_.size()) return std::nullopt;
+    ++reads_;
+    return static_cast<std::uint8_t>(bytes_[next_++]);
+  }
+  std::size_t reads() const { return reads_; }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+  std::size_t reads_ = 0;
+};
+
+// Redirected standard output into a string.
+class StringOutput : public ByteOutput {
+ public:
+  void Write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+inline KeyPair Char(char c) {
+  return KeyPair{static_cast<std::uint8_t>(c), 0};
+}
+inline KeyPair Scan(std::uint8_t scan_code, std::uint8_t character = 0) {
+  return KeyPair{character, scan_code};
+}
+inline constexpr KeyPair kEsc{27, 0x01};
+inline constexpr KeyPair kBreak{0, 0};
+
+// A machine on the fake platform, built fresh for each test.
+struct FakeMachine {
+  FakePlatform platform;
+  std::unique_ptr<Machine> machine =
+      std::make_unique<Machine>(PlatformLinks{platform, platform, nullptr, nullptr, &platform});
+  Machine& operator*() { return *machine; }
+  Machine* operator->() { return machine.get(); }
+};
+
+}  // namespace ripple::testing
