@@ -6,6 +6,7 @@
 #include "display/machine.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
+#include "services/system_settings.h"
 #include "services/screen.h"
 
 namespace ripple::bench {
