@@ -6,8 +6,8 @@
 #include "display/machine.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
-#include "services/system_settings.h"
 #include "services/screen.h"
+#include "services/system_settings.h"
 
 namespace ripple::bench {
 

@@ -78,8 +78,7 @@ std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandL
   }
   auto display = kind->open(request);
   if (!display) {
-    return Refusal{kExitFailure,
-                   std::string(kind->cannot_open) + ": " + display.failure().message};
+    return Refusal{kExitFailure, std::string(kind->cannot_open) + ": " + display.failure().message};
   }
   return std::move(*display);
 }

@@ -8,9 +8,9 @@
 #include "services/key_string.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
-#include "services/system_settings.h"
 #include "services/runtime_error.h"
 #include "services/screen.h"
+#include "services/system_settings.h"
 
 namespace ripple {
 

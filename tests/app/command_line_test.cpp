@@ -1,11 +1,11 @@
 #include "app/command_line.h"
 
-#include "app/displays.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/displays.h"
 
 namespace ripple {
 namespace {
@@ -99,8 +99,8 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
     displays += kind->name;
   }
   for (const std::string& option : {displays, std::string("--scale=N"), std::string("--fullscreen"),
-                                   std::string("--record=DIR"), std::string("--keys=SCRIPT"),
-                                   std::string("--help"), std::string("--version")}) {
+                                    std::string("--record=DIR"), std::string("--keys=SCRIPT"),
+                                    std::string("--help"), std::string("--version")}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const char* option : {"--display=auto", "--display=headless", "--scale=N", "--fullscreen",

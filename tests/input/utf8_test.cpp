@@ -25,8 +25,8 @@ TEST(DecodeUtf8Character, TakesWholeSequencesAndSaysHowMuchOfABadOneToDrop) {
       {"three bytes", "\xE2\x96\x91", U'\u2591', 3, false},
       {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4, false},
       {"cut off", "\xE2\x96", std::nullopt, 2, true},
-      {"a byte that cannot start one", "\x80" "a", std::nullopt, 1, false},
-      {"a byte that cannot continue it", "\xE2" "a", std::nullopt, 1, false},
+      {"a byte that cannot start one", "\x80!", std::nullopt, 1, false},
+      {"a byte that cannot continue it", "\xE2!", std::nullopt, 1, false},
       {"overlong", "\xC0\xAF", std::nullopt, 1, false},
       {"overlong three bytes", "\xE0\x80\xAF", std::nullopt, 3, false},
       {"surrogate", "\xED\xA0\x80", std::nullopt, 3, false},
@@ -43,7 +43,7 @@ TEST(DecodeUtf8Character, TakesWholeSequencesAndSaysHowMuchOfABadOneToDrop) {
 
 TEST(DecodeUtf8, ReplacesEachBadByteAndGoesOn) {
   EXPECT_EQ(DecodeUtf8("a\xC3\xA9z"), (std::vector<char32_t>{U'a', U'\u00E9', U'z'}));
-  EXPECT_EQ(DecodeUtf8("\xE2\x96" "a"), (std::vector<char32_t>{0xFFFD, 0xFFFD, U'a'}));
+  EXPECT_EQ(DecodeUtf8("\xE2\x96!"), (std::vector<char32_t>{0xFFFD, 0xFFFD, U'!'}));
   EXPECT_EQ(DecodeUtf8("\xE2\x96"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
 }
 

@@ -14,8 +14,8 @@
 #include "services/console.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
-#include "services/system_settings.h"
 #include "services/screen.h"
+#include "services/system_settings.h"
 
 namespace ripple::testing {
 

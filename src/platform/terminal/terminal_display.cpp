@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/termination_signals.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/posix/termination_signals.h"
 
 extern char** environ;
 
@@ -206,9 +206,10 @@ Result<std::unique_ptr<Display>> OpenTerminal(const DisplayRequest&) {
 
 const DisplayKind kTerminalDisplay{
     .name = "terminal",
-    .help = "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
-            "                      kitty or iTerm2 images where it has them, else\n"
-            "                      coloured block symbols)\n",
+    .help =
+        "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
+        "                      kitty or iTerm2 images where it has them, else\n"
+        "                      coloured block symbols)\n",
     .cannot_open = "cannot use the terminal",
     .absent = "no terminal",
     .automatic = true,

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/window/picture_fit.h"
 #include "platform/pictures/screenshot.h"
+#include "platform/window/picture_fit.h"
 #include "services/screen.h"
 
 namespace ripple {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal/terminal_picture.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/terminal_picture.h"
 #include "pseudo_terminal.h"
 #include "services/screen.h"
 
