@@ -115,7 +115,7 @@ TEST(RedirectedLoop, OnlyColumnZeroOfImageZeroIsEverDrawn) {
                                                "A"),
                                    std::string("\x1B"), std::string()}) {
     FakeMachine run;
-    StringInput input(bytes);
+    BytesInput input(bytes);
     run->platform.redirected_input = &input;
     const RunOutcome outcome = RunProgram(*run);
     EXPECT_EQ(outcome.exit_status, 0);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes_input.h"
+#include "byte_streams.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "fuzz_input.h"
@@ -127,12 +127,6 @@ class FuzzPlatform : public KeySource, public Presenter, public SystemSettings {
   std::optional<int> last_frame_;
 };
 
-class CollectedOutput : public ByteOutput {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
 // Keys come often as A, Esc, the break key and keys the poll drops, so that
 // images advance, end and keep drawing; otherwise any pair at all.
 KeyPair ReadKeyPair(FuzzInput& in) {
@@ -186,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input_bytes = redirect_input ? in.Bytes(in.Remaining()) : "";
   FuzzPlatform platform(redirect_input ? std::deque<Burst>{} : ReadBursts(in), column_budget);
   if (refuse_graphics) platform.RefuseGraphics();
-  BytesInput input(input_bytes);
-  CollectedOutput output;
+  testing::BytesInput input(input_bytes);
+  testing::StringOutput output;
   Machine machine(PlatformLinks{platform, platform, redirect_input ? &input : nullptr,
                                 redirect_output ? &output : nullptr, &platform});
   platform.Attach(machine);
@@ -215,10 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (redirect_input) {
     // Every poll takes a byte: the first stops image 0 after column 0 and
     // the drain reads the rest, so only the end of the input ends the run.
-    FUZZ_CHECK(input.read() == input_bytes.size());
+    FUZZ_CHECK(input.reads() == input_bytes.size());
     FUZZ_CHECK(platform.images_ended() == (input_bytes.empty() ? 0 : 1));
     FUZZ_CHECK(frame == 0);
   }
-  if (redirect_output) FUZZ_CHECK(output.text.rfind(SetUpText(), 0) == 0);
+  if (redirect_output) FUZZ_CHECK(output.text().rfind(SetUpText(), 0) == 0);
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bytes_input.h"
+#include "byte_streams.h"
 #include "fuzz_input.h"
 #include "services/console.h"
 #include "services/key_string.h"
@@ -108,7 +108,7 @@ void FuzzRedirected(FuzzInput& in) {
   ScriptedKeys keys;
   keys.waiting.push_back(KeyPair{'A', 0x1E});
   const std::string_view bytes = in.Bytes(in.Remaining());
-  BytesInput input(bytes);
+  testing::BytesInput input(bytes);
   for (const char byte : bytes) {
     FUZZ_CHECK(PollKey(keys, &input) == std::string(1, byte));
   }

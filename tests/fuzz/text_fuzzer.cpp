@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "byte_streams.h"
 #include "fuzz_input.h"
 #include "services/console.h"
 #include "services/font8x16.h"
@@ -26,12 +27,6 @@ class NoDisplay : public Presenter {
   void ColumnDrawn(const ScreenState&, std::int32_t) override {}
   void ImageEnded(const ScreenState&) override {}
   void RestoreTextMode(const ScreenState&) override {}
-};
-
-class CollectedOutput : public ByteOutput {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
 };
 
 void CheckCursor(const TextCursor& cursor, const TextReference& reference) {
@@ -135,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen->mode = kTextMode;
   NoDisplay display;
   SetScreenMode(*screen, *cursor, display, kGraphicsMode);
-  CollectedOutput output;
+  testing::StringOutput output;
   const TextTarget target{*screen, *cursor, redirected ? &output : nullptr};
   TextReference reference(redirected);
   for (int call = 0; call < 64 && !in.Empty(); ++call) {
@@ -143,11 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCursor(*cursor, reference);
   }
   if (redirected) {
-    FUZZ_CHECK(output.text == reference.output());
+    FUZZ_CHECK(output.text() == reference.output());
     // Redirected text never reaches the screen.
     CheckCells(*screen, TextReference(true));
   } else {
-    FUZZ_CHECK(output.text.empty());
+    FUZZ_CHECK(output.text().empty());
     CheckCells(*screen, reference);
   }
   return 0;

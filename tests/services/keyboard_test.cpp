@@ -113,7 +113,7 @@ TEST(KeyBuffer, HoldsSixteenKeysAndLosesTheSeventeenth) {
 TEST(RedirectedInput, EachPollReadsOneByteAndTheEndIsTheEndOfInput) {
   FakePlatform platform;
   platform.buffer().Push(Char('q'));  // the keyboard is not looked at
-  StringInput input(std::string("A\0\xE0", 3));
+  BytesInput input(std::string("A\0\xE0", 3));
   EXPECT_EQ(PollKey(platform, &input), "A");
   EXPECT_EQ(PollKey(platform, &input), ByteString(1, '\0'));
   EXPECT_EQ(PollKey(platform, &input), "\xE0");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "byte_streams.h"
 #include "display/machine.h"
 #include "services/console.h"
 #include "services/keyboard.h"
@@ -111,33 +112,6 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   std::int32_t last_column_ = -1;
   std::vector<std::int32_t> last_columns_;
   std::vector<std::array<std::uint8_t, kScreenWidth * kScreenHeight>> snapshots_;
-};
-
-// Redirected standard input from a string.
-class StringInput : public ByteInput {
- public:
-  explicit StringInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::optional<std::uint8_t> ReadByte() override {
-    if (next_ == bytes_.size()) return std::nullopt;
-    ++reads_;
-    return static_cast<std::uint8_t>(bytes_[next_++]);
-  }
-  std::size_t reads() const { return reads_; }
-
- private:
-  std::string bytes_;
-  std::size_t next_ = 0;
-  std::size_t reads_ = 0;
-};
-
-// Redirected standard output into a string.
-class StringOutput : public ByteOutput {
- public:
-  void Write(std::string_view bytes) override { text_.append(bytes); }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 inline KeyPair Char(char c) {
