@@ -1,9 +1,6 @@
-#include <cstdio>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/launch.h"
 #include "services/numeric.h"
 
@@ -14,22 +11,5 @@
 int main(int argc, char** argv) {
   ripple::InstallFloatingPointEnvironment();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ripple::ParsedCommandLine parsed = ripple::ParseCommandLine(arguments);
-  if (!parsed.ok()) {
-    // One line: what is wrong, then how to call the program.
-    std::fprintf(stderr, "ripple: %s; %s\n", parsed.error.c_str(),
-                 std::string(ripple::UsageLine()).c_str());
-    return ripple::kExitUsage;
-  }
-  switch (parsed.options.action) {
-    case ripple::CommandAction::kHelp:
-      std::fputs(ripple::HelpText().c_str(), stdout);
-      return 0;
-    case ripple::CommandAction::kVersion:
-      std::printf("ripple %s\n", RIPPLE_VERSION);
-      return 0;
-    case ripple::CommandAction::kRun:
-      break;
-  }
-  return ripple::Launch(parsed.options, stderr);
+  return ripple::RunCommandLine(arguments, RIPPLE_VERSION);
 }

@@ -141,4 +141,24 @@ int Launch(const CommandLine& options, std::FILE* errors) {
   return outcome.exit_status;
 }
 
+int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.ok()) {
+    // One line: what is wrong, then how to call the program.
+    std::fprintf(stderr, "ripple: %s; %s\n", parsed.error.c_str(), UsageLine().c_str());
+    return kExitUsage;
+  }
+  switch (parsed.options.action) {
+    case CommandAction::kHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandAction::kVersion:
+      std::printf("ripple %.*s\n", static_cast<int>(version.size()), version.data());
+      return 0;
+    case CommandAction::kRun:
+      break;
+  }
+  return Launch(parsed.options, stderr);
+}
+
 }  // namespace ripple

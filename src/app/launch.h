@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
+#include <string_view>
 
 #include "app/command_line.h"
 
@@ -14,5 +16,10 @@ inline constexpr int kExitUsage = 2;    // the command line or a key script was 
 // checked before drawing, opens the display, runs the display loop and
 // gives the screen and the settings back. Reports go to `errors`.
 int Launch(const CommandLine& options, std::FILE* errors);
+
+// The program from its arguments (those after its name) to its exit
+// status: a command-line error is one line on standard error, --help and
+// --version print, anything else launches.
+int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version);
 
 }  // namespace ripple

@@ -26,28 +26,28 @@ struct SceneConstants {
 // The wave at the pixel being drawn; each value is stored in its own
 // format before the next statement reads it.
 struct FieldSample {
-  double r = 0.0;
-  double t = 0.0;
-  std::int16_t n = 0;
-  double frac = 0.0;
-  double x = 0.0;  // 2t, used only near the source
-  double amplitude = 0.0;
-  double w = 0.0;
+  double r = 0.0;          // distance in pixels from the source
+  double t = 0.0;          // r / Wavelength: the distance in wavelengths
+  std::int16_t n = 0;      // t rounded to the nearest whole number
+  double frac = 0.0;       // t - n, from -0.5 to +0.5
+  double x = 0.0;          // 2t, used only near the source
+  double amplitude = 0.0;  // 2 at the source, falling as 1/r beyond half a wavelength
+  double w = 0.0;          // the wave's phase at this pixel, in radians
   double field_sin = 0.0;
   double field_cos = 0.0;
   friend bool operator==(const FieldSample&, const FieldSample&) = default;
 };
 
 struct ShadeValues {
-  float s = 0.0f;
+  float s = 0.0f;  // the level as it is formed from -FieldCos, step by step
   float shade_level = 0.0f;
   std::array<float, 4> candidates{};
   std::int16_t colour = 0;
 };
 
 struct TraceValues {
-  float m = 0.0f;
-  std::int16_t v = 0;
+  float m = 0.0f;               // half the bar's height: the amplitude times TraceScale
+  std::int16_t v = 0;           // the curve's height: 29 FieldCos, rounded
   std::int16_t previous_v = 0;  // survives between columns and images
 };
 
@@ -106,10 +106,10 @@ struct DisplayState {
   ByteString last_key;
   SceneConstants scene;
   double frame_phase = 0.0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  double dx = 0.0;
-  double dx2 = 0.0;
+  std::int32_t x = 0;  // the column being drawn
+  std::int32_t y = 0;  // the row being drawn
+  double dx = 0.0;     // x - SourceX
+  double dx2 = 0.0;    // dx squared
   FieldSample field;
   ShadeValues shade;
   TraceValues trace;

@@ -17,12 +17,16 @@ void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f)
   // Beyond half a wavelength the amplitude falls as 1/r; inside, a smooth
   // cap that meets it at r = 16 with the same value and slope. The square
   // is the general power function, as the original computed it.
-  if (static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L) {
+  if (!TakesNearRule(scene, r)) {
     f.amplitude = RoundToDouble(static_cast<Extended>(scene.wavelength) / (2.0L * r));
   } else {
     f.x = RoundToDouble(static_cast<Extended>(f.t) * 2.0L);
     f.amplitude = RoundToDouble(2.0L / (Pow(f.x, 2.0L) + 1.0L));
   }
+}
+
+bool TakesNearRule(const SceneConstants& scene, double r) {
+  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L);
 }
 
 double PhaseAt(const SceneConstants& scene, double frame_phase, double frac) {

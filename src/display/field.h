@@ -19,6 +19,10 @@ void ComputeFieldSample(DisplayState& display, double r);
 // their results. The distance terms (r, t, n, frac, and X and Amplitude)
 // depend only on r; X is written only where the near-source rule runs.
 void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& field);
+// The amplitude rule's test: at or within half a wavelength of the source
+// the near-source cap runs and stores X. The tables follow the literal
+// field only while both ask this one question.
+bool TakesNearRule(const SceneConstants& scene, double r);
 // The phase w of a pixel from its frac.
 double PhaseAt(const SceneConstants& scene, double frame_phase, double frac);
 // FieldSin and FieldCos from the phase and the amplitude.

@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint16_t>::max() + std::size_t{1};
 
-// The amplitude rule's test in ComputeFieldSample: at or within half a
-// wavelength the near-source cap runs and stores X.
-bool TakesNearRule(const SceneConstants& scene, double r) {
-  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L);
-}
-
 // Numbers each distinct dx^2 + dy^2 in the order the frame loop meets it,
 // so that the field values of neighbouring pixels lie close in memory.
 bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
@@ -44,8 +38,7 @@ bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
         entry = static_cast<std::int32_t>(tables.distance.size());
         tables.distance.push_back(DistanceToSource(static_cast<double>(dy), dx2));
       }
-      tables.entry_of_pixel[static_cast<std::size_t>(x * rows + y)] =
-          static_cast<std::uint16_t>(entry);
+      tables.entry_of_pixel[PixelIndex(tables, x, y)] = static_cast<std::uint16_t>(entry);
     }
   }
   tables.distance.shrink_to_fit();

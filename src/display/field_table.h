@@ -18,10 +18,16 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display);
 double FieldCosOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
                        std::size_t entry);
 
+// Where pixel (x, y) of the field is in entry_of_pixel: column by column,
+// the top row first.
+inline std::size_t PixelIndex(const FieldTables& tables, std::int32_t x, std::int32_t y) {
+  return static_cast<std::size_t>(x) * static_cast<std::size_t>(tables.rows) +
+         static_cast<std::size_t>(y);
+}
+
 // The distance entry of pixel (x, y) of the field.
 inline std::uint16_t EntryOfPixel(const FieldTables& tables, std::int32_t x, std::int32_t y) {
-  return tables.entry_of_pixel[static_cast<std::size_t>(x) * static_cast<std::size_t>(tables.rows) +
-                               static_cast<std::size_t>(y)];
+  return tables.entry_of_pixel[PixelIndex(tables, x, y)];
 }
 
 // The distance terms of a row's pixel with the image's phase terms.

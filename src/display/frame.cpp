@@ -90,8 +90,7 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
-    const std::uint16_t* entry =
-        &tables.entry_of_pixel[static_cast<std::size_t>(x) * static_cast<std::size_t>(tables.rows)];
+    const std::uint16_t* entry = &tables.entry_of_pixel[PixelIndex(tables, x, 0)];
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     RandomState random = machine.random;
     ShadeValues shade = d.shade;

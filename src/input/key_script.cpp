@@ -90,7 +90,7 @@ KeyModifiers TakeModifiers(std::string_view& rest) {
   return modifiers;
 }
 
-ScriptKey Fail(std::string message) {
+ScriptKey Refused(std::string message) {
   return ScriptKey{std::nullopt, std::move(message)};
 }
 
@@ -98,20 +98,20 @@ ScriptKey Fail(std::string message) {
 // code page that a keyboard of another country types.
 ScriptKey CharacterKey(std::string_view written, KeyModifiers modifiers) {
   const auto code_points = DecodeUtf8(written);
-  if (code_points.size() != 1) return Fail("not a key");
+  if (code_points.size() != 1) return Refused("not a key");
   const char32_t c = code_points[0];
   if (c < 0x80) {
     const auto typed = KeyForCharacter(static_cast<char>(c));
-    if (!typed) return Fail("not a key");
+    if (!typed) return Refused("not a key");
     modifiers.shift = modifiers.shift || typed->shift;
     const auto pair = TranslatePcKey(typed->key, modifiers);
-    if (!pair) return Fail("gives no key on a PC keyboard");
+    if (!pair) return Refused("gives no key on a PC keyboard");
     return ScriptKey{pair, {}};
   }
   if (modifiers.ctrl || modifiers.alt || modifiers.shift)
-    return Fail("gives no key on a PC keyboard");
+    return Refused("gives no key on a PC keyboard");
   const auto code = TypedCharacter(c);
-  if (!code) return Fail("has no character in code page 437");
+  if (!code) return Refused("has no character in code page 437");
   return ScriptKey{KeyPair{*code, 0}, {}};
 }
 
@@ -120,7 +120,7 @@ ScriptKey NamedOrCharacter(std::string_view inner) {
   const KeyModifiers modifiers = TakeModifiers(rest);
   if (const auto named = FindNamedKey(rest)) {
     const auto pair = TranslatePcKey(*named, modifiers);
-    if (!pair) return Fail("gives no key on a PC keyboard");
+    if (!pair) return Refused("gives no key on a PC keyboard");
     return ScriptKey{pair, {}};
   }
   ScriptKey key = CharacterKey(rest, modifiers);
@@ -164,14 +164,14 @@ ScriptKey ParseAtKeys(std::string_view list, std::vector<KeyPair>& keys) {
     if (!key.key) {
       std::string message = "\"";
       message.append(written).append("\" ").append(key.error);
-      return Fail(std::move(message));
+      return Refused(std::move(message));
     }
     keys.push_back(*key.key);
     list.remove_prefix(length);
     if (list.empty()) break;
-    if (list.front() != ',') return Fail("keys after the column are separated by commas");
+    if (list.front() != ',') return Refused("keys after the column are separated by commas");
     list.remove_prefix(1);
-    if (list.empty()) return Fail("a key is missing after the last comma");
+    if (list.empty()) return Refused("a key is missing after the last comma");
   }
   return ScriptKey{KeyPair{}, {}};
 }
