@@ -115,6 +115,14 @@ ScriptKey CharacterKey(std::string_view written, KeyModifiers modifiers) {
   return ScriptKey{KeyPair{*code, 0}, {}};
 }
 
+// Whether the text is one character a key can stand for: one code point,
+// and in ASCII one that the US layout has a key for.
+bool IsOneCharacter(std::string_view written) {
+  const auto code_points = DecodeUtf8(written);
+  if (code_points.size() != 1) return false;
+  return code_points[0] >= 0x80 || KeyForCharacter(static_cast<char>(code_points[0]));
+}
+
 ScriptKey NamedOrCharacter(std::string_view inner) {
   std::string_view rest = inner;
   const KeyModifiers modifiers = TakeModifiers(rest);
@@ -123,9 +131,10 @@ ScriptKey NamedOrCharacter(std::string_view inner) {
     if (!pair) return Refused("gives no key on a PC keyboard");
     return ScriptKey{pair, {}};
   }
-  ScriptKey key = CharacterKey(rest, modifiers);
-  if (!key.key && key.error == "not a key") key.error = "unknown key name";
-  return key;
+  // In brackets, what is neither a name nor a character is taken for a
+  // misspelt name.
+  if (!IsOneCharacter(rest)) return Refused("unknown key name");
+  return CharacterKey(rest, modifiers);
 }
 
 }  // namespace
