@@ -182,7 +182,10 @@ mkdir "$work/gone"
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 sleep 0.5
-rm -rf "$work/gone"
+# Moved away in one step, then removed: a plain rm -rf can lose the race
+# with the pictures still being written and leave the folder in place.
+mv "$work/gone" "$work/gone-away"
+rm -rf "$work/gone-away"
 wait "$pid"
 status=$?
 [ "$status" -eq 1 ] || fail "a folder removed mid-run: status $status, expected 1"
