@@ -1,58 +1,39 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 #include "display/machine.h"
-#include "services/keyboard.h"
-#include "services/presenter.h"
-#include "services/screen.h"
-#include "services/system_settings.h"
+#include "fake_platform.h"
 
 namespace ripple::bench {
 
-// A headless machine that shows nothing and types A each time the display
-// loop waits, until the given number of images has been drawn; then the
-// input ends, which ends the program as Esc does.
-class ScriptedPlatform : public KeySource, public Presenter, public SystemSettings {
+// The tests' fake platform as a headless machine that types A each time
+// the display loop waits, until the given number of images has been drawn;
+// then the input ends, which ends the program as Esc does.
+class ScriptedPlatform {
  public:
-  explicit ScriptedPlatform(long images = 0) : images_(images) {}
-
-  bool KeyAvailable() override { return key_waiting_; }
-  KeyPair ReadKey() override {
-    key_waiting_ = false;
-    return KeyPair{'A', 0x1E};
+  explicit ScriptedPlatform(int images = 0) : images_(images) {
+    fake_.OnImageEnded([this] {
+      if (fake_.images_ended() == 1) first_image_ended_ = std::chrono::steady_clock::now();
+      if (fake_.images_ended() < images_) fake_.TypeWhenWaiting({KeyPair{'A', 0x1E}});
+    });
   }
-  bool InputEnded() override { return ended_; }
-  void WaitForKey() override {
-    if (images_ended_ >= images_) {
-      ended_ = true;
-    } else {
-      key_waiting_ = true;
-    }
-  }
+  ScriptedPlatform(const ScriptedPlatform&) = delete;
+  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
 
-  bool OpenGraphicsMode() override { return true; }
-  void ColumnDrawn(const ScreenState&, std::int32_t) override {}
-  void ImageEnded(const ScreenState&) override {
-    if (images_ended_++ == 0) first_image_ended_ = std::chrono::steady_clock::now();
-  }
-  void RestoreTextMode(const ScreenState&) override {}
-  void Restore() override {}
+  PlatformLinks Links() { return PlatformLinks{fake_, fake_, nullptr, nullptr, &fake_}; }
 
-  long images_ended() const { return images_ended_; }
+  int images_ended() const { return fake_.images_ended(); }
   std::chrono::steady_clock::time_point first_image_ended() const { return first_image_ended_; }
 
  private:
-  long images_;
-  long images_ended_ = 0;
-  bool key_waiting_ = false;
-  bool ended_ = false;
+  testing::FakePlatform fake_;
+  int images_;
   std::chrono::steady_clock::time_point first_image_ended_{};
 };
 
 inline PlatformLinks LinksTo(ScriptedPlatform& platform) {
-  return PlatformLinks{platform, platform, nullptr, nullptr, &platform};
+  return platform.Links();
 }
 
 }  // namespace ripple::bench

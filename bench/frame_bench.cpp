@@ -107,7 +107,7 @@ void BM_FloorSetPixel(benchmark::State& state) {
 
 // A whole headless run of 1,000 images, start-up and every table included.
 void BM_RunThousandImages(benchmark::State& state) {
-  constexpr long kImages = 1000;
+  constexpr int kImages = 1000;
   for (auto _ : state) {
     ScriptedPlatform platform(kImages);
     auto machine = std::make_unique<Machine>(LinksTo(platform));

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  ripple::bench::ScriptedPlatform platform(images);
+  ripple::bench::ScriptedPlatform platform(static_cast<int>(images));
   auto machine = std::make_unique<ripple::Machine>(ripple::bench::LinksTo(platform));
   if (literal) machine->display.field_path = ripple::FieldPath::kLiteral;
   const ripple::RunOutcome outcome = ripple::RunProgram(*machine);
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return std::chrono::duration<double, std::milli>(duration).count();
   };
   std::printf("path                  %s\n", literal ? "literal" : "tabulated");
-  std::printf("images drawn          %ld\n", platform.images_ended());
+  std::printf("images drawn          %d\n", platform.images_ended());
   std::printf("first complete image  %.1f ms after main\n",
               ms(platform.first_image_ended() - start));
   std::printf("whole run             %.1f ms (%.1f images/s)\n", ms(end - start),
