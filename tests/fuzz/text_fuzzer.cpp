@@ -9,6 +9,7 @@
 #include <string>
 
 #include "byte_streams.h"
+#include "fake_platform.h"
 #include "fuzz_input.h"
 #include "services/console.h"
 #include "services/font8x16.h"
@@ -20,14 +21,6 @@
 
 namespace ripple::fuzz {
 namespace {
-
-class NoDisplay : public Presenter {
- public:
-  bool OpenGraphicsMode() override { return true; }
-  void ColumnDrawn(const ScreenState&, std::int32_t) override {}
-  void ImageEnded(const ScreenState&) override {}
-  void RestoreTextMode(const ScreenState&) override {}
-};
 
 void CheckCursor(const TextCursor& cursor, const TextReference& reference) {
   FUZZ_CHECK(cursor.row >= 1 && cursor.row <= 30);
@@ -128,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto screen = std::make_unique<ScreenState>();
   static const auto cursor = std::make_unique<TextCursor>();
   screen->mode = kTextMode;
-  NoDisplay display;
+  testing::FakePlatform display;  // only gives the graphics mode
   SetScreenMode(*screen, *cursor, display, kGraphicsMode);
   testing::StringOutput output;
   const TextTarget target{*screen, *cursor, redirected ? &output : nullptr};
