@@ -1,8 +1,9 @@
 #!/bin/sh
 # What `cmake --install` lays out, installed into a scratch prefix: exactly
 # the expected files, the menu entry, the AppStream file and the icons
-# naming one another by the application id, every icon at its size, and the
-# installed program running from there.
+# naming one another by the application id (and AppStream's check of the
+# whole tree agreeing), every icon at its size, and the installed program
+# running from there.
 #
 #   installed_files_test.sh CMAKE BUILD_DIR APP_ID
 set -u
@@ -18,7 +19,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-prefix=$work/prefix
+prefix=$work/root/usr
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   echo "FAIL: cmake --install: $(cat "$work/install.log")"
   exit 1
@@ -61,6 +62,11 @@ grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo" ||
   fail "the AppStream file does not give the licence"
 grep -q 'Unifont' "$prefix/share/doc/ripple/copyright" ||
   fail "the copyright file does not name the font"
+
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate-tree --no-net --strict "$work/root" >"$work/tree" 2>&1 ||
+    fail "appstreamcli validate-tree: $(cat "$work/tree")"
+fi
 
 # Width and height are the first two fields of the PNG header.
 for side in $sides; do
