@@ -19,7 +19,7 @@ constexpr int kWaitSliceMs = 50;
 bool IsConsole(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return true;
-  return !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+  return !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
 }
 
 std::optional<std::uint8_t> DescriptorInput::ReadByte() {

@@ -10,9 +10,12 @@
 
 namespace ripple {
 
-// Standard input and output count as redirected when they are a regular
-// file, a pipe or a socket. A terminal, another character device such as
-// /dev/null, or a closed descriptor counts as the console.
+// Standard input and output count as redirected only when they are a
+// regular file or a pipe (named or not). Everything else counts as the
+// console: a terminal, another character device such as /dev/null, a
+// socket (a program started from a desktop menu writes to the session's
+// journal through one, and its captions must still reach the picture) and
+// a closed descriptor.
 bool IsConsole(int fd);
 
 // Redirected standard input, read in large blocks and handed out one byte

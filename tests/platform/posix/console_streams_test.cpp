@@ -5,12 +5,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/posix/process_settings.h"
+#include "temp_folder.h"
 
 namespace ripple {
 namespace {
@@ -34,35 +41,82 @@ struct Pipe {
   int fds[2] = {-1, -1};
 };
 
-TEST(IsConsole, RedirectionsAreFilesPipesAndSockets) {
-  Pipe pipe;
-  EXPECT_FALSE(IsConsole(pipe.fds[0]));
-  EXPECT_FALSE(IsConsole(pipe.fds[1]));
+// Descriptors of every kind the program may be started with, each opened
+// for the one check and closed after it.
+struct DescriptorKind {
+  const char* name;
+  bool console;
+  // The descriptor to probe, and every descriptor to close afterwards;
+  // an empty list when this machine cannot make one.
+  std::function<std::vector<int>(const testing::TempFolder&)> open;
+};
 
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  EXPECT_FALSE(IsConsole(::fileno(file)));
-  std::fclose(file);
-
-  int sockets[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-  EXPECT_FALSE(IsConsole(sockets[0]));
-  ::close(sockets[0]);
-  ::close(sockets[1]);
+std::vector<int> OpenPipe(int end) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  return {fds[end], fds[1 - end]};
 }
 
-TEST(IsConsole, TerminalsNullAndClosedDescriptorsAreTheConsole) {
-  const int null = ::open("/dev/null", O_RDWR);
-  ASSERT_GE(null, 0);
-  EXPECT_TRUE(IsConsole(null));
-  ::close(null);
-  EXPECT_TRUE(IsConsole(null));  // closed now
-  EXPECT_TRUE(IsConsole(-1));
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal >= 0) {
-    EXPECT_TRUE(IsConsole(terminal));
-    ::close(terminal);
+std::vector<int> OpenTerminal() {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return {};
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) return {master};
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (terminal < 0) return {master};
+  return {terminal, master};
+}
+
+const DescriptorKind kDescriptorKinds[] = {
+    {"a regular file", false,
+     [](const testing::TempFolder& folder) {
+       return std::vector<int>{::open((folder / "out").c_str(), O_RDWR | O_CREAT, 0600)};
+     }},
+    {"the read end of a pipe", false, [](const testing::TempFolder&) { return OpenPipe(0); }},
+    {"the write end of a pipe", false, [](const testing::TempFolder&) { return OpenPipe(1); }},
+    {"a named pipe", false,
+     [](const testing::TempFolder& folder) {
+       const std::string path = folder / "fifo";
+       if (::mkfifo(path.c_str(), 0600) != 0) return std::vector<int>{};
+       return std::vector<int>{::open(path.c_str(), O_RDWR | O_NONBLOCK)};
+     }},
+    {"a socket", true,
+     [](const testing::TempFolder&) {
+       int fds[2];
+       if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return std::vector<int>{};
+       return std::vector<int>{fds[0], fds[1]};
+     }},
+    {"/dev/null", true,
+     [](const testing::TempFolder&) { return std::vector<int>{::open("/dev/null", O_RDWR)}; }},
+    {"a terminal", true, [](const testing::TempFolder&) { return OpenTerminal(); }},
+    {"the far side of a terminal", true,
+     [](const testing::TempFolder&) {
+       return std::vector<int>{::posix_openpt(O_RDWR | O_NOCTTY)};
+     }},
+};
+
+TEST(IsConsole, OnlyARegularFileOrAPipeIsRedirection) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  for (const DescriptorKind& kind : kDescriptorKinds) {
+    SCOPED_TRACE(kind.name);
+    const std::vector<int> fds = kind.open(folder);
+    if (fds.empty() || fds.front() < 0) {
+      // A root without devpts has no terminals; everything else must open.
+      EXPECT_TRUE(kind.console) << "cannot open it: " << std::strerror(errno);
+      for (int fd : fds) ::close(fd);
+      continue;
+    }
+    EXPECT_EQ(IsConsole(fds.front()), kind.console);
+    for (int fd : fds) ::close(fd);
   }
+}
+
+TEST(IsConsole, AClosedDescriptorIsTheConsole) {
+  const int null = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  ::close(null);
+  EXPECT_TRUE(IsConsole(null));
+  EXPECT_TRUE(IsConsole(-1));
 }
 
 TEST(DescriptorInput, HandsOutEveryByteInOrderAcrossBlocksThenEnds) {

@@ -1,0 +1,43 @@
+#!/bin/sh
+# The manual page and --help name the same options, each in the same form
+# (--display=auto, --scale=N, --fullscreen): an option added to one must be
+# added to the other. The manual is compared as a reader sees it, rendered.
+#
+#   manual_matches_help.sh RIPPLE PAGE.1
+set -u
+ripple=$1
+page=$2
+
+command -v groff >/dev/null 2>&1 || {
+  echo "skip: groff is not installed"
+  exit 77
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --help: each option line starts with two blanks and the option.
+"$ripple" --help >"$work/help" || {
+  echo "FAIL: ripple --help: status $?"
+  exit 1
+}
+sed -n 's/^  \(--[^ ]*\).*/\1/p' "$work/help" | sort -u >"$work/from-help"
+
+# The manual: the tags of the OPTIONS section, at the section's indent,
+# rendered without bold or underline.
+groff -man -Tascii -P-cbou "$page" 2>/dev/null |
+  awk '/^[A-Z]/ { in_options = ($0 == "OPTIONS"); next }
+       in_options && /^       --/ { print $1 }' | sort -u >"$work/from-manual"
+
+[ -s "$work/from-help" ] || {
+  echo "FAIL: no options found in --help"
+  exit 1
+}
+if ! cmp -s "$work/from-help" "$work/from-manual"; then
+  echo "FAIL: --help and the manual page name different options"
+  echo "only in --help:"
+  comm -23 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
+  echo "only in the manual page:"
+  comm -13 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
+  exit 1
+fi
+echo "ok: both name $(wc -l <"$work/from-help" | tr -d ' ') options: $(tr '\n' ' ' <"$work/from-help")"

@@ -1,0 +1,52 @@
+#!/bin/sh
+# The installed metadata under the validators the desktops and Debian use;
+# a warning fails as an error does.
+#
+#   validate.sh desktop  FILE.desktop
+#   validate.sh metainfo FILE.metainfo.xml PROJECT_VERSION
+#   validate.sh manual   PAGE.1
+#
+# Exit 0 when valid, 1 when not, 77 (a skip) when the validator is missing.
+set -u
+kind=$1
+file=$2
+
+need() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "skip: $1 is not installed"
+  exit 77
+}
+failed() {
+  echo "FAIL: $file: $*"
+  exit 1
+}
+
+case $kind in
+  desktop)
+    need desktop-file-validate
+    report=$(desktop-file-validate "$file" 2>&1) || failed "$report"
+    # Hints are advice (two main categories, asked for on purpose).
+    printf '%s\n' "$report" | grep -E ': (error|warning): ' && failed "warnings above"
+    ;;
+  metainfo)
+    need appstreamcli
+    report=$(appstreamcli validate --no-net --strict "$file" 2>&1) || failed "$report"
+    # The newest release named there is the one being built.
+    newest=$(sed -n 's/.*<release [^>]*version="\([^"]*\)".*/\1/p' "$file" | head -n 1)
+    [ "$newest" = "$3" ] || failed "the newest release is \"$newest\", the project is $3"
+    ;;
+  manual)
+    need groff
+    for device in ascii utf8; do
+      report=$(groff -man -ww -T"$device" "$file" 2>&1 >/dev/null) || failed "$report"
+      [ -z "$report" ] || failed "$report"
+    done
+    report=$(groff -man -ww -z "$file" 2>&1) || failed "$report"
+    [ -z "$report" ] || failed "$report"
+    ;;
+  *)
+    echo "usage: validate.sh desktop|metainfo|manual FILE [VERSION]" >&2
+    exit 2
+    ;;
+esac
+echo "ok: $file"
