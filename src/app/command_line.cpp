@@ -86,55 +86,128 @@ std::string ParseScale(std::string_view value, CommandLine& options) {
   return {};
 }
 
-// One option; an empty result when it is good.
-std::string ParseOption(const Split& option, CommandLine& options) {
-  const std::string name(option.name);
-  const bool flag =
-      option.name == "--help" || option.name == "--version" || option.name == "--fullscreen";
-  if (flag) {
-    if (option.value) return name + " takes no value";
-    if (option.name == "--help") options.action = CommandAction::kHelp;
-    if (option.name == "--version" && options.action != CommandAction::kHelp) {
-      options.action = CommandAction::kVersion;
-    }
-    if (option.name == "--fullscreen") options.fullscreen = true;
-    return {};
+// The options, each with its short form where it has one.
+struct OptionSpec {
+  std::string_view name;
+  char short_name;  // 0 for none
+  bool valued;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--display", 0, true}, {"--scale", 0, true},    {"--fullscreen", 0, false},
+    {"--record", 0, true},  {"--keys", 0, true},     {"--help", 'h', false},
+    {"--version", 'V', false},
+};
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
   }
-  const bool valued = option.name == "--display" || option.name == "--scale" ||
-                      option.name == "--record" || option.name == "--keys";
-  if (!valued) return "unknown option \"" + name + "\"";
-  if (!option.value) return name + " needs a value, as in " + name + "=...";
-  const std::string_view value = *option.value;
-  if (option.name == "--display") return ParseDisplay(value, options);
-  if (option.name == "--scale") return ParseScale(value, options);
-  if (option.name == "--record") {
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char short_name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name != 0 && spec.short_name == short_name) return &spec;
+  }
+  return nullptr;
+}
+
+// One option with its value, if it takes one; an empty result when it is
+// good.
+std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandLine& options) {
+  if (spec.name == "--help") {
+    options.action = CommandAction::kHelp;
+  } else if (spec.name == "--version") {
+    if (options.action != CommandAction::kHelp) options.action = CommandAction::kVersion;
+  } else if (spec.name == "--fullscreen") {
+    options.fullscreen = true;
+  } else if (spec.name == "--display") {
+    return ParseDisplay(value, options);
+  } else if (spec.name == "--scale") {
+    return ParseScale(value, options);
+  } else if (spec.name == "--record") {
     if (value.empty()) return "--record needs a folder";
     options.record_folder = std::string(value);
-    return {};
+  } else {
+    options.key_script = std::string(value);
   }
-  options.key_script = std::string(value);
   return {};
 }
+
+// Reads the command line from `arguments[at]` on; an empty result when all
+// of it is good.
+class Reader {
+ public:
+  Reader(std::span<const std::string_view> arguments, CommandLine& options)
+      : arguments_(arguments), options_(options) {}
+
+  std::string ReadAll() {
+    bool options_ended = false;
+    for (at_ = 0; at_ < arguments_.size(); ++at_) {
+      const std::string_view argument = arguments_[at_];
+      std::string error;
+      if (!options_ended && argument == "--") {
+        options_ended = true;
+      } else if (options_ended || argument == "-" || !argument.starts_with("-")) {
+        error = "unexpected argument \"" + std::string(argument) + "\"";
+      } else if (argument.starts_with("--")) {
+        error = ReadLong(argument);
+      } else {
+        error = ReadShorts(argument.substr(1));
+      }
+      if (!error.empty()) return error;
+    }
+    return {};
+  }
+
+ private:
+  std::string ReadLong(std::string_view argument) {
+    const Split option = SplitArgument(argument);
+    const std::string name(option.name);
+    const OptionSpec* spec = FindLong(option.name);
+    if (spec == nullptr) return "unknown option \"" + name + "\"";
+    if (!spec->valued && option.value) return name + " takes no value";
+    std::optional<std::string_view> value = option.value;
+    // `--scale 2`: the value is the next argument, whatever it looks like.
+    if (spec->valued && !value && at_ + 1 < arguments_.size()) value = arguments_[++at_];
+    if (spec->valued && !value) return name + " needs a value, as in " + name + "=...";
+    return Apply(*spec, value.value_or(""));
+  }
+
+  // -h, -V, or both together as -hV.
+  std::string ReadShorts(std::string_view letters) {
+    for (const char letter : letters) {
+      const OptionSpec* spec = FindShort(letter);
+      if (spec == nullptr) return "unknown option \"-" + std::string(1, letter) + "\"";
+      if (auto error = Apply(*spec, {}); !error.empty()) return error;
+    }
+    return {};
+  }
+
+  std::string Apply(const OptionSpec& spec, std::string_view value) {
+    // Asking twice for the help or the version changes nothing; any other
+    // option given twice is a mistake whichever one was meant.
+    if (spec.valued || spec.name == "--fullscreen") {
+      for (const std::string_view earlier : seen_) {
+        if (earlier == spec.name) return std::string(spec.name) + " is given twice";
+      }
+      seen_.push_back(spec.name);
+    }
+    return ApplyOption(spec, value, options_);
+  }
+
+  std::span<const std::string_view> arguments_;
+  CommandLine& options_;
+  std::size_t at_ = 0;
+  std::vector<std::string_view> seen_;
+};
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   ParsedCommandLine parsed;
-  std::vector<std::string_view> seen;
-  for (const std::string_view argument : arguments) {
-    if (!argument.starts_with("--")) {
-      parsed.error = "unexpected argument \"" + std::string(argument) + "\"";
-      break;
-    }
-    const Split option = SplitArgument(argument);
-    for (const std::string_view earlier : seen) {
-      if (earlier == option.name) parsed.error = std::string(option.name) + " is given twice";
-    }
-    if (!parsed.ok()) break;
-    seen.push_back(option.name);
-    parsed.error = ParseOption(option, parsed.options);
-    if (!parsed.ok()) break;
-  }
+  parsed.error = Reader(arguments, parsed.options).ReadAll();
   const CommandLine& o = parsed.options;
   if (parsed.ok() && o.key_script && o.display != kAutoDisplay &&
       !FindDisplay(o.display)->typed_keys) {
@@ -148,12 +221,18 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
          "] [--scale=N] [--fullscreen] "
-         "[--record=DIR] [--keys=SCRIPT] [--help] [--version]";
+         "[--record=DIR] [--keys=SCRIPT] [-h|--help] [-V|--version]";
 }
 
 std::string HelpText() {
   std::string displays = AutoHelp();
   for (const DisplayKind* kind : BuiltDisplays()) displays += kind->help;
+  // What each display does with the options meant for another one.
+  const std::string ignored =
+      FindDisplay("window") != nullptr
+          ? "--scale and --fullscreen are for the window: the other displays ignore them.\n"
+          : "--scale and --fullscreen are for a window, which this build does not have.\n";
+  const std::string typed = std::string(TypedKeysDisplay().name);
   return UsageLine() +
          "\n"
          "\n"
@@ -165,10 +244,16 @@ std::string HelpText() {
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
          "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
          "                      and once at the end (DIR must exist)\n"
-         "  --keys=SCRIPT       keys for the headless display, e.g. --keys='A A <Esc>';\n"
+         "  --keys=SCRIPT       keys for the " +
+         typed + " display, e.g. --keys='A A <Esc>';\n" +
          "                      @N:KEY,... types keys after column N of an image\n"
-         "  --help              this text\n"
-         "  --version           the version\n"
+         "  -h, --help          this text\n"
+         "  -V, --version       the version, the arithmetic and the libraries in use\n"
+         "\n"
+         "A value may also be the next argument (--scale 2); -- ends the options.\n"
+         "--keys implies --display=" +
+         typed + " and goes with no other display.\n" + ignored +
+         "--record works with every display.\n"
          "\n"
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/displays.h"
+#include "app/version_text.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "input/key_script.h"
@@ -144,8 +145,9 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.ok()) {
-    // One line: what is wrong, then how to call the program.
-    std::fprintf(stderr, "ripple: %s; %s\n", parsed.error.c_str(), UsageLine().c_str());
+    // One line saying what is wrong, and where to read how it is right.
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.error.c_str(),
+                 static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
   switch (parsed.options.action) {
@@ -153,7 +155,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
       std::fputs(HelpText().c_str(), stdout);
       return 0;
     case CommandAction::kVersion:
-      std::printf("ripple %.*s\n", static_cast<int>(version.size()), version.data());
+      std::fputs(VersionText(version).c_str(), stdout);
       return 0;
     case CommandAction::kRun:
       break;

@@ -14,4 +14,8 @@ struct ScreenState;
 // removed again when it is a file of its own.
 Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path);
 
+// "libpng 1.6.39": the library the pictures are written with, as loaded,
+// and the version built against when that differs.
+std::string PngLibraryVersion();
+
 }  // namespace ripple

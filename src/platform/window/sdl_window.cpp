@@ -49,6 +49,18 @@ bool WaylandReachable() {
   return IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR");
 }
 
+// Names the display that did not answer, as the user gave it: SDL only
+// says "x11 not available".
+std::string DisplayNotReached(std::string_view driver, const std::string& sdl_error) {
+  const char* variable = driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
+  const char* value = std::getenv(variable);
+  std::string reason = driver == "x11" ? "no X server answers at DISPLAY="
+                                       : "no Wayland compositor answers at WAYLAND_DISPLAY=";
+  reason += value != nullptr && *value != '\0' ? value : "(unset)";
+  if (!sdl_error.empty()) reason += " (" + sdl_error + ")";
+  return reason;
+}
+
 // The first of SDL's drivers, in SDL's order, that reaches a real display;
 // or the one SDL_VIDEODRIVER names.
 Result<void> InitVideo() {
@@ -74,7 +86,7 @@ Result<void> InitVideo() {
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
     return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
   }
-  return Failure{wanted_error.empty() ? "no video driver reaches the display" : wanted_error};
+  return Failure{DisplayNotReached(wanted, wanted_error)};
 }
 
 }  // namespace
@@ -279,6 +291,19 @@ Result<std::unique_ptr<Display>> OpenWindow(const DisplayRequest& request) {
   return std::unique_ptr<Display>(std::move(*window));
 }
 
+std::string SdlVersion() {
+  SDL_version loaded{};
+  SDL_GetVersion(&loaded);
+  SDL_version built{};
+  SDL_VERSION(&built);
+  const auto text = [](const SDL_version& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  };
+  std::string version = "SDL " + text(loaded);
+  if (text(loaded) != text(built)) version += " (built with " + text(built) + ")";
+  return version;
+}
+
 }  // namespace
 
 const DisplayKind kWindowDisplay{
@@ -290,6 +315,7 @@ const DisplayKind kWindowDisplay{
     .auto_help = "a window when a graphical display opens",
     .typed_keys = false,
     .open = OpenWindow,
+    .library_version = SdlVersion,
 };
 
 }  // namespace ripple
