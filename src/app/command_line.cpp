@@ -94,8 +94,8 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--display", 0, true}, {"--scale", 0, true},    {"--fullscreen", 0, false},
-    {"--record", 0, true},  {"--keys", 0, true},     {"--help", 'h', false},
+    {"--display", 0, true},    {"--scale", 0, true}, {"--fullscreen", 0, false},
+    {"--record", 0, true},     {"--keys", 0, true},  {"--help", 'h', false},
     {"--version", 'V', false},
 };
 
