@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/displays.h"
+#include "app/notices.h"
 #include "app/version_text.h"
 #include "display/machine.h"
 #include "display/run_display.h"
@@ -42,14 +43,20 @@ DisplayRequest RequestFor(const CommandLine& options) {
   return request;
 }
 
+// A display that opened, and which one of the table it is.
+struct OpenedDisplay {
+  std::unique_ptr<Display> display;
+  const DisplayKind* kind = nullptr;
+};
+
 // For --display=auto, the first display of the table that opens; the
 // report names what each of them lacked.
-Result<std::unique_ptr<Display>> OpenFirstAutomatic(const DisplayRequest& request) {
+Result<OpenedDisplay> OpenFirstAutomatic(const DisplayRequest& request) {
   std::string lacking;
   for (const DisplayKind* kind : BuiltDisplays()) {
     if (!kind->automatic) continue;
     auto display = kind->open(request);
-    if (display) return display;
+    if (display) return OpenedDisplay{std::move(*display), kind};
     if (!lacking.empty()) lacking += " and ";
     lacking += std::string(kind->absent) + " (" + display.failure().message + ")";
   }
@@ -61,8 +68,8 @@ Result<std::unique_ptr<Display>> OpenFirstAutomatic(const DisplayRequest& reques
 // opens: with --keys the display they type into, else the first of the
 // table that opens (a window when a graphical display answers, else the
 // terminal the program runs in).
-std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandLine& options,
-                                                                  bool input_redirected) {
+std::variant<OpenedDisplay, Refusal> OpenChosenDisplay(const CommandLine& options,
+                                                       bool input_redirected) {
   const DisplayKind* kind = options.display == kAutoDisplay
                                 ? (options.key_script ? &TypedKeysDisplay() : nullptr)
                                 : FindDisplay(options.display);
@@ -81,7 +88,7 @@ std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandL
   if (!display) {
     return Refusal{kExitFailure, std::string(kind->cannot_open) + ": " + display.failure().message};
   }
-  return std::move(*display);
+  return OpenedDisplay{std::move(*display), kind};
 }
 
 // Everything from the checks to the end of the run; the display is closed
@@ -107,7 +114,12 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     Report(errors, refusal->report);
     return RunOutcome{refusal->exit_status, {}, 0};
   }
-  Display& display = *std::get<std::unique_ptr<Display>>(chosen);
+  const OpenedDisplay& opened = std::get<OpenedDisplay>(chosen);
+  Display& display = *opened.display;
+  for (const std::string& notice : StartNotices(RunSetting{
+           opened.kind->name, !opened.kind->typed_keys, input_redirected, output_redirected})) {
+    std::fprintf(errors, "%s\n", notice.c_str());
+  }
 
   DescriptorInput input(STDIN_FILENO);
   DescriptorOutput output(STDOUT_FILENO);
@@ -116,7 +128,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   Presenter* presenter = &display.presenter();
   if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
 
-  ProcessSettings settings;
+  ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
   SignalWatchingKeys keys(display.keys());
   auto machine =

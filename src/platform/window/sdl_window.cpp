@@ -7,6 +7,7 @@
 
 #include "platform/pictures/screenshot.h"
 #include "platform/window/picture_fit.h"
+#include "platform/window/window_icon.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -16,8 +17,11 @@ namespace {
 constexpr const char* kTitle = "ripple";
 constexpr std::uint32_t kWaitSliceMs = 500;
 constexpr std::uint64_t kTitleNoteMs = 3000;
-constexpr int kSmallestWindowWidth = 320;
-constexpr int kSmallestWindowHeight = 240;
+// Below 640x480 a sampled picture loses whole rows and columns: "16" reads
+// "15" and the trace breaks into dashes. The window does not shrink that
+// far; a drawable smaller still (a tiny fullscreen display) is filtered.
+constexpr int kSmallestWindowWidth = kScreenWidth;
+constexpr int kSmallestWindowHeight = kScreenHeight;
 
 std::uint32_t Argb(Rgb8 c) {
   return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
@@ -125,6 +129,7 @@ bool SdlWindow::OpenGraphicsMode() {
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  ShowIcon(window_);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
@@ -152,6 +157,9 @@ void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t) {
 }
 
 void SdlWindow::ImageEnded(const ScreenState& screen) {
+  // A note in the title stays until its time is up; the image's title
+  // comes back then.
+  if (image_title_.ImageEnded() && title_reset_ms_ == 0) ShowTitle({});
   Present(screen);
 }
 
@@ -180,6 +188,8 @@ void SdlWindow::Present(const ScreenState& screen) {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect fit = FitPicture(width, height);
   const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetTextureScaleMode(texture_,
+                          fit.width < kScreenWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
@@ -274,7 +284,8 @@ void SdlWindow::SaveScreenshot() {
 
 void SdlWindow::ShowTitle(const std::string& note) {
   if (window_ == nullptr) return;
-  const std::string title = note.empty() ? kTitle : std::string(kTitle) + " \xE2\x80\x94 " + note;
+  const std::string title =
+      note.empty() ? image_title_.Text() : std::string(kTitle) + " \xE2\x80\x94 " + note;
   SDL_SetWindowTitle(window_, title.c_str());
   title_reset_ms_ = note.empty() ? 0 : SDL_GetTicks64() + kTitleNoteMs;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
@@ -80,6 +81,7 @@ class SdlWindow : public Display, public KeySource, public Presenter {
   std::uint64_t last_present_ms_ = 0;
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
+  ImageTitle image_title_;
   KeyBuffer buffer_;
   SdlKeyMap key_map_;
   bool closed_ = false;

@@ -151,6 +151,8 @@ echo "ok: keys from standard input"
 # neither kills nor stops the program.
 "$ripple" --keys="<Esc>" </dev/null >"$work/out" 2>"$work/err" || fail "stdout to a file: $?"
 expect_in "$work/out" "Image No. 0 / 16" "redirected output"
+# Headless shows no picture the captions could be missing from.
+[ -s "$work/err" ] && fail "headless with stdout in a file printed a notice: $(cat "$work/err")"
 ( "$ripple" --keys="A A A <Esc>" </dev/null 2>"$work/err"; echo $? >"$work/status" ) | head -c 1 >/dev/null
 [ "$(cat "$work/status")" = 0 ] || fail "closed pipe on stdout: status $(cat "$work/status")"
 echo "ok: redirected output"
@@ -163,13 +165,18 @@ exec 3>"$work/fifo"
 sleep 0.5
 kill -INT "$pid"
 sleep 0.3
+kill -INT "$pid"
+sleep 0.3
 if kill -0 "$pid" 2>/dev/null; then
   printf '\033' >&3
   exec 3>&-
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "after SIGINT and Esc: status $status"
-  echo "ok: SIGINT ignored"
+  # Said once, however often the signal comes.
+  [ "$(cat "$work/err")" = "Ctrl+C does not end ripple: press Esc or close the window" ] ||
+    fail "two SIGINTs: stderr is not the notice once: $(cat "$work/err")"
+  echo "ok: SIGINT ignored, and the notice said once"
 else
   exec 3>&-
   fail "SIGINT ended the program"
