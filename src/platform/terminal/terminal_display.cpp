@@ -17,6 +17,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_title.h"
 
 extern char** environ;
 
@@ -120,6 +121,9 @@ void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t) {
 }
 
 void TerminalDisplay::ImageEnded(const ScreenState& screen) {
+  if (const auto title = image_title_.ImageEnded(); title && session_) {
+    session_->Write(TitleSequence(*title));
+  }
   Show(screen);
 }
 
