@@ -5,7 +5,7 @@
 // shapes they stand for. docs/terminal.png is made with it from a real
 // terminal:
 //
-//   tmux new-session -d -s shot -x 100 -y 40 'COLORTERM=truecolor ripple'
+//   tmux new-session -d -s shot -x 100 -y 40 'COLORTERM=truecolor ripple --display=terminal'
 //   tmux send-keys -t shot a a a a     # image 4; wait until it is drawn
 //   tmux capture-pane -N -e -p -t shot | terminal_shot 100x40 docs/terminal.png
 //
