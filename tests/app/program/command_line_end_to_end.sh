@@ -83,9 +83,12 @@ run "--keys SCRIPT --record DIR --" 0 --keys "A <Esc>" --record "$work/spaced" -
 }
 rm -rf "$work/spaced"
 
-# The window names the display it could not reach.
+# The window names the display it could not reach. (SDL's D-Bus client
+# keeps memory to the end of the process, which a sanitized build's leak
+# check would blame on the program.)
 if built window; then
-  DISPLAY=:55 "$ripple" --display=window </dev/null >"$work/out" 2>"$work/err"
+  DISPLAY=:55 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$ripple" --display=window \
+    </dev/null >"$work/out" 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "DISPLAY=:55: status $status, expected 1"
   expect_in "$work/err" "DISPLAY=:55" "an X display that does not answer"
