@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/script_keys.h"
 #include "display/machine.h"
 #include "display/run_display.h"
+#include "input/column_pace.h"
 #include "platform/console_streams.h"
 #include "platform/headless_display.h"
-#include "platform/key_script.h"
+#include "platform/posix/sleeping_wait.h"
 #include "platform/process_settings.h"
 #include "platform/recording_presenter.h"
 #include "platform/sdl_window.h"
@@ -28,6 +31,8 @@ struct OpenDisplay {
   std::unique_ptr<TerminalDisplay> terminal;
   KeySource* keys = nullptr;
   Presenter* presenter = nullptr;
+  ColumnWait* column_wait = nullptr;  // how a paced image waits on it
+  SleepingWait sleeping;              // for the headless display
 };
 
 void Report(std::FILE* errors, const std::string& line) {
@@ -39,6 +44,11 @@ WindowOptions WindowOptionsFor(const CommandLine& options) {
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
   if (options.record_folder) window.screenshot_folder = *options.record_folder;
+  // Screenshots go beside a recorded GIF.
+  if (options.record_gif) {
+    const auto folder = std::filesystem::path(*options.record_gif).parent_path();
+    if (!folder.empty()) window.screenshot_folder = folder.string();
+  }
   return window;
 }
 
@@ -47,28 +57,32 @@ std::optional<OpenDisplay> OpenTerminal(OpenDisplay display, std::string* why) {
   if (!display.terminal) return std::nullopt;
   display.keys = display.terminal.get();
   display.presenter = display.terminal.get();
+  display.column_wait = display.terminal.get();
   return display;
 }
 
 // The display named on the command line, or for auto the best one that
 // opens: a window when a graphical display answers, else the terminal the
 // program runs in.
-std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options, std::string script,
+std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
+                                         std::optional<KeyScriptReader> script,
                                          bool input_redirected, std::FILE* errors, int* status) {
   OpenDisplay display;
   const bool headless = options.display == DisplayChoice::kHeadless ||
-                        (options.display == DisplayChoice::kAuto && options.key_script);
+                        (options.display == DisplayChoice::kAuto && script);
   if (headless) {
-    if (!options.key_script && !input_redirected) {
+    if (!script && !input_redirected) {
       Report(errors,
              "the headless display has no keyboard: give keys with --keys=SCRIPT or redirect "
              "standard input");
       *status = kExitUsage;
       return std::nullopt;
     }
-    display.headless = std::make_unique<HeadlessDisplay>(std::move(script));
+    display.headless =
+        std::make_unique<HeadlessDisplay>(script ? std::move(*script) : KeyScriptReader());
     display.keys = display.headless.get();
     display.presenter = display.headless.get();
+    display.column_wait = &display.sleeping;
     return display;
   }
   *status = kExitFailure;
@@ -83,6 +97,7 @@ std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options, std::string
   if (display.window) {
     display.keys = display.window.get();
     display.presenter = display.window.get();
+    display.column_wait = display.window.get();
     return display;
   }
   if (options.display == DisplayChoice::kWindow) {
@@ -104,18 +119,25 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
       return RunOutcome{kExitUsage, {}, 0};
     }
   }
-  if (options.key_script) {
-    if (const auto problem = CheckKeyScript(*options.key_script)) {
+  if (options.record_gif) {
+    if (const auto problem = CheckRecordGif(*options.record_gif)) {
       Report(errors, *problem);
       return RunOutcome{kExitUsage, {}, 0};
     }
+  }
+  std::string script_problem;
+  auto script = OpenScriptKeys(options, &script_problem);
+  if (!script_problem.empty()) {
+    Report(errors, script_problem);
+    return RunOutcome{kExitUsage, {}, 0};
   }
   // Whether standard input and output are the console is noted once, at start.
   const bool input_redirected = !IsConsole(STDIN_FILENO);
   const bool output_redirected = !IsConsole(STDOUT_FILENO);
   int status = 0;
-  auto display =
-      ChooseDisplay(options, options.key_script.value_or(""), input_redirected, errors, &status);
+  std::optional<KeyScriptReader> reader;
+  if (script) reader = std::move(script->reader);
+  auto display = ChooseDisplay(options, std::move(reader), input_redirected, errors, &status);
   if (!display) return RunOutcome{status, {}, 0};
 
   DescriptorInput input(STDIN_FILENO);
@@ -125,10 +147,19 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = display->presenter;
   if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
+  if (options.record_gif) {
+    presenter = &recorder.emplace(*presenter, std::make_unique<GifWriter>(
+                                                  *options.record_gif,
+                                                  options.frame_ms.value_or(kDefaultFrameMs)));
+  }
 
   ProcessSettings settings;
   const TerminationSignals termination;
   SignalWatchingKeys keys(*display->keys);
+  std::optional<PacedPresenter> paced;
+  if (options.pace) {
+    presenter = &paced.emplace(*presenter, keys, *display->column_wait, ColumnPace(*options.pace));
+  }
   auto machine =
       std::make_unique<Machine>(PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
                                               output_redirected ? &output : nullptr, &settings});

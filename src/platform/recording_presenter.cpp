@@ -24,6 +24,13 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   if (shown_restored_) return;
   try {
     if (!failed_) Record(screen);
+    if (!failed_ && gif_) {
+      std::string error;
+      if (!gif_->Finish(&error)) {
+        failed_ = true;
+        throw std::runtime_error("cannot record the screen: " + error);
+      }
+    }
   } catch (...) {
     shown_restored_ = true;
     shown_.RestoreTextMode(screen);
@@ -34,9 +41,10 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
 }
 
 void RecordingPresenter::Record(const ScreenState& screen) {
-  const std::string path = RecordedPicturePath(folder_, written_);
   std::string error;
-  if (!WriteScreenPng(screen, path, &error)) {
+  const bool kept = gif_ ? gif_->AddFrame(screen, &error)
+                         : WriteScreenPng(screen, RecordedPicturePath(folder_, written_), &error);
+  if (!kept) {
     // One failure ends the program; the way out must not try again.
     failed_ = true;
     throw std::runtime_error("cannot record the screen: " + error);
@@ -60,6 +68,15 @@ std::optional<std::string> CheckRecordFolder(const std::string& folder) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     return "--record: " + folder + ": " + std::strerror(errno);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckRecordGif(const std::string& path) {
+  const std::filesystem::path gif(path);
+  const std::string folder = gif.has_parent_path() ? gif.parent_path().string() : ".";
+  if (auto problem = CheckRecordFolder(folder)) return problem;
+  std::error_code ec;
+  if (std::filesystem::is_directory(gif, ec)) return "--record: " + path + ": is a folder";
   return std::nullopt;
 }
 

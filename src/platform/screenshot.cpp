@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kMostScreenshots = 10000;
 
-// Claims the first free name by creating it exclusively; the writer then
-// fills the file that is already ours.
+// Claims the first free name by creating it exclusively; the picture then
+// takes the place of the empty file that is already ours.
 std::optional<std::string> ClaimName(const std::string& folder, std::string* error) {
   for (int n = 1; n < kMostScreenshots; ++n) {
     char name[32];
@@ -43,7 +43,12 @@ std::optional<std::string> SaveScreenshot(const ScreenState& screen, const std::
                                           std::string* error) {
   auto path = ClaimName(folder, error);
   if (!path) return std::nullopt;
-  if (!WriteScreenPng(screen, *path, error)) return std::nullopt;
+  // The picture replaces the empty file that holds the name; a picture
+  // that cannot be written gives the name up again.
+  if (!WriteScreenPng(screen, *path, error)) {
+    ::unlink(path->c_str());
+    return std::nullopt;
+  }
   return path;
 }
 

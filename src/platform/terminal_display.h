@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "input/column_pace.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_layout.h"
 #include "services/keyboard.h"
@@ -21,7 +22,7 @@ class TerminalSession;
 // session's signal handler gives it back. While an image is drawn the
 // picture follows it about 30 times a second; it is always shown whole when
 // the image ends, and again when the terminal changes size.
-class TerminalDisplay : public KeySource, public Presenter {
+class TerminalDisplay : public KeySource, public Presenter, public ColumnWait {
  public:
   // input_fd gives the keys, output_fd shows the picture; a descriptor
   // named in owned_fd is closed at the end.
@@ -40,6 +41,10 @@ class TerminalDisplay : public KeySource, public Presenter {
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+
+  // Between the columns of a paced image: wakes for a key, a resize or a
+  // request to stop, and shows a column not shown yet when its turn comes.
+  void WaitUntil(const ScreenState& screen, std::int64_t deadline_us) override;
 
   // Gives the terminal back as it was found; later calls do nothing.
   void Restore();
@@ -66,6 +71,7 @@ class TerminalDisplay : public KeySource, public Presenter {
   bool input_ended_ = false;
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;
+  bool behind_ = false;  // columns drawn since the picture was last shown
   std::string failure_;
 };
 
