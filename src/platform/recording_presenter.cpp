@@ -28,6 +28,7 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
       std::string error;
       if (!gif_->Finish(&error)) {
         failed_ = true;
+        gif_.reset();
         throw std::runtime_error("cannot record the screen: " + error);
       }
     }
@@ -45,8 +46,10 @@ void RecordingPresenter::Record(const ScreenState& screen) {
   const bool kept = gif_ ? gif_->AddFrame(screen, &error)
                          : WriteScreenPng(screen, RecordedPicturePath(folder_, written_), &error);
   if (!kept) {
-    // One failure ends the program; the way out must not try again.
+    // One failure ends the program; the way out must not try again, and
+    // the GIF written so far goes at once.
     failed_ = true;
+    gif_.reset();
     throw std::runtime_error("cannot record the screen: " + error);
   }
   ++written_;
