@@ -32,7 +32,7 @@ struct OpenDisplay {
   KeySource* keys = nullptr;
   Presenter* presenter = nullptr;
   ColumnWait* column_wait = nullptr;  // how a paced image waits on it
-  SleepingWait sleeping;              // for the headless display
+  std::unique_ptr<SleepingWait> sleeping;  // for the headless display
 };
 
 void Report(std::FILE* errors, const std::string& line) {
@@ -82,7 +82,8 @@ std::optional<OpenDisplay> ChooseDisplay(const CommandLine& options,
         std::make_unique<HeadlessDisplay>(script ? std::move(*script) : KeyScriptReader());
     display.keys = display.headless.get();
     display.presenter = display.headless.get();
-    display.column_wait = &display.sleeping;
+    display.sleeping = std::make_unique<SleepingWait>();
+    display.column_wait = display.sleeping.get();
     return display;
   }
   *status = kExitFailure;
