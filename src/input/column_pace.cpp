@@ -16,8 +16,8 @@ std::int64_t ColumnPace::ColumnsAllowed(std::int64_t now_us) const {
   const std::int64_t elapsed = now_us - start_us_;
   const std::int64_t whole_seconds = elapsed / kMicrosecondsPerSecond;
   const std::int64_t rest_us = elapsed % kMicrosecondsPerSecond;
-  return whole_seconds * columns_per_second_ + rest_us * columns_per_second_ / kMicrosecondsPerSecond +
-         1;
+  return whole_seconds * columns_per_second_ +
+         rest_us * columns_per_second_ / kMicrosecondsPerSecond + 1;
 }
 
 std::int64_t ColumnPace::NextColumnDue(std::int32_t column) const {

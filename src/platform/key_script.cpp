@@ -199,7 +199,8 @@ Repetition SplitRepetition(std::string_view text) {
     return Repetition{text, 1, {}};
   }
   const std::string_view count = text.substr(star + 1);
-  if (count.find_first_not_of("0123456789+-") != std::string_view::npos) return Repetition{text, 1, {}};
+  if (count.find_first_not_of("0123456789+-") != std::string_view::npos)
+    return Repetition{text, 1, {}};
   Repetition repetition{text.substr(0, star), 1, {}};
   const auto [end, ec] =
       std::from_chars(count.data(), count.data() + count.size(), repetition.count);

@@ -31,7 +31,7 @@ struct OpenDisplay {
   std::unique_ptr<TerminalDisplay> terminal;
   KeySource* keys = nullptr;
   Presenter* presenter = nullptr;
-  ColumnWait* column_wait = nullptr;  // how a paced image waits on it
+  ColumnWait* column_wait = nullptr;       // how a paced image waits on it
   std::unique_ptr<SleepingWait> sleeping;  // for the headless display
 };
 
@@ -149,9 +149,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   Presenter* presenter = display->presenter;
   if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
   if (options.record_gif) {
-    presenter = &recorder.emplace(*presenter, std::make_unique<GifWriter>(
-                                                  *options.record_gif,
-                                                  options.frame_ms.value_or(kDefaultFrameMs)));
+    presenter = &recorder.emplace(
+        *presenter, std::make_unique<GifWriter>(*options.record_gif,
+                                                options.frame_ms.value_or(kDefaultFrameMs)));
   }
 
   ProcessSettings settings;

@@ -22,8 +22,8 @@ TEST(ColumnPace, EachColumnIsDueOneNthOfASecondAfterTheOneBefore) {
     std::int64_t due_us;  // after the image began at 5 s
   };
   const Case cases[] = {
-      {1, 0, 6000000},       {1, 639, 645000000},  {100, 0, 5010000},  {100, 319, 8200000},
-      {3, 0, 5333334},       {3, 2, 6000000},      {7, 5, 5857143},    {1000000, 0, 5000001},
+      {1, 0, 6000000},         {1, 639, 645000000}, {100, 0, 5010000},    {100, 319, 8200000},
+      {3, 0, 5333334},         {3, 2, 6000000},     {7, 5, 5857143},      {1000000, 0, 5000001},
       {1000000, 639, 5000640}, {640, 639, 6000000}, {999999, 0, 5000002},
   };
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ struct PacedRun {
 // The same keys typed when waiting, with or without a pace; `during` types
 // into a given column of a given image, as the unpaced reference run.
 PacedRun RunWithPace(std::optional<std::int64_t> pace, std::vector<KeyPair> when_waiting,
-             void (*prepare)(FakePlatform&, ClockedWait&)) {
+                     void (*prepare)(FakePlatform&, ClockedWait&)) {
   FakePlatform platform;
   platform.KeepSnapshots();
   platform.TypeWhenWaiting(std::move(when_waiting));
@@ -159,9 +159,9 @@ TEST(PacedPresenter, AKeyTypedHalfwayStopsTheImageAfterTheColumnBeingDrawn) {
   const PacedRun typed = RunWithPace(100, {kEsc}, [](FakePlatform&, ClockedWait& clock) {
     clock.TypeAt(1000 + 3205000, Char('x'));
   });
-  const PacedRun reference = RunWithPace(std::nullopt, {kEsc}, [](FakePlatform& platform, ClockedWait&) {
-    platform.TypeDuring(0, 320, {Char('x')});
-  });
+  const PacedRun reference = RunWithPace(
+      std::nullopt, {kEsc},
+      [](FakePlatform& platform, ClockedWait&) { platform.TypeDuring(0, 320, {Char('x')}); });
   EXPECT_EQ(typed.outcome.exit_status, 0);
   EXPECT_EQ(typed.last_columns, (std::vector<std::int32_t>{320}));
   EXPECT_TRUE(typed.pictures == reference.pictures);
@@ -169,9 +169,8 @@ TEST(PacedPresenter, AKeyTypedHalfwayStopsTheImageAfterTheColumnBeingDrawn) {
 }
 
 TEST(PacedPresenter, AClosedInputEndsThePacedImageWithoutWaitingItOut) {
-  const PacedRun closed = RunWithPace(10, {Char('A')}, [](FakePlatform&, ClockedWait& clock) {
-    clock.EndInputAt(1000 + 5000000);
-  });
+  const PacedRun closed = RunWithPace(
+      10, {Char('A')}, [](FakePlatform&, ClockedWait& clock) { clock.EndInputAt(1000 + 5000000); });
   EXPECT_EQ(closed.outcome.exit_status, 0);
   EXPECT_EQ(closed.ended_at_us, 1000 + 5000000);
   EXPECT_EQ(closed.pictures.size(), 0u) << "ended inside image 0, before it ended";

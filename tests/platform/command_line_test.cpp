@@ -56,7 +56,8 @@ TEST(ParseCommandLine, TakesTheKeysFromAFileAndThePaceInColumnsASecond) {
   EXPECT_EQ(parsed.options.key_file, "keys.txt");
   EXPECT_FALSE(parsed.options.key_script.has_value());
   EXPECT_EQ(parsed.options.pace, 200);
-  for (const auto& [argument, pace] : {std::pair{"--pace=1", 1}, std::pair{"--pace=1000000", 1000000}}) {
+  for (const auto& [argument, pace] :
+       {std::pair{"--pace=1", 1}, std::pair{"--pace=1000000", 1000000}}) {
     EXPECT_EQ(Parse({argument}).options.pace, pace) << argument;
   }
   // Pacing is for every display.
@@ -136,10 +137,9 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
 TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
   const std::string usage(UsageLine());
   const std::string help = HelpText();
-  for (const char* option :
-       {"--display=auto|window|terminal|headless", "--scale=N", "--fullscreen",
-        "--record=DIR|FILE.gif", "--frame-ms=N", "--keys=SCRIPT|--keys-file=FILE", "--pace=N",
-        "--help", "--version"}) {
+  for (const char* option : {"--display=auto|window|terminal|headless", "--scale=N", "--fullscreen",
+                             "--record=DIR|FILE.gif", "--frame-ms=N",
+                             "--keys=SCRIPT|--keys-file=FILE", "--pace=N", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const char* option :

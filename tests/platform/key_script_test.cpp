@@ -2,7 +2,6 @@
 #include "platform/key_script.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,8 +92,8 @@ TEST(ParseKeyScript, TypesEachTokenAsTheUsKeyboardWould) {
       {"A*3", {{kWaiting, {{'A', 0x1E}}}, {kWaiting, {{'A', 0x1E}}}, {kWaiting, {{'A', 0x1E}}}}},
       {"<Esc>*1", {{kWaiting, {{27, 0x01}}}}},
       {"@320:x*2", {{320, {{'x', 0x2D}}}, {320, {{'x', 0x2D}}}}},
-      {"@5:a,<F1>*2 b", {{5, {{'a', 0x1E}, {0, 0x3B}}}, {5, {{'a', 0x1E}, {0, 0x3B}}},
-                         {kWaiting, {{'b', 0x30}}}}},
+      {"@5:a,<F1>*2 b",
+       {{5, {{'a', 0x1E}, {0, 0x3B}}}, {5, {{'a', 0x1E}, {0, 0x3B}}}, {kWaiting, {{'b', 0x30}}}}},
       {"**2", {{kWaiting, {{'*', 0x09}}}, {kWaiting, {{'*', 0x09}}}}},
       {"<Shift+8>*2", {{kWaiting, {{'*', 0x09}}}, {kWaiting, {{'*', 0x09}}}}},
       // An asterisk with no count after it is the asterisk key.

@@ -207,16 +207,20 @@ TEST(WriteScreenPng, ReplacesWhatHoldsTheNameWithoutOpeningIt) {
          std::ofstream(folder / "elsewhere") << "kept";
          std::filesystem::create_symlink(folder / "elsewhere", path);
        }},
-      {"a link to a device", [](const TempFolder&, const std::string& path) {
+      {"a link to a device",
+       [](const TempFolder&, const std::string& path) {
          std::filesystem::create_symlink("/dev/full", path);
        }},
-      {"a link to nowhere", [](const TempFolder& folder, const std::string& path) {
+      {"a link to nowhere",
+       [](const TempFolder& folder, const std::string& path) {
          std::filesystem::create_symlink(folder / "missing", path);
        }},
-      {"a FIFO nobody reads", [](const TempFolder&, const std::string& path) {
+      {"a FIFO nobody reads",
+       [](const TempFolder&, const std::string& path) {
          ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
        }},
-      {"an earlier picture", [](const TempFolder&, const std::string& path) {
+      {"an earlier picture",
+       [](const TempFolder&, const std::string& path) {
          std::ofstream(path) << "an earlier picture";
        }},
   };

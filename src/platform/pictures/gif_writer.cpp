@@ -24,15 +24,13 @@ struct Rectangle {
 
 // The smallest rectangle holding every pixel that differs from the last
 // frame; one pixel when nothing does, since a frame cannot be empty.
-Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous,
-                           const std::uint8_t* surface) {
+Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous, const std::uint8_t* surface) {
   Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(previous.begin() + static_cast<std::ptrdiff_t>(row),
-                                     previous.begin() + static_cast<std::ptrdiff_t>(row) +
-                                         kScreenWidth,
-                                     surface + row);
+    const auto first = std::mismatch(
+        previous.begin() + static_cast<std::ptrdiff_t>(row),
+        previous.begin() + static_cast<std::ptrdiff_t>(row) + kScreenWidth, surface + row);
     if (first.second == surface + row + kScreenWidth) continue;
     int last = kScreenWidth - 1;
     while (previous[row + static_cast<std::size_t>(last)] ==
@@ -131,8 +129,7 @@ bool GifWriter::AddFrame(const ScreenState& screen, std::string* error) {
   // A frame in other colours than the table brings its own, and all of it,
   // since the colours of the pixels it leaves in place would change too.
   const bool own_colours = palette != palette_;
-  const Rectangle frame =
-      first || own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
+  const Rectangle frame = first || own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
 
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;

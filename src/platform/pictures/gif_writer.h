@@ -54,7 +54,7 @@ class GifWriter {
   Sink sink_;
   GifFileType* gif_ = nullptr;
   int frames_ = 0;
-  std::array<Rgb8, 16> palette_{};  // the colours of the global colour table
+  std::array<Rgb8, 16> palette_{};      // the colours of the global colour table
   std::vector<std::uint8_t> previous_;  // the last frame, whole
   std::vector<std::uint8_t> line_;
 };

@@ -36,8 +36,8 @@ bool ReplacedFile::Open(const std::string& path, std::string* error) {
   path_ = path;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string temporary = TemporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       *error = path + ": " + std::strerror(errno);

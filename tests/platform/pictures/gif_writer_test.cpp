@@ -18,8 +18,8 @@
 #include "display/run_display.h"
 #include "fake_platform.h"
 #include "platform/recording_presenter.h"
-#include "reference_images.h"
 #include "platform/temp_folder.h"
+#include "reference_images.h"
 
 namespace ripple::testing {
 namespace {
@@ -169,8 +169,8 @@ TEST(GifWriter, AFrameInOtherColoursBringsItsOwnTableAndIsStoredWhole) {
   EXPECT_EQ(second.palette_rgb[9], 255);
   EXPECT_EQ(second.palette_rgb[11], 85);
   EXPECT_EQ(gif->frames[0].palette_rgb[9], 0) << "the first frame keeps its own colours";
-  EXPECT_TRUE(second.indices == std::vector<std::uint8_t>(screen.surface.begin(),
-                                                          screen.surface.end()));
+  EXPECT_TRUE(second.indices ==
+              std::vector<std::uint8_t>(screen.surface.begin(), screen.surface.end()));
 }
 
 // A file size limit for the test's own process, its signal ignored as the
@@ -208,8 +208,7 @@ TEST(GifWriter, AFailedWriteEndsTheRunWithOneLineAndLeavesNoFile) {
     outcome = RecordRun(recorder, platform);
   }
   EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_NE(outcome.report.find("cannot record the screen: " + path + ": " +
-                                std::strerror(EFBIG)),
+  EXPECT_NE(outcome.report.find("cannot record the screen: " + path + ": " + std::strerror(EFBIG)),
             std::string::npos)
       << outcome.report;
   EXPECT_EQ(outcome.report.find('\n'), std::string::npos) << outcome.report;
