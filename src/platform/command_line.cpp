@@ -180,7 +180,7 @@ std::string HelpText() {
          "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
          "                      kitty or iTerm2 images where it has them, else\n"
          "                      coloured block symbols)\n"
-         "  --display=headless  no window: keys from --keys or from standard input\n"
+         "  --display=headless  no window: keys from --keys, --keys-file or standard input\n"
          "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
          "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
