@@ -139,6 +139,23 @@ if command -v convert >/dev/null 2>&1; then
   [ "$(identify -format '%T ' "$work/run.gif")" = "5 5 5 5 5 " ] ||
     fail "frame times $(identify -format '%T ' "$work/run.gif"), not 5 hundredths"
   ok "--record=FILE.gif holds the pictures of --record=DIR"
+
+  # A recording is what the screen shows: with standard output in a file the
+  # captions go there and the caption box is empty; /dev/null counts as the
+  # console, so the captions are in the picture.
+  caption_colours() {  # GIF: how many colours the caption text cells of frame 0 hold
+    convert "$1[0]" -crop 288x48+8+432 +repage -unique-colors txt:- | grep -c '^[0-9]'
+  }
+  "$ripple" --display=headless --keys='' --record="$work/to-file.gif" </dev/null \
+    >"$work/captions.txt" 2>"$work/err" || fail "captions to a file: $(cat "$work/err")"
+  "$ripple" --display=headless --keys='' --record="$work/to-console.gif" </dev/null \
+    >/dev/null 2>"$work/err" || fail "captions on the screen: $(cat "$work/err")"
+  grep -qF "Image No. 0 / 16" "$work/captions.txt" || fail "the captions did not go to the file"
+  [ "$(caption_colours "$work/to-file.gif")" -eq 1 ] ||
+    fail "with standard output in a file, the caption box is not empty"
+  [ "$(caption_colours "$work/to-console.gif")" -eq 2 ] ||
+    fail "with standard output on /dev/null, the captions are not in the picture"
+  ok "captions in the recording, or in the redirected standard output"
 else
   echo "note: ImageMagick is missing; the GIF is checked by the unit tests only"
 fi
