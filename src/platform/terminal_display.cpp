@@ -116,7 +116,12 @@ void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t) {
 
 void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
   last_screen_ = &screen;
-  if (input_ended_ || !session_) return;
+  if (input_ended_) return;
+  const int stop_fd = TerminationSignals::WakeFd();
+  if (!session_) {
+    PollUntil(&stop_fd, 1, deadline_us, nullptr);
+    return;
+  }
   ShowAgainIfResized();
   const std::int64_t show_ms = last_shown_ms_ + FollowIntervalMs(picture_->mode());
   if (behind_ && NowMs() >= show_ms) Show(screen);
@@ -125,7 +130,7 @@ void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline
   if (const auto lone_escape_ms = decoder_.DeadlineMs()) {
     until_us = std::min(until_us, *lone_escape_ms * 1000);
   }
-  const int fds[3] = {input_fd_, session_->wake_fd(), TerminationSignals::WakeFd()};
+  const int fds[3] = {input_fd_, session_->wake_fd(), stop_fd};
   bool readable[3] = {};
   PollUntil(fds, 3, until_us, readable);
   if (readable[1] && session_->TakeResize()) ShowAfresh();
