@@ -6,12 +6,15 @@
 # (settings, main screen, cursor, colours) after Esc, after SIGTERM, and with
 # standard output redirected.
 #
-#   terminal_end_to_end.sh RIPPLE
+#   terminal_end_to_end.sh RIPPLE [WINDOW_SHOT_CHECK]
+#
+# With the picture checker, a paced image is also stopped half way by a key.
 #
 # Exits 77 (skipped) when tmux is missing or the machine has no
 # pseudo-terminals to give it.
 set -u
 ripple=$1
+check=${2:-}
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "skipped: tmux is not installed"
@@ -71,11 +74,17 @@ echo "after-ripple"
 exec sleep 600
 EOF
 
-# start NAME [OUTPUT [COLORTERM]]: a fresh 100x40 window running ripple,
-# its standard output on the pane or into the file OUTPUT.
+# start NAME [OUTPUT [COLORTERM [OPTION...]]]: a fresh 100x40 window running
+# ripple, its standard output on the pane or into the file OUTPUT.
 start() {
-  tm new-session -d -s "$1" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=${3:-}" \
-    "sh '$work/pane.sh' $1 '${2:--}' '$ripple' --display=terminal" ||
+  name=$1
+  output=${2:--}
+  colours=${3:-}
+  shift
+  [ $# -gt 0 ] && shift
+  [ $# -gt 0 ] && shift
+  tm new-session -d -s "$name" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=$colours" \
+    "sh '$work/pane.sh' $name '$output' '$ripple' --display=terminal $*" ||
     fail "$name: tmux did not start"
 }
 
@@ -219,5 +228,29 @@ expect_restored terminated
 [ "$(cat "$work/terminated.status")" = 143 ] ||
   fail "terminated: status $(cat "$work/terminated.status"), expected 143 (SIGTERM)"
 echo "ok: SIGTERM gives the terminal back and ends by the signal"
+
+# Paced at 100 columns a second, image 0 takes 6.4 s: a key typed about
+# half way stops it after the column being drawn, and Esc while waiting
+# then ends the program at once.
+if [ -n "$check" ]; then
+  mkdir "$work/paced-record" "$work/whole"
+  "$ripple" --display=headless --keys='' --record="$work/whole" </dev/null >/dev/null 2>&1
+  start paced - "" --pace=100 "--record='$work/paced-record'"
+  wait_for_file "$work/paced.pid" "paced: no pid"
+  sleep 3
+  tm send-keys -t paced x
+  sleep 1
+  tm send-keys -t paced Escape
+  expect_restored paced
+  [ "$(cat "$work/paced.status")" = 0 ] || fail "paced: status $(cat "$work/paced.status")"
+  "$check" stopped "$work/paced-record/0000.png" "$work/whole/0000.png" >"$work/paced.check" ||
+    fail "paced: image 0 was not stopped part way: $(cat "$work/paced.check")"
+  column=$(sed -n 's/^stopped after column //p' "$work/paced.check")
+  [ "${column:-0}" -ge 30 ] && [ "${column:-0}" -le 600 ] ||
+    fail "paced: stopped after column ${column:-?}, not about half way"
+  cmp -s "$work/paced-record/0000.png" "$work/paced-record/0001.png" ||
+    fail "paced: Esc changed the picture before the end"
+  echo "ok: a key typed half way through a paced image stops it after column $column"
+fi
 
 echo "all passed"
