@@ -17,7 +17,7 @@ constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint16_t>::max() + 
 // The amplitude rule's test in ComputeFieldSample: at or within half a
 // wavelength the near-source cap runs and stores X.
 bool TakesNearRule(const SceneConstants& scene, double r) {
-  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L);
+  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / Extended{2.0});
 }
 
 // Numbers each distinct dx^2 + dy^2 in the order the frame loop meets it,

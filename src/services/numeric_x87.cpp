@@ -96,6 +96,10 @@ Extended Pow(Extended base, Extended exponent) {
   return result;
 }
 
+const char* NumericsName() {
+  return "x87 extended";
+}
+
 void InstallFloatingPointEnvironment() {
   std::fesetround(FE_TONEAREST);
   const std::uint16_t word = ReadX87ControlWord();
