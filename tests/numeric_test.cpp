@@ -273,6 +273,20 @@ TEST(SceneNumbers, PiAndTheDistanceAt72And75HaveTheirBitPatterns) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(r), 0x4059FDD886B151A6u);
 }
 
+// Where the 64-bit result lies on a half between two doubles, the store
+// rounds it to the even double, which is not the double nearest the exact
+// value: a plain double evaluation gets these wrong. The far amplitude of
+// a distance, 32 / (2r), and the near one, 2 / (X^2 + 1).
+TEST(SceneNumbers, QuotientsRoundTwiceAsTheX87RoundsThem) {
+  const double r = 0x1.06ec878d941f6p+8;
+  EXPECT_EQ(RoundToDouble(Extended{32.0} / (Extended{2.0} * r)), 0x1.f2844c48828e8p-5);
+  EXPECT_NE(32.0 / (2.0 * r), 0x1.f2844c48828e8p-5);
+  // Quotients whose bits below the 64th decide the rounding.
+  EXPECT_EQ(RoundToDouble(Extended{1.0} / 3.0), 0x1.5555555555555p-2);
+  EXPECT_EQ(RoundToDouble(Extended{2.0} / 3.0), 0x1.5555555555555p-1);
+  EXPECT_EQ(RoundToSingle(Extended{1.0} / 3.0), 0x1.555556p-2f);
+}
+
 TEST(RoundingPoints, NarrowOnceAndRefuseOverflow) {
   // 1 + 2^-24 + 2^-60 rounds straight to single as 1 + 2^-23, which a detour
   // through double (1 + 2^-24, a tie) would turn into 1.

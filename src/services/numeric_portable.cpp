@@ -272,17 +272,23 @@ Extended operator/(const Extended& a, const Extended& b) {
     return Parts::Special(Kind::kInfinite, negative);
   }
   if (ka == Kind::kZero) return Parts::Special(Kind::kZero, negative);
-  // The quotient of the significands scaled by 2^64 lies in (2^63, 2^65),
-  // so it holds the 64 bits of the result and at least the first bit
-  // below; the remainder tells whether anything lies further below.
-  const Wide dividend = Wide{Parts::SignificandOf(a)} << 64;
+  // The quotient of the significands scaled by 2^64 lies in (2^63, 2^65):
+  // the 64 bits of the result, or 63 of them. One more quotient bit from
+  // the remainder gives at least the first bit below the result, and what
+  // remains tells whether anything lies further below.
   const Wide divisor = Parts::SignificandOf(b);
-  const Wide quotient = dividend / divisor;
-  const bool sticky = dividend % divisor != 0;
-  // quotient * 2^(ea - eb - 64) is the value: in the rounding point's
-  // terms (value * 2^(exponent - 127)) the exponent is ea - eb + 63.
-  return RoundToSignificand64(negative, Parts::ExponentOf(a) - Parts::ExponentOf(b) + 63,
-                              quotient, sticky);
+  const Wide dividend = Wide{Parts::SignificandOf(a)} << 64;
+  Wide quotient = dividend / divisor;
+  Wide remainder = (dividend % divisor) << 1;  // below 2^65: it fits
+  quotient <<= 1;
+  if (remainder >= divisor) {
+    quotient |= 1;
+    remainder -= divisor;
+  }
+  // quotient * 2^(ea - eb - 65) is the value: in the rounding point's
+  // terms (value * 2^(exponent - 127)) the exponent is ea - eb + 62.
+  return RoundToSignificand64(negative, Parts::ExponentOf(a) - Parts::ExponentOf(b) + 62,
+                              quotient, remainder != 0);
 }
 
 Extended SquareRootOf(const Extended& x) {
