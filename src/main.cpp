@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
       std::fputs(ripple::HelpText().c_str(), stdout);
       return 0;
     case ripple::CommandAction::kVersion:
-      std::printf("ripple %s\n", RIPPLE_VERSION);
+      // The arithmetic decides the last places of the field's values, so a
+      // bug report should say which one drew the pictures.
+      std::printf("ripple %s (%s)\n", RIPPLE_VERSION, ripple::NumericsName());
       return 0;
     case ripple::CommandAction::kRun:
       break;
