@@ -314,6 +314,22 @@ TEST(FloatingPointEnvironment, IsRoundToNearestWithTheFullSignificand) {
 #endif
 }
 
+// Every statement rounds where it stores, so a product must never be fused
+// with the sum that follows it into one rounding (a multiply-add, which
+// compilers form on their own for aarch64 and some other targets unless
+// told not to). Here the product 1 - 2^-60 (or 1 - 2^-26 in singles)
+// rounds to 1, so the sum is 0; fused, it would be -2^-60.
+TEST(FloatingPointEnvironment, ProductsAreNeverFusedWithTheSumThatFollows) {
+  volatile double a = 1.0 + 0x1p-30;
+  volatile double b = 1.0 - 0x1p-30;
+  volatile double c = -1.0;
+  EXPECT_EQ(a * b + c, 0.0);
+  volatile float fa = 1.0f + 0x1p-13f;
+  volatile float fb = 1.0f - 0x1p-13f;
+  volatile float fc = -1.0f;
+  EXPECT_EQ(fa * fb + fc, 0.0f);
+}
+
 TEST(RuntimeError, CarriesTheFrenchMessageAndItsNumber) {
   struct Case {
     ErrorCode code;
