@@ -184,8 +184,7 @@ TEST_F(Draw, FarOffScreenLinesAreClippedWithoutOverflow) {
 TEST_F(Draw, PrimitivesNeedTheGraphicsMode) {
   screen->mode = kTextMode;
   EXPECT_EQ(ErrorOf([&] { SetPixel(*screen, 1, 1, kInk); }), ErrorCode::kIllegalFunctionCall);
-  EXPECT_EQ(ErrorOf([&] { DrawLine(*screen, 1, 1, 2, 2, kInk); }),
-            ErrorCode::kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { DrawLine(*screen, 1, 1, 2, 2, kInk); }), ErrorCode::kIllegalFunctionCall);
   EXPECT_EQ(ErrorOf([&] { FillBox(*screen, 1, 1, 2, 2, kInk); }), ErrorCode::kIllegalFunctionCall);
   EXPECT_TRUE(Inked().empty());
 }

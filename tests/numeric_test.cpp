@@ -83,8 +83,8 @@ TEST(RoundToInt16, RoundsHalfToEvenWithinTheInt16Range) {
 }
 
 TEST(RoundToInt16, ValuesOutsideTheRangeAreAnOverflow) {
-  const Extended values[] = {32767.5, 32768.0, -32768.50000000001, -32769.0, 1e30, NAN,
-                             INFINITY, -INFINITY};
+  const Extended values[] = {32767.5, 32768.0, -32768.50000000001, -32769.0,
+                             1e30,    NAN,     INFINITY,           -INFINITY};
   for (const Extended value : values) {
     EXPECT_EQ(ErrorOf([&] { RoundToInt16(value); }), ErrorCode::kOverflow)
         << static_cast<double>(value);
@@ -165,8 +165,7 @@ TEST(ElementaryFunctions, RefuseArgumentsOutsideTheirDomain) {
   };
   const Case cases[] = {
       {"sqrt(-1)", [] { SquareRoot(-1.0); }, ErrorCode::kIllegalFunctionCall},
-      {"sqrt(-2^-2000)",
-       [] { SquareRoot(-Extended{0x1p-1000} * Extended{0x1p-1000}); },
+      {"sqrt(-2^-2000)", [] { SquareRoot(-Extended{0x1p-1000} * Extended{0x1p-1000}); },
        ErrorCode::kIllegalFunctionCall},
       {"sin(2^31+1)", [] { Sin(2147483649.0); }, ErrorCode::kIllegalFunctionCall},
       {"sin(-2^32)", [] { Sin(-4294967296.0); }, ErrorCode::kIllegalFunctionCall},
@@ -220,8 +219,8 @@ TEST(ElementaryFunctions, SineAndCosineStoreTheNearestDoubles) {
       {-4.5, 0x1.f47ed3dc7408p-1, -0x1.afb5b54583d6ap-3},
       {-9.0, -0x1.a6026360c2f91p-2, -0x1.d27faa6a6196bp-1},
       {0x1.921fb54442d18p-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},  // pi/4
-      {0x1.921fb54442d18p+0, 0x1p+0, 0x1.1a62633145c07p-54},                // pi/2
-      {-0x1.2d97c7f3321d2p+3, -0x1.a79394c9e8a0ap-52, -0x1p+0},             // -3 pi
+      {0x1.921fb54442d18p+0, 0x1p+0, 0x1.1a62633145c07p-54},               // pi/2
+      {-0x1.2d97c7f3321d2p+3, -0x1.a79394c9e8a0ap-52, -0x1p+0},            // -3 pi
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundToDouble(Sin(c.x)), c.sin) << std::hexfloat << c.x;
@@ -234,10 +233,9 @@ TEST(Pow, ZeroBaseAndPowersOfTwoAreExact) {
     Extended base, exponent, expected;
   };
   const Case cases[] = {
-      {0.0, 2.0, 0.0},           {1.0, 2.0, 1.0},     {0.5, 2.0, 0.25},
-      {0.0625, 2.0, 0.00390625}, {2.0, 10.0, 1024.0}, {0.25, 0.5, 0.5},
-      {-2.0, 3.0, -8.0},         {-2.0, 2.0, 4.0},    {2.0, -32768.0, 0.0},
-      {0.5, 40000.0, 0.0},
+      {0.0, 2.0, 0.0},      {1.0, 2.0, 1.0},     {0.5, 2.0, 0.25},  {0.0625, 2.0, 0.00390625},
+      {2.0, 10.0, 1024.0},  {0.25, 0.5, 0.5},    {-2.0, 3.0, -8.0}, {-2.0, 2.0, 4.0},
+      {2.0, -32768.0, 0.0}, {0.5, 40000.0, 0.0},
   };
   for (const Case& c : cases) {
     const Extended result = Pow(c.base, c.exponent);

@@ -171,7 +171,22 @@ Extended::operator double() const {
   }
   const Narrowed n = Narrow(*this, 53, -1022);
   if (n.significand == 0) return negative_ ? -0.0 : 0.0;
-  // Exact: at most 54 bits (a carry into the next power of two), scaled.
+  const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
+  // A normal double: its bits put together directly (a carry into the
+  // next power of two moves the exponent up by one).
+  std::uint64_t significand = n.significand;
+  std::int32_t exponent = n.exponent + 52;
+  if (significand == (std::uint64_t{1} << 53)) {
+    significand >>= 1;
+    ++exponent;
+  }
+  if (significand >= (std::uint64_t{1} << 52) && exponent >= -1022) {
+    if (exponent > 1023) return negative_ ? -kInfinity : kInfinity;
+    const auto biased = static_cast<std::uint64_t>(exponent + 1023);
+    return std::bit_cast<double>(sign | (biased << 52) |
+                                 (significand & ((std::uint64_t{1} << 52) - 1)));
+  }
+  // Subnormal: exact, at most 52 bits scaled.
   const double magnitude = std::ldexp(static_cast<double>(n.significand), n.exponent);
   return negative_ ? -magnitude : magnitude;
 }
@@ -221,8 +236,8 @@ Extended operator+(const Extended& a, const Extended& b) {
   // The significands at bits 126..63, one bit of headroom for the carry.
   const Wide large_bits = Wide{Parts::SignificandOf(large)} << 63;
   const int distance = Parts::ExponentOf(large) - Parts::ExponentOf(small);
-  const Wide small_bits = ShiftRightSticky(Wide{Parts::SignificandOf(small)} << 63,
-                                           distance > 127 ? 128 : distance);
+  const Wide small_bits =
+      ShiftRightSticky(Wide{Parts::SignificandOf(small)} << 63, distance > 127 ? 128 : distance);
   // Below the 128 bits nothing was lost: the sticky bit sits inside them.
   const std::int32_t exponent = Parts::ExponentOf(large) + 1;
   if (large.IsNegative() == small.IsNegative()) {
@@ -287,8 +302,8 @@ Extended operator/(const Extended& a, const Extended& b) {
   }
   // quotient * 2^(ea - eb - 65) is the value: in the rounding point's
   // terms (value * 2^(exponent - 127)) the exponent is ea - eb + 62.
-  return RoundToSignificand64(negative, Parts::ExponentOf(a) - Parts::ExponentOf(b) + 62,
-                              quotient, remainder != 0);
+  return RoundToSignificand64(negative, Parts::ExponentOf(a) - Parts::ExponentOf(b) + 62, quotient,
+                              remainder != 0);
 }
 
 Extended SquareRootOf(const Extended& x) {
@@ -312,8 +327,8 @@ Extended SquareRootOf(const Extended& x) {
   // A first root from the double square root, one Newton step, and then
   // the last unit settled exactly.
   const double estimate = std::sqrt(static_cast<double>(n));
-  Wide root = estimate >= 18446744073709551615.0 ? ~std::uint64_t{0}
-                                                 : static_cast<std::uint64_t>(estimate);
+  Wide root =
+      estimate >= 18446744073709551615.0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
   root = (root + n / root) / 2;
   if (root > ~std::uint64_t{0}) root = ~std::uint64_t{0};
   while (root * root > n) --root;
@@ -449,33 +464,54 @@ constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
 constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
 constexpr double kHalfPi3 = -0x1.f1976b7ed8fbcp-110;
 
-struct SineCosine {
-  DoubleDouble sin;
-  DoubleDouble cos;
+// The Taylor series of sine and cosine for |x| <= pi/4 by Horner's rule,
+// with the coefficients (-1)^n / (2n+1)! and (-1)^n / (2n)! in
+// double-double: up to x^29 and x^28, where the first term left out is
+// below 2^-110 of the result.
+constexpr int kSeriesTerms = 15;
+
+struct SeriesCoefficients {
+  DoubleDouble sine[kSeriesTerms];
+  DoubleDouble cosine[kSeriesTerms];
+  SeriesCoefficients() {
+    DoubleDouble reciprocal{1.0, 0.0};  // 1 / k!
+    for (int k = 0; k < 2 * kSeriesTerms; ++k) {
+      if (k > 0) reciprocal = DivideBy(reciprocal, k);
+      const DoubleDouble signed_value = (k / 2) % 2 == 0 ? reciprocal : Negated(reciprocal);
+      if (k % 2 == 0) {
+        cosine[k / 2] = signed_value;
+      } else {
+        sine[k / 2] = signed_value;
+      }
+    }
+  }
 };
 
-// The Taylor series up to x^31 for |x| <= pi/4: the first term left out
-// is below 2^-115 of the result.
-SineCosine OfReduced(DoubleDouble x) {
-  const DoubleDouble x2 = Multiply(x, x);
-  DoubleDouble sin_term = x;
-  DoubleDouble sin_sum = x;
-  DoubleDouble cos_term{1.0, 0.0};
-  DoubleDouble cos_sum{1.0, 0.0};
-  for (int n = 1; n <= 15; ++n) {
-    const double even = 2.0 * n;
-    sin_term = DivideBy(Multiply(sin_term, x2), even * (even + 1.0));
-    cos_term = DivideBy(Multiply(cos_term, x2), (even - 1.0) * even);
-    const bool subtract = n % 2 != 0;
-    sin_sum = Add(sin_sum, subtract ? Negated(sin_term) : sin_term);
-    cos_sum = Add(cos_sum, subtract ? Negated(cos_term) : cos_term);
-  }
-  return {sin_sum, cos_sum};
+const SeriesCoefficients& Coefficients() {
+  static const SeriesCoefficients coefficients;
+  return coefficients;
 }
 
-// Sine and cosine of |x|: |x| less the nearest multiple k of pi/2, then
-// the quadrant's identities.
-SineCosine OfMagnitude(const Extended& x) {
+// The terms from x^10 on are below 2^-28 of the sum, so they are summed
+// in plain double (their error stays below 2^-80 of the result), and only
+// the first five in double-double.
+constexpr int kDoubleDoubleTerms = 5;
+
+DoubleDouble Series(const DoubleDouble (&coefficients)[kSeriesTerms], DoubleDouble x2) {
+  double tail = coefficients[kSeriesTerms - 1].hi;
+  for (int n = kSeriesTerms - 2; n >= kDoubleDoubleTerms; --n) {
+    tail = tail * x2.hi + coefficients[n].hi;
+  }
+  DoubleDouble sum{tail, 0.0};
+  for (int n = kDoubleDoubleTerms - 1; n >= 0; --n) sum = Add(Multiply(sum, x2), coefficients[n]);
+  return sum;
+}
+
+enum class Function { kSine, kCosine };
+
+// Sine or cosine of |x|: |x| less the nearest multiple k of pi/2, then the
+// quadrant's identity, so that only one series is summed.
+DoubleDouble OfMagnitude(const Extended& x, Function function) {
   const Extended magnitude = x.IsNegative() ? -x : x;
   const auto hi = static_cast<double>(magnitude);
   DoubleDouble reduced{hi, static_cast<double>(magnitude - hi)};
@@ -485,17 +521,15 @@ SineCosine OfMagnitude(const Extended& x) {
     reduced = Add(reduced, Negated(TwoProduct(k, kHalfPi2)));
     reduced = Add(reduced, DoubleDouble{-(k * kHalfPi3), 0.0});
   }
-  const SineCosine r = OfReduced(reduced);
-  switch (static_cast<long long>(k) % 4) {
-    case 1:
-      return {r.cos, Negated(r.sin)};
-    case 2:
-      return {Negated(r.sin), Negated(r.cos)};
-    case 3:
-      return {Negated(r.cos), r.sin};
-    default:
-      return r;
-  }
+  // sin(r + k pi/2) and cos(r + k pi/2) by the quadrant k mod 4.
+  const int quadrant = static_cast<int>(static_cast<long long>(k) % 4);
+  const bool use_sine = (function == Function::kSine) == (quadrant % 2 == 0);
+  const bool negate =
+      function == Function::kSine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2);
+  const DoubleDouble x2 = Multiply(reduced, reduced);
+  const DoubleDouble value = use_sine ? Multiply(Series(Coefficients().sine, x2), reduced)
+                                      : Series(Coefficients().cosine, x2);
+  return negate ? Negated(value) : value;
 }
 
 Extended Rounded(DoubleDouble value) {
@@ -541,14 +575,14 @@ Extended SquareRoot(Extended x) {
 Extended Sin(Extended x) {
   CheckTrigArgument(x);
   if (x.IsZero()) return x;  // keeps the sign of zero
-  const Extended magnitude = Rounded(OfMagnitude(x).sin);
+  const Extended magnitude = Rounded(OfMagnitude(x, Function::kSine));
   return x.IsNegative() ? -magnitude : magnitude;
 }
 
 Extended Cos(Extended x) {
   CheckTrigArgument(x);
   if (x.IsZero()) return 1;
-  return Rounded(OfMagnitude(x).cos);
+  return Rounded(OfMagnitude(x, Function::kCosine));
 }
 
 // Only Pi = 4 atan(1) needs the arc tangent: the C library's double

@@ -9,7 +9,8 @@ namespace ripple {
 // The shading's singles and the field's doubles must round exactly as IEEE
 // single and double arithmetic rounds; a machine that keeps float or
 // double expressions in a wider format would round them twice.
-static_assert(FLT_EVAL_METHOD == 0, "float and double expressions must be evaluated in their own format");
+static_assert(FLT_EVAL_METHOD == 0,
+              "float and double expressions must be evaluated in their own format");
 
 // The x87 80-bit extended format without the x87: a sign, a 64-bit
 // significand with its leading bit explicit, and an exponent. Each

@@ -1,8 +1,7 @@
-#include "services/numeric.h"
-
 #include <cfenv>
 #include <cmath>
 
+#include "services/numeric.h"
 #include "services/runtime_error.h"
 
 namespace ripple {

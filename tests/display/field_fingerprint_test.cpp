@@ -73,8 +73,8 @@ struct AllTables {
     DisplayState& d = fake->display;
     for (std::int16_t k = 0; k <= d.scene.frame_count; ++k) {
       d.frame_index = k;
-      d.frame_phase = RoundToDouble(static_cast<Extended>(k) / d.scene.frame_count * 2.0 *
-                                    d.scene.pi);
+      d.frame_phase =
+          RoundToDouble(static_cast<Extended>(k) / d.scene.frame_count * 2.0 * d.scene.pi);
       phases.push_back(d.frame_phase);
       frames.push_back(PrepareFrameTable(d));
     }
@@ -182,8 +182,8 @@ std::string FirstDifference(AllTables& all, const Fingerprint& f, bool picture) 
     for (std::size_t p = 0; p < tables.entry_of_pixel.size(); ++p) {
       if (tables.entry_of_pixel[p] != e) continue;
       const auto rows = static_cast<std::size_t>(tables.rows);
-      return "first at distance entry " + std::to_string(e) + " (r = " +
-             std::to_string(tables.distance[e]) + ", first drawn at pixel (" +
+      return "first at distance entry " + std::to_string(e) +
+             " (r = " + std::to_string(tables.distance[e]) + ", first drawn at pixel (" +
              std::to_string(p / rows) + ", " + std::to_string(p % rows) + "))";
     }
   }
@@ -202,7 +202,8 @@ void WriteChecksWhenAsked(const Fingerprint& f) {
   if (std::getenv("RIPPLE_WRITE_FIELD_FINGERPRINT") == nullptr) return;
   const std::vector<std::uint8_t> bytes = ChecksFileOf(f);
   std::ofstream out(kChecksFile, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   std::printf("picture digest      %s\nstored-value digest %s\nchecks written to %s\n",
               f.picture.c_str(), f.stored_values.c_str(), kChecksFile.c_str());
 }

@@ -120,8 +120,8 @@ TEST(PortableExtended, AgreesWithTheX87BitForBit) {
                          long double expected) {
     if (ToX87(actual) == expected || (std::isnan(expected) && actual.IsNaN())) return;
     if (differing++ < 5) {
-      ADD_FAILURE() << what << " of " << std::hexfloat << a << " and " << b << ": "
-                    << ToX87(actual) << " instead of " << expected;
+      ADD_FAILURE() << what << " of " << std::hexfloat << a << " and " << b << ": " << ToX87(actual)
+                    << " instead of " << expected;
     }
   };
   for (int i = 0; i < 300000; ++i) {
