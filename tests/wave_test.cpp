@@ -66,8 +66,9 @@ TEST_F(Wave, SetUpPrintsTheGreysToRedirectedOutput) {
 
 // The first pixel's values lie far from every point where the 64-bit
 // intermediates and a plain double evaluation would round apart, so each
-// stored value is the double evaluation of its formula with the C
-// library's functions, exactly; and each rounds to the worked decimals.
+// stored value is the double evaluation of its formula, exactly (FieldCos
+// and FieldSin as the correctly rounded cosine and sine give them); and
+// each rounds to the worked decimals.
 TEST_F(Wave, FirstPixelOfImageZero) {
   const FieldSample& f = SampleAt(0, 0);
   const double r = std::sqrt(12500.0);
@@ -81,8 +82,8 @@ TEST_F(Wave, FirstPixelOfImageZero) {
   EXPECT_EQ(f.frac, frac);
   EXPECT_EQ(f.amplitude, amplitude);
   EXPECT_EQ(f.w, w);
-  EXPECT_EQ(f.field_cos, std::cos(w) * amplitude);
-  EXPECT_EQ(f.field_sin, std::sin(w) * amplitude);
+  EXPECT_EQ(f.field_cos, -0x1.24de183a45e1dp-3);
+  EXPECT_EQ(f.field_sin, 0x1.69f420b026137p-8);
   const double worked[] = {111.8034, 3.4939, 0.4939, 0.1431, 3.1030, -0.1430, 0.0055};
   const double stored[] = {f.r, f.t, f.frac, f.amplitude, f.w, f.field_cos, f.field_sin};
   for (int k = 0; k < 7; ++k) EXPECT_NEAR(stored[k], worked[k], 0.5e-4) << k;
