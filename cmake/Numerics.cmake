@@ -4,7 +4,7 @@
 #                             rounding emulated where a statement needs it
 #   RIPPLE_NUMERICS=auto      x87 where long double has a 64-bit significand
 #                             on x86, portable everywhere else
-# Sets RIPPLE_NUMERICS_SOURCE (the back-end's source file, relative to src/),
+# Sets RIPPLE_NUMERICS_SOURCE (the back-end's source files, relative to src/),
 # RIPPLE_NUMERICS_NAME (what --version says)
 # and adds RIPPLE_NUMERICS_X87 or RIPPLE_NUMERICS_PORTABLE to ripple_flags,
 # so every target that includes the numeric header sees the same choice.
@@ -45,7 +45,7 @@ if(ripple_numerics_backend STREQUAL "x87")
   set(RIPPLE_NUMERICS_NAME "x87 extended")
   target_compile_definitions(ripple_flags INTERFACE RIPPLE_NUMERICS_X87=1)
 else()
-  set(RIPPLE_NUMERICS_SOURCE services/numeric_portable.cpp)
+  set(RIPPLE_NUMERICS_SOURCE services/numeric_portable.cpp services/extended_portable.cpp)
   set(RIPPLE_NUMERICS_NAME "portable double")
   target_compile_definitions(ripple_flags INTERFACE RIPPLE_NUMERICS_PORTABLE=1)
 endif()
