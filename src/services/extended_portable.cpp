@@ -3,6 +3,7 @@
 // rounded once to a 64-bit significand.
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "services/numeric.h"
@@ -34,6 +35,19 @@ using Parts = ExtendedParts;
 using Kind = ExtendedParts::Kind;
 
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
+
+// The bits of a double and back (std::bit_cast, which some C++ libraries
+// for the web do not have yet).
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+double DoubleOf(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 int LeadingZeros(Wide value) {
   const auto high = static_cast<std::uint64_t>(value >> 64);
@@ -132,7 +146,7 @@ Extended Extended::Special(Kind kind, bool negative) {
 }
 
 Extended::Extended(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitsOf(value);
   negative_ = (bits >> 63) != 0;
   const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -181,8 +195,7 @@ Extended::operator double() const {
   if (significand >= (std::uint64_t{1} << 52) && exponent >= -1022) {
     if (exponent > 1023) return negative_ ? -kInfinity : kInfinity;
     const auto biased = static_cast<std::uint64_t>(exponent + 1023);
-    return std::bit_cast<double>(sign | (biased << 52) |
-                                 (significand & ((std::uint64_t{1} << 52) - 1)));
+    return DoubleOf(sign | (biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
   }
   // Subnormal: exact, at most 52 bits scaled.
   const double magnitude = std::ldexp(static_cast<double>(n.significand), n.exponent);

@@ -19,7 +19,6 @@ namespace {
 // remains, which is exact.
 struct Split {
   double hi, lo;
-  friend bool operator==(const Split&, const Split&) = default;
 };
 
 Split SplitOf(Extended x) {
