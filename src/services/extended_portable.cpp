@@ -102,17 +102,17 @@ Extended NaN() {
   return Parts::Special(Kind::kNaN, false);
 }
 
-// Rounds a finite value to `bits` significant bits at most, and below
-// `lowest_exponent` to the fixed grid of that exponent's subnormals:
-// the magnitude as significand * 2^(exponent - bits + 1), never a second
-// rounding. Gives the significand and its exponent, or an overflow of the
-// significand into the next power of two folded back.
+// Rounds a finite value once, to nearest with ties to even: to `bits`
+// significant bits, or below `lowest_exponent` to the grid of the
+// subnormals there. Gives the rounded integer significand (one bit longer
+// where it carried into the next power of two) and the exponent of its
+// lowest bit.
 struct Narrowed {
   std::uint64_t significand;
   std::int32_t exponent;  // of the significand's lowest bit
 };
 Narrowed Narrow(const Extended& x, int bits, std::int32_t lowest_exponent) {
-  std::int32_t exponent = Parts::ExponentOf(x);
+  const std::int32_t exponent = Parts::ExponentOf(x);
   const std::uint64_t significand = Parts::SignificandOf(x);
   int drop = 64 - bits;
   if (exponent < lowest_exponent) drop += lowest_exponent - exponent;
