@@ -20,6 +20,7 @@
 #include "platform/posix/process_settings.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
+#include "services/numeric.h"
 
 namespace ripple {
 
@@ -181,7 +182,10 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
       std::fputs(HelpText().c_str(), stdout);
       return 0;
     case CommandAction::kVersion:
-      std::printf("ripple %.*s\n", static_cast<int>(version.size()), version.data());
+      // The arithmetic decides the last places of the field's values, so a
+      // bug report should say which one drew the pictures.
+      std::printf("ripple %.*s (%s)\n", static_cast<int>(version.size()), version.data(),
+                  NumericsName());
       return 0;
     case CommandAction::kRun:
       break;

@@ -56,7 +56,10 @@ for bad in --bogus -x image --scale=0 --scale=two --display=somewhere --fullscre
 done
 
 run "--help" 0 --help && expect_in "$work/out" "--keys=SCRIPT" "--help"
-run "--version" 0 --version && expect_in "$work/out" "ripple " "--version"
+# --version names the arithmetic the build was configured with.
+run "--version" 0 --version &&
+  expect_in "$work/out" "ripple " "--version" &&
+  expect_in "$work/out" "(${RIPPLE_EXPECTED_ARITHMETIC:-?})" "--version"
 
 run "a bad script names its token" 2 --keys="A <Foo> <Esc>" --record="$work" &&
   expect_in "$work/err" '"<Foo>"' "bad script"
