@@ -2,14 +2,14 @@
 #include "input/key_script.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
+#include <chrono>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,23 +197,18 @@ TEST(CheckKeyScript, QuotesAtMostFortyCharactersOfAToken) {
   for (const auto& [script, message] : cases) EXPECT_EQ(CheckKeyScript(script), message);
 }
 
-// Runs `check` in a child process and says whether it ended within
-// `seconds`: a check that would take hours fails here in seconds, and one
-// that takes milliseconds passes with room to spare under any sanitizer.
+// Runs `check` on a thread of its own and says whether it ended within
+// `seconds`: a check that would take hours fails here in seconds (its
+// thread is left behind and ends with the process), and one that takes
+// milliseconds passes with room to spare under any sanitizer or emulator.
 bool EndsWithin(int seconds, void (*check)()) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([check, done] {
     check();
-    ::_exit(0);
-  }
-  for (int waited_ms = 0; waited_ms < seconds * 1000; waited_ms += 10) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status);
-    ::usleep(10000);
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return false;
+    done->set_value();
+  }).detach();
+  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
 }
 
 TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
