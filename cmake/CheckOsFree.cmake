@@ -6,7 +6,7 @@
 function(ripple_check_os_free source_root)
   # The standard library headers the core may use, C++ and C-compatible.
   set(allowed
-    algorithm array bit cassert cerrno cfloat charconv cmath cstddef cstdint cstdio cstdlib
+    algorithm array bit cassert cerrno cfloat charconv chrono cmath cstddef cstdint cstdio cstdlib
     cstring cctype cfenv climits compare deque exception functional initializer_list iterator
     limits map memory numeric optional span stdexcept tuple
     string string_view type_traits utility variant vector)

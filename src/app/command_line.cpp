@@ -74,15 +74,38 @@ std::string AutoHelp() {
   return help + "\n";
 }
 
-std::string ParseScale(std::string_view value, CommandLine& options) {
-  int scale = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || scale < 1 ||
-      scale > kLargestScale) {
-    return "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) + ", not \"" +
-           std::string(value) + "\"";
+// A whole number from `least` to `most`, or nothing.
+std::optional<int> WholeNumber(std::string_view value, int least, int most) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number < least ||
+      number > most) {
+    return std::nullopt;
   }
-  options.scale = scale;
+  return number;
+}
+
+std::string ParseNumber(std::string_view name, std::string_view value, int least, int most,
+                        std::optional<int>& into) {
+  into = WholeNumber(value, least, most);
+  if (into) return {};
+  return std::string(name) + " takes a whole number from " + std::to_string(least) + " to " +
+         std::to_string(most) + ", not \"" + std::string(value) + "\"";
+}
+
+bool NamesGif(std::string_view target) {
+  if (target.size() < 4) return false;
+  const std::string_view suffix = target.substr(target.size() - 4);
+  return suffix == ".gif" || suffix == ".GIF" || suffix == ".Gif";
+}
+
+std::string ParseRecord(std::string_view value, CommandLine& options) {
+  if (value.empty()) return "--record needs a folder or a FILE.gif";
+  if (NamesGif(value)) {
+    options.record_gif = std::string(value);
+  } else {
+    options.record_folder = std::string(value);
+  }
   return {};
 }
 
@@ -94,8 +117,9 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--display", 0, true},    {"--scale", 0, true}, {"--fullscreen", 0, false},
-    {"--record", 0, true},     {"--keys", 0, true},  {"--help", 'h', false},
+    {"--display", 0, true},    {"--scale", 0, true},    {"--fullscreen", 0, false},
+    {"--record", 0, true},     {"--frame-ms", 0, true}, {"--keys", 0, true},
+    {"--keys-file", 0, true},  {"--pace", 0, true},     {"--help", 'h', false},
     {"--version", 'V', false},
 };
 
@@ -116,19 +140,35 @@ const OptionSpec* FindShort(char short_name) {
 // One option with its value, if it takes one; an empty result when it is
 // good.
 std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandLine& options) {
-  if (spec.name == "--help") {
+  const std::string_view name = spec.name;
+  if (name == "--help") {
     options.action = CommandAction::kHelp;
-  } else if (spec.name == "--version") {
+  } else if (name == "--version") {
     if (options.action != CommandAction::kHelp) options.action = CommandAction::kVersion;
-  } else if (spec.name == "--fullscreen") {
+  } else if (name == "--fullscreen") {
     options.fullscreen = true;
-  } else if (spec.name == "--display") {
+  } else if (name == "--display") {
     return ParseDisplay(value, options);
-  } else if (spec.name == "--scale") {
-    return ParseScale(value, options);
-  } else if (spec.name == "--record") {
-    if (value.empty()) return "--record needs a folder";
-    options.record_folder = std::string(value);
+  } else if (name == "--scale") {
+    return ParseNumber(name, value, 1, kLargestScale, options.scale);
+  } else if (name == "--pace") {
+    return ParseNumber(name, value, 1, kFastestPace, options.pace);
+  } else if (name == "--frame-ms") {
+    std::string problem =
+        ParseNumber(name, value, kShortestFrameMs, kLongestFrameMs, options.frame_ms);
+    // A GIF counts a frame's time in hundredths of a second.
+    if (problem.empty() && *options.frame_ms % 10 != 0) {
+      problem = "--frame-ms takes a multiple of 10 (a GIF keeps hundredths of a second), not \"" +
+                std::string(value) + "\"";
+    }
+    return problem;
+  } else if (name == "--record") {
+    return ParseRecord(value, options);
+  } else if (name == "--keys-file") {
+    if (value.empty()) return "--keys-file needs a file name";
+    // Standard input already has a meaning: the keys themselves.
+    if (value == "-") return "--keys-file needs a file; redirect standard input for keys from it";
+    options.key_file = std::string(value);
   } else {
     options.key_script = std::string(value);
   }
@@ -209,10 +249,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   ParsedCommandLine parsed;
   parsed.error = Reader(arguments, parsed.options).ReadAll();
   const CommandLine& o = parsed.options;
-  if (parsed.ok() && o.key_script && o.display != kAutoDisplay &&
-      !FindDisplay(o.display)->typed_keys) {
-    parsed.error = "--keys types into the " + std::string(TypedKeysDisplay().name) +
+  const bool typed = o.key_script || o.key_file;
+  const std::string keys = o.key_file ? "--keys-file" : "--keys";
+  if (parsed.ok() && typed && o.display != kAutoDisplay && !FindDisplay(o.display)->typed_keys) {
+    parsed.error = keys + " types into the " + std::string(TypedKeysDisplay().name) +
                    " display; it cannot be used with --display=" + o.display;
+  }
+  if (parsed.ok() && o.key_script && o.key_file) {
+    parsed.error = "--keys and --keys-file cannot be used together";
+  }
+  if (parsed.ok() && o.frame_ms && !o.record_gif) {
+    parsed.error = "--frame-ms sets the frame time of --record=FILE.gif";
   }
   if (!parsed.ok()) parsed.options = CommandLine{};
   return parsed;
@@ -221,7 +268,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
          "] [--scale=N] [--fullscreen] "
-         "[--record=DIR] [--keys=SCRIPT] [-h|--help] [-V|--version]";
+         "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
+         "[-h|--help] [-V|--version]";
 }
 
 std::string HelpText() {
@@ -243,17 +291,25 @@ std::string HelpText() {
          "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
          "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
-         "                      and once at the end (DIR must exist)\n"
+         "                      and once at the end (DIR must exist), replacing\n"
+         "                      earlier pictures of the same names\n"
+         "  --record=FILE.gif   the same pictures as one animated GIF, looping\n"
+         "  --frame-ms=N        time each GIF frame is shown: 10 to 655350 ms, a\n"
+         "                      multiple of 10 (default 100)\n"
          "  --keys=SCRIPT       keys for the " +
          typed + " display, e.g. --keys='A A <Esc>';\n" +
-         "                      @N:KEY,... types keys after column N of an image\n"
+         "                      @N:KEY,... types keys after column N of an image,\n"
+         "                      TOKEN*N types a token N times (A*16 is one period)\n"
+         "  --keys-file=FILE    the same keys from a file, for scripts of any length\n"
+         "  --pace=N            draw N columns a second (1 to 1000000) to watch the\n"
+         "                      sweep; --pace=200 takes 3.2 s an image\n"
          "  -h, --help          this text\n"
          "  -V, --version       the version, the arithmetic and the libraries in use\n"
          "\n"
          "A value may also be the next argument (--scale 2); -- ends the options.\n"
-         "--keys implies --display=" +
-         typed + " and goes with no other display.\n" + ignored +
-         "--record works with every display.\n"
+         "--keys and --keys-file imply --display=" +
+         typed + " and go with no other display.\n" + ignored +
+         "--record and --pace work with every display.\n"
          "\n"
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"

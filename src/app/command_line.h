@@ -18,7 +18,11 @@ struct CommandLine {
   std::optional<int> scale;  // whole scale of the window
   bool fullscreen = false;
   std::optional<std::string> record_folder;
+  std::optional<std::string> record_gif;  // --record naming a .gif file
+  std::optional<int> frame_ms;            // frame time of the GIF
   std::optional<std::string> key_script;
+  std::optional<std::string> key_file;
+  std::optional<int> pace;  // columns drawn per second
 };
 
 struct ParsedCommandLine {
@@ -28,6 +32,11 @@ struct ParsedCommandLine {
 };
 
 inline constexpr int kLargestScale = 16;
+inline constexpr int kFastestPace = 1000000;
+// A GIF keeps a frame's time in hundredths of a second, in 16 bits.
+inline constexpr int kShortestFrameMs = 10;
+inline constexpr int kLongestFrameMs = 655350;
+inline constexpr int kDefaultFrameMs = 100;
 
 // The arguments after the program name, read as GNU programs read theirs:
 // `--name=value` or `--name value`, the short forms -h and -V (which may be

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,15 +10,19 @@
 
 #include "app/displays.h"
 #include "app/notices.h"
+#include "app/script_keys.h"
 #include "app/version_text.h"
 #include "display/machine.h"
 #include "display/run_display.h"
+#include "input/column_pace.h"
 #include "input/key_script.h"
 #include "platform/display.h"
 #include "platform/pictures/recording_presenter.h"
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
+#include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
+#include "services/numeric.h"
 
 namespace ripple {
 
@@ -34,12 +39,17 @@ void Report(std::FILE* errors, const std::string& line) {
   std::fprintf(errors, "ripple: %s\n", line.c_str());
 }
 
-DisplayRequest RequestFor(const CommandLine& options) {
+DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
   DisplayRequest request;
   request.scale = options.scale;
   request.fullscreen = options.fullscreen;
   if (options.record_folder) request.picture_folder = *options.record_folder;
-  request.key_script = options.key_script.value_or("");
+  // Screenshots go beside a recorded GIF.
+  if (options.record_gif) {
+    const auto folder = std::filesystem::path(*options.record_gif).parent_path();
+    if (!folder.empty()) request.picture_folder = folder.string();
+  }
+  request.key_script = script;
   return request;
 }
 
@@ -69,16 +79,17 @@ Result<OpenedDisplay> OpenFirstAutomatic(const DisplayRequest& request) {
 // table that opens (a window when a graphical display answers, else the
 // terminal the program runs in).
 std::variant<OpenedDisplay, Refusal> OpenChosenDisplay(const CommandLine& options,
+                                                       KeyScriptReader* script,
                                                        bool input_redirected) {
   const DisplayKind* kind = options.display == kAutoDisplay
-                                ? (options.key_script ? &TypedKeysDisplay() : nullptr)
+                                ? (script != nullptr ? &TypedKeysDisplay() : nullptr)
                                 : FindDisplay(options.display);
-  if (kind != nullptr && kind->typed_keys && !options.key_script && !input_redirected) {
+  if (kind != nullptr && kind->typed_keys && script == nullptr && !input_redirected) {
     return Refusal{kExitUsage, "the " + std::string(kind->name) +
                                    " display has no keyboard: give keys with --keys=SCRIPT or "
                                    "redirect standard input"};
   }
-  const DisplayRequest request = RequestFor(options);
+  const DisplayRequest request = RequestFor(options, script);
   if (kind == nullptr) {
     auto display = OpenFirstAutomatic(request);
     if (!display) return Refusal{kExitFailure, display.failure().message};
@@ -100,16 +111,22 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
       return RunOutcome{kExitUsage, {}, 0};
     }
   }
-  if (options.key_script) {
-    if (const auto problem = CheckKeyScript(*options.key_script)) {
-      Report(errors, *problem);
+  if (options.record_gif) {
+    if (const auto gif = CheckRecordGif(*options.record_gif); !gif) {
+      Report(errors, gif.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
   }
+  auto script = OpenScriptKeys(options);
+  if (!script) {
+    Report(errors, script.failure().message);
+    return RunOutcome{kExitUsage, {}, 0};
+  }
+  KeyScriptReader* reader = *script ? &(*script)->reader : nullptr;
   // Whether standard input and output are the console is noted once, at start.
   const bool input_redirected = !IsConsole(STDIN_FILENO);
   const bool output_redirected = !IsConsole(STDOUT_FILENO);
-  auto chosen = OpenChosenDisplay(options, input_redirected);
+  auto chosen = OpenChosenDisplay(options, reader, input_redirected);
   if (const Refusal* refusal = std::get_if<Refusal>(&chosen)) {
     Report(errors, refusal->report);
     return RunOutcome{refusal->exit_status, {}, 0};
@@ -127,10 +144,22 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = &display.presenter();
   if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
+  if (options.record_gif) {
+    presenter = &recorder.emplace(
+        *presenter, std::make_unique<GifWriter>(*options.record_gif,
+                                                options.frame_ms.value_or(kDefaultFrameMs)));
+  }
 
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
   SignalWatchingKeys keys(display.keys());
+  SleepingWait sleeping;
+  std::optional<PacedPresenter> paced;
+  if (options.pace) {
+    ColumnWait* wait = display.column_wait();
+    presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
+                               ColumnPace(*options.pace));
+  }
   auto machine =
       std::make_unique<Machine>(PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
                                               output_redirected ? &output : nullptr, &settings});

@@ -18,19 +18,19 @@ void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f)
   // cap that meets it at r = 16 with the same value and slope. The square
   // is the general power function, as the original computed it.
   if (!TakesNearRule(scene, r)) {
-    f.amplitude = RoundToDouble(static_cast<Extended>(scene.wavelength) / (2.0L * r));
+    f.amplitude = RoundToDouble(static_cast<Extended>(scene.wavelength) / (Extended{2.0} * r));
   } else {
-    f.x = RoundToDouble(static_cast<Extended>(f.t) * 2.0L);
-    f.amplitude = RoundToDouble(2.0L / (Pow(f.x, 2.0L) + 1.0L));
+    f.x = RoundToDouble(static_cast<Extended>(f.t) * Extended{2.0});
+    f.amplitude = RoundToDouble(Extended{2.0} / (Pow(f.x, 2.0) + Extended{1.0}));
   }
 }
 
 bool TakesNearRule(const SceneConstants& scene, double r) {
-  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / 2.0L);
+  return !(static_cast<Extended>(r) > static_cast<Extended>(scene.wavelength) / Extended{2.0});
 }
 
 double PhaseAt(const SceneConstants& scene, double frame_phase, double frac) {
-  return RoundToDouble(2.0L * scene.pi * frac - frame_phase);
+  return RoundToDouble(Extended{2.0} * scene.pi * frac - frame_phase);
 }
 
 double FieldSinAt(double w, double amplitude) {

@@ -9,7 +9,7 @@ namespace ripple {
 
 void SetUpScene(Machine& machine) {
   SceneConstants& scene = machine.display.scene;
-  scene.pi = RoundToDouble(Atan(1.0L) * 4.0L);
+  scene.pi = RoundToDouble(Atan(1.0) * Extended{4.0});
   scene.wavelength = 32.0;
   scene.frame_count = 16;
   scene.field_right = 639;

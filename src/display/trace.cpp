@@ -28,7 +28,7 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display) {
 
   // 29 x FieldCos is exact in extended and goes straight to the integer:
   // a detour through double could land on a half and round the other way.
-  trace.v = RoundToInt16(29.0L * f.field_cos);
+  trace.v = RoundToInt16(Extended{29.0} * f.field_cos);
   if (display.x == 0) trace.previous_v = trace.v;
   const auto from_row = static_cast<std::int16_t>(baseline - trace.previous_v);
   const auto to_row = static_cast<std::int16_t>(baseline - trace.v);

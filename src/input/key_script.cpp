@@ -149,15 +149,22 @@ ScriptKey ParseScriptKey(std::string_view written) {
 namespace {
 
 // The length of the key written at the front of an `@N:` list: a named key
-// up to the `>` that closes a valid name, or one character.
+// up to the `>` that closes it, or one character. Inside the brackets only
+// the `>` key itself holds a `>`, and then as the last character, so the
+// key closes at the first `>` after the opening or, for `<>>` and
+// `<Shift+>>`, at the one right behind it.
 std::size_t KeyLength(std::string_view list) {
   if (list.front() == '<') {
-    for (std::size_t end = list.find('>', 2); end != std::string_view::npos;
-         end = list.find('>', end + 1)) {
-      if (ParseScriptKey(list.substr(0, end + 1)).key) return end + 1;
-    }
     const std::size_t first = list.find('>', 2);
-    if (first != std::string_view::npos) return first + 1;
+    if (first != std::string_view::npos) {
+      const std::size_t second = first + 1;
+      if (second < list.size() && list[second] == '>' &&
+          !ParseScriptKey(list.substr(0, first + 1)).key &&
+          ParseScriptKey(list.substr(0, second + 1)).key) {
+        return second + 1;
+      }
+      return first + 1;
+    }
   }
   std::size_t length = 1;
   while (length < list.size() && (static_cast<unsigned char>(list[length]) & 0xC0) == 0x80)
@@ -172,7 +179,7 @@ ScriptKey ParseAtKeys(std::string_view list, std::vector<KeyPair>& keys) {
     ScriptKey key = ParseScriptKey(written);
     if (!key.key) {
       std::string message = "\"";
-      message.append(written).append("\" ").append(key.error);
+      message.append(QuotedText(written)).append("\" ").append(key.error);
       return Refused(std::move(message));
     }
     keys.push_back(*key.key);
@@ -185,8 +192,34 @@ ScriptKey ParseAtKeys(std::string_view list, std::vector<KeyPair>& keys) {
   return ScriptKey{KeyPair{}, {}};
 }
 
+// `TOKEN*N`: the token and how many times it is typed; 1 for a token
+// without a count. Only a count of digits (or signs, to say what is wrong
+// with them) after a token of its own counts: `*` alone, `**2` and
+// `@5:a,*` are the asterisk key.
+struct Repetition {
+  std::string_view token;
+  std::uint64_t count = 1;
+  std::string error;
+};
+
+Repetition SplitRepetition(std::string_view text) {
+  const std::size_t star = text.rfind('*');
+  if (star == std::string_view::npos || star == 0 || star + 1 == text.size()) {
+    return Repetition{text, 1, {}};
+  }
+  const std::string_view count = text.substr(star + 1);
+  if (count.find_first_not_of("0123456789+-") != std::string_view::npos)
+    return Repetition{text, 1, {}};
+  Repetition repetition{text.substr(0, star), 1, {}};
+  const auto [end, ec] =
+      std::from_chars(count.data(), count.data() + count.size(), repetition.count);
+  if (ec != std::errc() || end != count.data() + count.size() || repetition.count == 0) {
+    repetition.error = "repeat a token as TOKEN*N, N a whole number from 1 up, as in A*16";
+  }
+  return repetition;
+}
+
 std::string ParseToken(std::string_view text, ScriptToken& token) {
-  token.text = std::string(text);
   if (text.size() > 1 && text.front() == '@') {
     const std::size_t colon = text.find(':');
     int column = 0;
@@ -214,28 +247,91 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
+std::string QuotedText(std::string_view written) {
+  constexpr std::size_t kQuotedCharacters = 40;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    // A character starts at every byte that does not continue a UTF-8
+    // sequence.
+    if ((static_cast<unsigned char>(written[at]) & 0xC0) == 0x80) continue;
+    if (characters == kQuotedCharacters) return std::string(written.substr(0, at)) + "...";
+    ++characters;
+  }
+  return std::string(written);
+}
+
+bool KeyScriptReader::ReadMore() {
+  if (!text_) return false;
+  constexpr std::size_t kPiece = 64 * 1024;
+  // What was taken goes, once per piece, so that a long token costs no
+  // more than its own length.
+  pending_.erase(0, at_);
+  at_ = 0;
+  const std::size_t kept = pending_.size();
+  pending_.resize(kept + kPiece);
+  const std::size_t count = text_->Read(pending_.data() + kept, kPiece);
+  pending_.resize(kept + count);
+  return count != 0;
+}
+
+std::optional<std::string_view> KeyScriptReader::NextWritten() {
+  for (;;) {
+    while (at_ < pending_.size() && IsSeparator(pending_[at_])) ++at_;
+    if (at_ < pending_.size()) break;
+    if (!ReadMore()) return std::nullopt;
+  }
+  std::size_t length = 0;
+  for (;;) {
+    while (at_ + length < pending_.size() && !IsSeparator(pending_[at_ + length])) ++length;
+    if (at_ + length < pending_.size() || !ReadMore()) break;
+  }
+  const std::string_view written = std::string_view(pending_).substr(at_, length);
+  at_ += length;
+  return written;
+}
+
 std::optional<ScriptToken> KeyScriptReader::Next(std::string* error) {
-  while (at_ < script_.size() && IsSeparator(script_[at_])) ++at_;
-  if (at_ == script_.size()) return std::nullopt;
-  std::size_t end = at_;
-  while (end < script_.size() && !IsSeparator(script_[end])) ++end;
+  if (repeats_left_ > 0) {
+    --repeats_left_;
+    return repeated_;
+  }
+  const auto written = NextWritten();
+  if (!written) return std::nullopt;
   ScriptToken token;
-  const std::string problem = ParseToken(std::string_view(script_).substr(at_, end - at_), token);
-  at_ = end;
+  token.text = QuotedText(*written);
+  const Repetition repetition = SplitRepetition(*written);
+  std::string problem = repetition.error;
+  if (problem.empty()) problem = ParseToken(repetition.token, token);
   if (!problem.empty()) {
     *error = "key script token \"" + token.text + "\": " + problem;
     return std::nullopt;
   }
+  if (repetition.count > 1) {
+    repeated_ = token;
+    repeats_left_ = repetition.count - 1;
+  }
   return token;
+}
+
+bool KeyScriptReader::Skip(std::string* error) {
+  repeats_left_ = 0;
+  const bool read = Next(error).has_value();
+  repeats_left_ = 0;
+  return read;
+}
+
+std::optional<std::string> CheckKeyScript(KeyScriptReader& script) {
+  std::string error;
+  // A repeated token is checked once: its copies read the same.
+  while (script.Skip(&error)) {
+  }
+  if (!error.empty()) return error;
+  return std::nullopt;
 }
 
 std::optional<std::string> CheckKeyScript(std::string_view script) {
   KeyScriptReader reader{std::string(script)};
-  std::string error;
-  while (reader.Next(&error)) {
-  }
-  if (!error.empty()) return error;
-  return std::nullopt;
+  return CheckKeyScript(reader);
 }
 
 }  // namespace ripple

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,32 +19,61 @@ struct ScriptToken {
   static constexpr std::int32_t kWhenWaiting = -1;
   std::int32_t column = kWhenWaiting;  // 0..639 for an `@N:` token
   std::vector<KeyPair> keys;
-  std::string text;  // as written, for messages
+  std::string text;  // as written, shortened for messages (QuotedText)
+};
+
+// Where a script's text comes from: the command line or a file, a piece at
+// a time.
+class ScriptText {
+ public:
+  virtual ~ScriptText() = default;
+  // Up to `size` more bytes into `into`; 0 at the end of the text. Throws
+  // std::runtime_error when the text cannot be read.
+  virtual std::size_t Read(char* into, std::size_t size) = 0;
 };
 
 // Reads a script one token at a time, so that a script of any length costs
-// nothing beyond its text while it is typed. Tokens are separated by white
-// space. A token is one character (`a`, `A`, `1`, `é`), a named key in angle
+// nothing beyond the token being read. Tokens are separated by white space.
+// A token is one character (`a`, `A`, `1`, `é`), a named key in angle
 // brackets with optional modifiers (`<Esc>`, `<Ctrl+Left>`, `<Alt+Enter>`,
 // `<Shift+F1>`, `<Ctrl+Break>`), or `@N:` followed by such keys separated by
-// commas (`@100:<Alt+A>,A`).
+// commas (`@100:<Alt+A>,A`); any of them followed by `*N` is that token
+// written N times (`A*16`, `@320:x*3`).
 class KeyScriptReader {
  public:
   KeyScriptReader() = default;
-  explicit KeyScriptReader(std::string script) : script_(std::move(script)) {}
+  explicit KeyScriptReader(std::string script) : pending_(std::move(script)) {}
+  explicit KeyScriptReader(std::unique_ptr<ScriptText> text) : text_(std::move(text)) {}
 
   // The next token; nothing at the end of the script, or when the token
   // cannot be read, with the message naming it in *error.
   std::optional<ScriptToken> Next(std::string* error);
 
+  // Reads past the next token and every repetition of it at once: false at
+  // the end of the script, or when the token cannot be read, as Next.
+  bool Skip(std::string* error);
+
  private:
-  std::string script_;
+  // The written text of the next token, or nothing at the end.
+  std::optional<std::string_view> NextWritten();
+  // Appends a further piece of the text; false at its end.
+  bool ReadMore();
+
+  std::unique_ptr<ScriptText> text_;  // null when the whole script is in pending_
+  std::string pending_;               // read and not yet taken, from at_
   std::size_t at_ = 0;
+  std::optional<ScriptToken> repeated_;
+  std::uint64_t repeats_left_ = 0;
 };
 
 // The message for the first token of the script that cannot be read, or
 // nothing when every token can. Keeps none of them.
 std::optional<std::string> CheckKeyScript(std::string_view script);
+std::optional<std::string> CheckKeyScript(KeyScriptReader& script);
+
+// A piece of written text as a message quotes it: at most its first 40
+// characters, with "..." when there were more.
+std::string QuotedText(std::string_view written);
 
 // One key as a script writes it, outside or inside angle brackets: the pair
 // a US PC keyboard gives, or an error message.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/column_pace.h"
+#include "input/key_script.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
 #include "services/result.h"
@@ -18,7 +20,9 @@ struct DisplayRequest {
   std::optional<int> scale;  // a window's whole scale; default the largest that fits
   bool fullscreen = false;
   std::string picture_folder = ".";  // where a screenshot goes
-  std::string key_script;            // the keys of a display that takes typed keys
+  // The keys of a display that takes typed keys (--keys or --keys-file):
+  // such a display takes the reader over. Null without a script.
+  KeyScriptReader* key_script = nullptr;
 };
 
 // Where the program runs: a keyboard and what shows the screen. It is
@@ -37,6 +41,11 @@ class Display {
   // this way), returning false once the display was closed by the user,
   // which ends the input. Empty for a display that needs nothing.
   virtual std::function<bool()> WhileWaiting() { return {}; }
+
+  // What keeps the keyboard live and the picture current while a paced
+  // image waits for the time of its next column; null for a display with
+  // nothing to watch, where the program simply sleeps.
+  virtual ColumnWait* column_wait() { return nullptr; }
 
   // Lets go of whatever the display still holds, and says what went wrong
   // with it during the run (a window that could not be opened, a terminal

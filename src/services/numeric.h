@@ -1,18 +1,28 @@
 #pragma once
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "services/runtime_error.h"
 
+// Every intermediate of a real expression is an x87 80-bit extended value
+// (64-bit significand), and each statement rounds once when it stores its
+// result. Two arithmetics give that format the name Extended: the x87
+// itself, as long double, and a portable emulation on IEEE doubles and
+// integers for machines without it. The build picks one.
+#if defined(RIPPLE_NUMERICS_X87)
+#include "services/numeric_x87.h"
+#elif defined(RIPPLE_NUMERICS_PORTABLE)
+#include "services/numeric_portable.h"
+#else
+#error "configure the build with RIPPLE_NUMERICS (x87 or portable)"
+#endif
+
 namespace ripple {
 
-// Every intermediate of a real expression is an x87 80-bit extended value,
-// and each statement rounds once when it stores its result. On x86-64 that
-// format is long double; anything else would change the pictures.
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit extended format");
-using Extended = long double;
+// The arithmetic in use, for --version and bug reports: "x87 extended" or
+// "portable double".
+const char* NumericsName();
 
 // The generator's whole state: 24 bits, 0x050000 at start, never reseeded.
 struct RandomState {

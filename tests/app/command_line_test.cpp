@@ -25,6 +25,10 @@ TEST(ParseCommandLine, NoArgumentsRunOnTheBestDisplayWithNothingElseChanged) {
   EXPECT_FALSE(parsed.options.fullscreen);
   EXPECT_FALSE(parsed.options.record_folder.has_value());
   EXPECT_FALSE(parsed.options.key_script.has_value());
+  EXPECT_FALSE(parsed.options.key_file.has_value());
+  EXPECT_FALSE(parsed.options.record_gif.has_value());
+  EXPECT_FALSE(parsed.options.frame_ms.has_value());
+  EXPECT_FALSE(parsed.options.pace.has_value());
 }
 
 TEST(ParseCommandLine, TakesEveryOptionInItsNameValueForm) {
@@ -36,6 +40,34 @@ TEST(ParseCommandLine, TakesEveryOptionInItsNameValueForm) {
   EXPECT_TRUE(parsed.options.fullscreen);
   EXPECT_EQ(parsed.options.record_folder, "out dir");
   EXPECT_EQ(parsed.options.key_script, "A <Esc>");
+}
+
+TEST(ParseCommandLine, ARecordTargetEndingInGifIsOneAnimatedFile) {
+  const ParsedCommandLine gif = Parse({"--record=out/period.gif", "--frame-ms=60"});
+  ASSERT_TRUE(gif.ok()) << gif.error;
+  EXPECT_EQ(gif.options.record_gif, "out/period.gif");
+  EXPECT_FALSE(gif.options.record_folder.has_value());
+  EXPECT_EQ(gif.options.frame_ms, 60);
+  EXPECT_EQ(Parse({"--record=PERIOD.GIF"}).options.record_gif, "PERIOD.GIF");
+  EXPECT_FALSE(Parse({"--record=period.gif"}).options.frame_ms.has_value()) << "the default";
+  EXPECT_EQ(Parse({"--record=gif"}).options.record_folder, "gif");
+  EXPECT_EQ(Parse({"--record=shots.gif/"}).options.record_folder, "shots.gif/");
+}
+
+TEST(ParseCommandLine, TakesTheKeysFromAFileAndThePaceInColumnsASecond) {
+  const ParsedCommandLine parsed = Parse({"--keys-file=keys.txt", "--pace=200"});
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.options.key_file, "keys.txt");
+  EXPECT_FALSE(parsed.options.key_script.has_value());
+  EXPECT_EQ(parsed.options.pace, 200);
+  for (const auto& [argument, pace] :
+       {std::pair{"--pace=1", 1}, std::pair{"--pace=1000000", 1000000}}) {
+    EXPECT_EQ(Parse({argument}).options.pace, pace) << argument;
+  }
+  // Pacing is for every display.
+  for (const DisplayKind* kind : BuiltDisplays()) {
+    EXPECT_TRUE(Parse({"--pace=60", "--display=" + std::string(kind->name)}).ok()) << kind->name;
+  }
 }
 
 TEST(ParseCommandLine, NamesEachDisplayAndTheScaleRange) {
@@ -127,7 +159,28 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--scale"}, "--scale needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
       {{"--help=me"}, "--help takes no value"},
-      {{"--record="}, "--record needs a folder"},
+      {{"--record="}, "--record needs a folder or a FILE.gif"},
+      {{"--pace=0"}, "--pace takes a whole number from 1 to 1000000, not \"0\""},
+      {{"--pace=1000001"}, "from 1 to 1000000"},
+      {{"--pace=-5"}, "from 1 to 1000000"},
+      {{"--pace=fast"}, "not \"fast\""},
+      {{"--pace=10.5"}, "not \"10.5\""},
+      {{"--pace="}, "from 1 to 1000000"},
+      {{"--pace"}, "--pace needs a value"},
+      {{"--record=a.gif", "--frame-ms=5"}, "from 10 to 655350"},
+      {{"--record=a.gif", "--frame-ms=655360"}, "from 10 to 655350"},
+      {{"--record=a.gif", "--frame-ms=33"}, "a multiple of 10"},
+      {{"--record=a.gif", "--frame-ms=x"}, "not \"x\""},
+      {{"--frame-ms=100"}, "--frame-ms sets the frame time of --record=FILE.gif"},
+      {{"--record=dir", "--frame-ms=100"}, "--frame-ms sets the frame time of --record=FILE.gif"},
+      {{"--keys-file="}, "--keys-file needs a file name"},
+      {{"--keys-file=-"}, "redirect standard input"},
+      {{"--keys-file"}, "--keys-file needs a value"},
+      {{"--keys=A", "--keys-file=k"}, "--keys and --keys-file cannot be used together"},
+      {{"--keys-file=k", "--display=window"},
+       FindDisplay("window") ? "--keys-file types into the headless display" : "not \"window\""},
+      {{"--keys-file=k", "--display=terminal"},
+       FindDisplay("terminal") ? "cannot be used with --display=terminal" : "not \"terminal\""},
       {{"--keys"}, "--keys needs a value"},
       {{"--scale=2", "--scale=3"}, "--scale is given twice"},
       {{"--keys=A", "--display=window"},
@@ -155,13 +208,16 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
     displays += '|';
     displays += kind->name;
   }
-  for (const std::string& option : {displays, std::string("--scale=N"), std::string("--fullscreen"),
-                                    std::string("--record=DIR"), std::string("--keys=SCRIPT"),
-                                    std::string("--help"), std::string("--version")}) {
+  for (const std::string& option :
+       {displays, std::string("--scale=N"), std::string("--fullscreen"),
+        std::string("--record=DIR|FILE.gif"), std::string("--frame-ms=N"),
+        std::string("--keys=SCRIPT|--keys-file=FILE"), std::string("--pace=N"),
+        std::string("--help"), std::string("--version")}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const char* option : {"--display=auto", "--display=headless", "--scale=N", "--fullscreen",
-                             "--record=DIR", "--keys=SCRIPT", "-h, --help", "-V, --version"}) {
+                             "--record=DIR", "--record=FILE.gif", "--frame-ms=N", "--keys=SCRIPT",
+                             "--keys-file=FILE", "--pace=N", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every display built, and only those.
@@ -174,7 +230,8 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
 
 TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
   const std::string help = HelpText();
-  EXPECT_NE(help.find("--keys implies --display=headless"), std::string::npos) << help;
+  EXPECT_NE(help.find("--keys and --keys-file imply --display=headless"), std::string::npos)
+      << help;
   if (FindDisplay("window") != nullptr) {
     EXPECT_NE(help.find("--scale and --fullscreen are for the window: the other displays "
                         "ignore them"),

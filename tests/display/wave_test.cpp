@@ -23,8 +23,7 @@ class Wave : public ::testing::Test {
   const FieldSample& SampleAt(int x, int y) {
     const double dx = x - 50;
     const double dy = y - 100;
-    const double r = RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + dx * dx));
-    ComputeFieldSample(fake->display, r);
+    ComputeFieldSample(fake->display, DistanceToSource(dy, dx * dx));
     return fake->display.field;
   }
 
@@ -65,16 +64,29 @@ TEST_F(Wave, SetUpPrintsTheGreysToRedirectedOutput) {
   EXPECT_EQ(output.text(), expected);
 }
 
+// The first pixel's values lie far from every point where the 64-bit
+// intermediates and a plain double evaluation would round apart, so each
+// stored value is the double evaluation of its formula, exactly (FieldCos
+// and FieldSin as the correctly rounded cosine and sine give them); and
+// each rounds to the worked decimals.
 TEST_F(Wave, FirstPixelOfImageZero) {
   const FieldSample& f = SampleAt(0, 0);
-  EXPECT_NEAR(f.r, 111.8034, 1e-4);
-  EXPECT_NEAR(f.t, 3.4939, 1e-4);
+  const double r = std::sqrt(12500.0);
+  const double t = r / 32.0;
+  const double frac = t - 3.0;
+  const double amplitude = 32.0 / (2.0 * r);
+  const double w = 2.0 * fake->display.scene.pi * frac;
+  EXPECT_EQ(f.r, r);
+  EXPECT_EQ(f.t, t);
   EXPECT_EQ(f.n, 3);
-  EXPECT_NEAR(f.frac, 0.4939, 1e-4);
-  EXPECT_NEAR(f.amplitude, 0.1431, 1e-4);
-  EXPECT_NEAR(f.w, 3.1030, 1e-4);
-  EXPECT_NEAR(f.field_cos, -0.1430, 1e-4);
-  EXPECT_NEAR(f.field_sin, 0.0055, 1e-4);
+  EXPECT_EQ(f.frac, frac);
+  EXPECT_EQ(f.amplitude, amplitude);
+  EXPECT_EQ(f.w, w);
+  EXPECT_EQ(f.field_cos, -0x1.24de183a45e1dp-3);
+  EXPECT_EQ(f.field_sin, 0x1.69f420b026137p-8);
+  const double worked[] = {111.8034, 3.4939, 0.4939, 0.1431, 3.1030, -0.1430, 0.0055};
+  const double stored[] = {f.r, f.t, f.frac, f.amplitude, f.w, f.field_cos, f.field_sin};
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(stored[k], worked[k], 0.5e-4) << k;
 }
 
 TEST_F(Wave, TheSourcePixelHasAmplitudeTwoExactly) {
@@ -109,22 +121,39 @@ TEST_F(Wave, TheAmplitudeRuleChangesStrictlyAfterSixteenPixels) {
   EXPECT_NEAR(far.amplitude, 32.0 / (2.0 * std::sqrt(257.0)), 1e-15);
 }
 
+// The first three pixels from the start of the program, with random
+// numbers 1 to 6: the four single-precision level steps, the candidate of
+// each pixel's dither offset, and the jitter sum of the first two draws
+// of each, rounded once to single (the products and their difference are
+// exact in double) — and the worked decimals, to their four places.
 TEST_F(Wave, ShadingOfTheFirstThreePixels) {
-  const double levels[] = {10.7175, 10.6718, 10.5276};
+  const float randoms[6] = {0.705547511577606201171875f, 0.53342401981353759765625f,
+                            0.579518616199493408203125f, 0.2895624637603759765625f,
+                            0.301948010921478271484375f, 0.77474009990692138671875f};
+  const double worked_levels[] = {10.7175, 10.6718, 10.5276};
+  const double worked_jitters[] = {0.0516, 0.0870, -0.1418};
   const float offsets[] = {-0.125f, 0.125f, -0.125f};
-  const double jitters[] = {0.0516, 0.0870, -0.1418};
   const int colours[] = {11, 11, 10};
   DisplayState& d = fake->display;
   d.x = 0;
   for (int y = 0; y < 3; ++y) {
     d.y = y;
-    SampleAt(0, y);
+    const double field_cos = SampleAt(0, y).field_cos;
     ShadePixel(*fake);
-    const float chosen = d.shade.candidates[y % 2 == 0 ? 1 : 2];
-    EXPECT_NEAR(chosen - offsets[y], levels[y], 1e-4) << y;
-    EXPECT_NEAR(d.shade.shade_level - chosen, jitters[y], 1e-4) << y;
+    float level = static_cast<float>(-field_cos);
+    level = 3.0f * level;
+    level = level + 1.0f;
+    level = level * 7.5f;
+    const float chosen = level + offsets[y];
+    const double r1 = randoms[2 * y];
+    const double r2 = randoms[2 * y + 1];
+    const float jittered = static_cast<float>(r1 * 0.3f - r2 * 0.3f + chosen);
+    EXPECT_EQ(d.shade.candidates[y % 2 == 0 ? 1 : 2], chosen) << y;
+    EXPECT_EQ(d.shade.shade_level, jittered) << y;
     EXPECT_EQ(d.shade.colour, colours[y]);
     EXPECT_EQ(fake->screen.surface[static_cast<std::size_t>(y * 640)], colours[y]);
+    EXPECT_NEAR(level, worked_levels[y], 0.5e-4) << y;
+    EXPECT_NEAR(jittered - chosen, worked_jitters[y], 0.5e-4) << y;
   }
   EXPECT_EQ(fake->random.value, 12997982u) << "six random numbers drawn";
 }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace ripple {
@@ -81,6 +88,20 @@ TEST(ParseKeyScript, TypesEachTokenAsTheUsKeyboardWould) {
       {"  a\tb\n<Esc>  ",
        {{kWaiting, {{'a', 0x1E}}}, {kWaiting, {{'b', 0x30}}}, {kWaiting, {{27, 0x01}}}}},
       {"", {}},
+      // A count after the token types it that many times.
+      {"A*3", {{kWaiting, {{'A', 0x1E}}}, {kWaiting, {{'A', 0x1E}}}, {kWaiting, {{'A', 0x1E}}}}},
+      {"<Esc>*1", {{kWaiting, {{27, 0x01}}}}},
+      {"@320:x*2", {{320, {{'x', 0x2D}}}, {320, {{'x', 0x2D}}}}},
+      {"@5:a,<F1>*2 b",
+       {{5, {{'a', 0x1E}, {0, 0x3B}}}, {5, {{'a', 0x1E}, {0, 0x3B}}}, {kWaiting, {{'b', 0x30}}}}},
+      {"**2", {{kWaiting, {{'*', 0x09}}}, {kWaiting, {{'*', 0x09}}}}},
+      {"<Shift+8>*2", {{kWaiting, {{'*', 0x09}}}, {kWaiting, {{'*', 0x09}}}}},
+      // An asterisk with no count after it is the asterisk key.
+      {"*", {{kWaiting, {{'*', 0x09}}}}},
+      {"@5:a,*", {{5, {{'a', 0x1E}, {'*', 0x09}}}}},
+      {"@5:*,a", {{5, {{'*', 0x09}, {'a', 0x1E}}}}},
+      // The > key inside brackets closes at the bracket behind it.
+      {"@5:<>>,<Shift+>>,<Esc>", {{5, {{'>', 0x34}, {'>', 0x34}, {27, 0x01}}}}},
   };
   for (const GoodCase& c : cases) {
     const KeyScript parsed = ParseKeyScript(c.script);
@@ -118,6 +139,15 @@ TEST(ParseKeyScript, NamesTheBadTokenAndSaysWhatIsWrong) {
       {"@5:A,", "\"@5:A,\"", "missing"},
       {"@5:AB", "\"@5:AB\"", "commas"},
       {"@5:<Foo>", "\"@5:<Foo>\"", "\"<Foo>\" unknown key name"},
+      {"@5:<Foo>,<Esc>", "\"@5:<Foo>,<Esc>\"", "\"<Foo>\" unknown key name"},
+      {"A*0", "\"A*0\"", "TOKEN*N"},
+      {"A*-1", "\"A*-1\"", "TOKEN*N"},
+      {"A*+2", "\"A*+2\"", "TOKEN*N"},
+      {"A*99999999999999999999999", "\"A*99999999999999999999999\"", "TOKEN*N"},
+      {"A*x", "\"A*x\"", "not a key"},
+      {"*3", "\"*3\"", "not a key"},
+      {"ab*2", "\"ab*2\"", "not a key"},
+      {"@640:A*2", "\"@640:A*2\"", "0 to 639"},
   };
   for (const BadCase& c : cases) {
     const KeyScript parsed = ParseKeyScript(c.script);
@@ -141,6 +171,68 @@ TEST(CheckKeyScript, AcceptsEveryGoodScriptAndFindsABadTokenAnywhere) {
   EXPECT_NE(problem->find("\"<Nope>\""), std::string::npos) << *problem;
 }
 
+// The pieces one after the other.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (const std::string_view piece : pieces) joined.append(piece);
+  return joined;
+}
+
+TEST(CheckKeyScript, QuotesAtMostFortyCharactersOfAToken) {
+  const std::string xs(500, 'x');
+  const std::string long_name = Join({"<", xs, ">"});
+  // Forty characters, the multi-byte one counted once.
+  const std::string forty = Join({"@1:", std::string(36, 'y'), "\xC3\xA9"});
+  const std::string_view commas = "keys after the column are separated by commas";
+  const std::string_view x39 = std::string_view(xs).substr(0, 39);
+  const std::string_view x34 = std::string_view(xs).substr(0, 34);
+  const std::string y37(37, 'y');
+  const std::pair<std::string, std::string> cases[] = {
+      {long_name, Join({"key script token \"<", x39, "...\": unknown key name"})},
+      {Join({"@1:a,", long_name}),
+       Join({"key script token \"@1:a,<", x34, "...\": \"<", x39, "...\" unknown key name"})},
+      {Join({forty, "z"}), Join({"key script token \"", forty, "...\": ", commas})},
+      {Join({"@1:", y37}), Join({"key script token \"@1:", y37, "\": ", commas})},
+  };
+  for (const auto& [script, message] : cases) EXPECT_EQ(CheckKeyScript(script), message);
+}
+
+// Runs `check` on a thread of its own and says whether it ended within
+// `seconds`: a check that would take hours fails here in seconds (its
+// thread is left behind and ends with the process), and one that takes
+// milliseconds passes with room to spare under any sanitizer or emulator.
+bool EndsWithin(int seconds, void (*check)()) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([check, done] {
+    check();
+    done->set_value();
+  }).detach();
+  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+}
+
+TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
+  // A key list whose every > might close a key: checked by trying each
+  // closing bracket in turn, this took hours.
+  static const std::string brackets = [] {
+    std::string text = "@1:<";
+    for (int k = 0; k < 350000; ++k) text += "xx>";
+    return text;
+  }();
+  // And one long token of a million characters after many short ones.
+  static const std::string long_token = [] {
+    std::string text;
+    for (int k = 0; k < 100000; ++k) text += "A ";
+    return text.append(1000000, 'q');
+  }();
+  ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript(brackets); }));
+  ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript(long_token); }));
+  const auto problem = CheckKeyScript(brackets);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_LT(problem->size(), 160u) << *problem;
+  EXPECT_NE(problem->find("\"<xx>\" unknown key name"), std::string::npos) << *problem;
+}
+
 TEST(KeyScriptReader, GivesTheTokensOneAtATimeWhateverSpaceIsBetween) {
   KeyScriptReader reader(" A  @3:<Esc>,a\n<F1>\t ");
   const Expected expected[] = {
@@ -155,6 +247,54 @@ TEST(KeyScriptReader, GivesTheTokensOneAtATimeWhateverSpaceIsBetween) {
   EXPECT_FALSE(reader.Next(&error).has_value());
   EXPECT_FALSE(reader.Next(&error).has_value()) << "the end stays the end";
   EXPECT_TRUE(error.empty()) << error;
+}
+
+// A text handed over in pieces of a given size, as a file is read.
+class PiecewiseText : public ScriptText {
+ public:
+  PiecewiseText(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+  std::size_t Read(char* into, std::size_t size) override {
+    const std::size_t count = std::min({size, piece_, text_.size() - at_});
+    text_.copy(into, count, at_);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  std::string text_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+TEST(KeyScriptReader, ReadsATextInPiecesAsItReadsAWholeScript) {
+  const std::string script = " A  @3:<Esc>,a\n<F1>*2\t<Ctrl+Left>    x ";
+  const KeyScript whole = ParseKeyScript(script);
+  ASSERT_TRUE(whole.ok()) << whole.error;
+  ASSERT_EQ(whole.tokens.size(), 6u);
+  // Pieces that end inside a token, inside the space, and at every byte.
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 1000u}) {
+    KeyScriptReader reader(std::make_unique<PiecewiseText>(script, piece));
+    std::string error;
+    for (const ScriptToken& want : whole.tokens) {
+      const auto token = reader.Next(&error);
+      ASSERT_TRUE(token.has_value()) << "pieces of " << piece << ": " << error;
+      EXPECT_EQ(token->column, want.column) << "pieces of " << piece;
+      EXPECT_EQ(token->keys, want.keys) << "pieces of " << piece;
+    }
+    EXPECT_FALSE(reader.Next(&error).has_value());
+    EXPECT_TRUE(error.empty()) << error;
+  }
+  KeyScriptReader bad(std::make_unique<PiecewiseText>("A A <Nope>", 2));
+  EXPECT_EQ(CheckKeyScript(bad), CheckKeyScript("A A <Nope>"));
+}
+
+TEST(CheckKeyScript, ChecksARepeatedTokenOnceWhateverItsCount) {
+  // Checked copy by copy, this would take minutes.
+  ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript("A*18000000000000000000 <Esc>"); }));
+  EXPECT_EQ(CheckKeyScript("A*18000000000000000000 <Esc>"), std::nullopt);
+  const auto problem = CheckKeyScript("A*1000000000000 <Nope>");
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_NE(problem->find("<Nope>"), std::string::npos) << *problem;
 }
 
 }  // namespace

@@ -62,13 +62,14 @@ expect "ripple --display=t" terminal
 mapfile -t rest < <(printf '%s\n' "${options[@]}" | grep -vx -e --fullscreen -e --display=)
 expect "ripple --fullscreen --display=window " "${rest[@]}"
 
-# --record takes a folder: folders are offered, files are not.
+# --record takes a folder or a GIF: folders and .gif files are offered,
+# other files are not.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/shots" "$work/shows"
-touch "$work/shot.png"
+touch "$work/shot.png" "$work/short.gif"
 cd "$work" || exit 1
-expect "ripple --record=sh" shots shows
+expect "ripple --record=sh" short.gif shots shows
 expect "ripple --scale="
 
 [ "$failures" -eq 0 ] || exit 1

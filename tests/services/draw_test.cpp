@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_of.h"
 #include "services/runtime_error.h"
 #include "services/screen.h"
 
@@ -182,9 +183,9 @@ TEST_F(Draw, FarOffScreenLinesAreClippedWithoutOverflow) {
 
 TEST_F(Draw, PrimitivesNeedTheGraphicsMode) {
   screen->mode = kTextMode;
-  EXPECT_THROW(SetPixel(*screen, 1, 1, kInk), RuntimeError);
-  EXPECT_THROW(DrawLine(*screen, 1, 1, 2, 2, kInk), RuntimeError);
-  EXPECT_THROW(FillBox(*screen, 1, 1, 2, 2, kInk), RuntimeError);
+  EXPECT_EQ(ErrorOf([&] { SetPixel(*screen, 1, 1, kInk); }), ErrorCode::kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { DrawLine(*screen, 1, 1, 2, 2, kInk); }), ErrorCode::kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { FillBox(*screen, 1, 1, 2, 2, kInk); }), ErrorCode::kIllegalFunctionCall);
   EXPECT_TRUE(Inked().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "error_of.h"
 #include "fake_platform.h"
 #include "services/runtime_error.h"
 #include "services/text.h"
@@ -60,8 +61,11 @@ TEST_F(Screen, RefusedModeIsAnIllegalCallAndLeavesTheScreenAsItWas) {
 }
 
 TEST_F(Screen, OtherModeNumbersAreRefused) {
-  EXPECT_THROW(SetScreenMode(*screen, cursor, platform, 13), RuntimeError);
-  EXPECT_THROW(SetScreenMode(*screen, cursor, platform, 0), RuntimeError);
+  for (std::int16_t mode : {13, 0, 2, 255}) {
+    EXPECT_EQ(ErrorOf([&] { SetScreenMode(*screen, cursor, platform, mode); }),
+              ErrorCode::kIllegalFunctionCall)
+        << mode;
+  }
 }
 
 TEST_F(Screen, DacPortsFollowTheIndexAndPhaseProtocol) {

@@ -44,14 +44,16 @@ void HeadlessDisplay::TypeNext() {
 namespace {
 
 Result<std::unique_ptr<Display>> OpenHeadless(const DisplayRequest& request) {
-  return std::unique_ptr<Display>(std::make_unique<HeadlessDisplay>(request.key_script));
+  KeyScriptReader script;
+  if (request.key_script != nullptr) script = std::move(*request.key_script);
+  return std::unique_ptr<Display>(std::make_unique<HeadlessDisplay>(std::move(script)));
 }
 
 }  // namespace
 
 const DisplayKind kHeadlessDisplay{
     .name = "headless",
-    .help = "  --display=headless  no window: keys from --keys or from standard input\n",
+    .help = "  --display=headless  no window: keys from --keys, --keys-file or standard input\n",
     .cannot_open = "cannot run headless",
     .absent = "no headless display",
     .automatic = false,

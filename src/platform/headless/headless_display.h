@@ -25,6 +25,7 @@ class HeadlessDisplay : public Display, public KeySource, public Presenter {
  public:
   // The script is read as it is typed; it must have passed CheckKeyScript.
   explicit HeadlessDisplay(std::string script) : script_(std::move(script)) {}
+  explicit HeadlessDisplay(KeyScriptReader script) : script_(std::move(script)) {}
 
   bool KeyAvailable() override { return !buffer_.Empty(); }
   KeyPair ReadKey() override { return buffer_.Pop(); }

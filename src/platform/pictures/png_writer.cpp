@@ -1,7 +1,6 @@
 #include "platform/pictures/png_writer.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pictures/replaced_file.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -43,36 +43,12 @@ Failure CannotWrite(const std::string& path, const std::string& what, int cause)
   return Failure{path + ": " + what, cause};
 }
 
-Failure CannotWrite(const std::string& path, int cause) {
-  return FailureFromErrno(path, cause);
-}
-
-// A partly written picture is removed, but only if it is a file of its own:
-// the path may name a device or a pipe that is not ours to unlink.
-bool IsRegularFile(FILE* file) {
-  struct stat status {};
-  return ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-void Discard(const std::string& path, bool regular) {
-  if (regular) std::remove(path.c_str());
-}
-
-}  // namespace
-
-Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return CannotWrite(path, errno);
-  const bool regular = IsRegularFile(file);
+Result<void> WritePng(const ScreenState& screen, std::FILE* stream, const std::string& path) {
   PngTrouble trouble;
   PngWrite write;
   write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning);
   write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
-  if (write.info == nullptr) {
-    std::fclose(file);
-    Discard(path, regular);
-    return CannotWrite(path, "out of memory", ENOMEM);
-  }
+  if (write.info == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
   std::vector<png_color> palette(16);
   const auto shown = ShownPalette(screen);
   for (std::size_t k = 0; k < 16; ++k) {
@@ -80,12 +56,10 @@ Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) 
   }
   errno = 0;
   if (setjmp(png_jmpbuf(write.png))) {
-    std::fclose(file);
-    Discard(path, regular);
-    if (trouble.saved_errno != 0) return CannotWrite(path, trouble.saved_errno);
+    if (trouble.saved_errno != 0) return FailureFromErrno(path, trouble.saved_errno);
     return CannotWrite(path, trouble.message, 0);
   }
-  png_init_io(write.png, file);
+  png_init_io(write.png, stream);
   png_set_IHDR(write.png, write.info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(write.png, write.info, palette.data(), static_cast<int>(palette.size()));
@@ -94,17 +68,17 @@ Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) 
     png_write_row(write.png, &screen.surface[static_cast<std::size_t>(y) * kScreenWidth]);
   }
   png_write_end(write.png, write.info);
-  // Only a clean close means the bytes reached the disk (a full disk often
-  // shows here, not at the writes).
-  const bool flushed = std::fflush(file) == 0;
-  const int flush_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) {
-    const int saved = flushed ? errno : flush_errno;
-    Discard(path, regular);
-    return CannotWrite(path, saved);
-  }
   return Success();
+}
+
+}  // namespace
+
+Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) {
+  ReplacedFile file;
+  if (auto opened = file.Open(path); !opened) return opened;
+  // An unfinished file is removed with `file`, and the path keeps what it had.
+  if (auto written = WritePng(screen, file.stream(), path); !written) return written;
+  return file.Commit();
 }
 
 std::string PngLibraryVersion() {

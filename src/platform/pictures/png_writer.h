@@ -10,8 +10,10 @@ struct ScreenState;
 
 // Writes the screen as shown: an 8-bit indexed 640x480 PNG whose sixteen
 // palette entries are the colours the indices show (DAC through the palette
-// registers, on the 8-bit scale). A picture that cannot be written is
-// removed again when it is a file of its own.
+// registers, on the 8-bit scale). The picture is written under a new name
+// and renamed over the path once whole, so whatever held the path before
+// (a file, a link, a FIFO) is replaced and never written through; when it
+// cannot be written, the path is left as it was.
 Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path);
 
 // "libpng 1.6.39": the library the pictures are written with, as loaded,

@@ -11,6 +11,14 @@
 
 namespace ripple {
 
+namespace {
+
+[[noreturn]] void CannotRecord(const Failure& failure) {
+  throw std::runtime_error("cannot record the screen: " + failure.message);
+}
+
+}  // namespace
+
 void RecordingPresenter::ImageEnded(const ScreenState& screen) {
   shown_.ImageEnded(screen);
   Record(screen);
@@ -23,6 +31,13 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   if (shown_restored_) return;
   try {
     if (!failed_) Record(screen);
+    if (!failed_ && gif_) {
+      if (auto finished = gif_->Finish(); !finished) {
+        failed_ = true;
+        gif_.reset();
+        CannotRecord(finished.failure());
+      }
+    }
   } catch (...) {
     shown_restored_ = true;
     shown_.RestoreTextMode(screen);
@@ -33,11 +48,14 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
 }
 
 void RecordingPresenter::Record(const ScreenState& screen) {
-  const std::string path = RecordedPicturePath(folder_, written_);
-  if (auto written = WriteScreenPng(screen, path); !written) {
-    // One failure ends the program; the way out must not try again.
+  const Result<void> kept = gif_ ? gif_->AddFrame(screen)
+                                 : WriteScreenPng(screen, RecordedPicturePath(folder_, written_));
+  if (!kept) {
+    // One failure ends the program; the way out must not try again, and
+    // the GIF written so far goes at once.
     failed_ = true;
-    throw std::runtime_error("cannot record the screen: " + written.failure().message);
+    gif_.reset();
+    CannotRecord(kept.failure());
   }
   ++written_;
 }
@@ -58,6 +76,17 @@ Result<void> CheckRecordFolder(const std::string& folder) {
     return Failure{"--record: " + folder + ": not a folder", ENOTDIR};
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return FailureFromErrno("--record: " + folder);
+  return Success();
+}
+
+Result<void> CheckRecordGif(const std::string& path) {
+  const std::filesystem::path gif(path);
+  const std::string folder = gif.has_parent_path() ? gif.parent_path().string() : ".";
+  if (auto usable = CheckRecordFolder(folder); !usable) return usable;
+  std::error_code ec;
+  if (std::filesystem::is_directory(gif, ec)) {
+    return Failure{"--record: " + path + ": is a folder", EISDIR};
+  }
   return Success();
 }
 

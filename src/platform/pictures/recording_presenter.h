@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/pictures/gif_writer.h"
 #include "services/presenter.h"
 #include "services/result.h"
 
@@ -10,13 +12,17 @@ namespace ripple {
 // Shows the screen through another presenter and keeps a picture of it in a
 // folder: DIR/0000.png, 0001.png, ... each time an image ends (complete or
 // stopped) and once more as the program leaves the graphics mode, so the
-// last file is the screen just before the text mode returns. A picture that
+// last file is the screen just before the text mode returns. Each picture
+// replaces a file of the same name. Or else the same pictures as the frames
+// of one animated GIF, put in place once the last is taken. A picture that
 // cannot be written ends the program (std::runtime_error); the screen is
 // still given back to the presenter underneath.
 class RecordingPresenter : public Presenter {
  public:
   RecordingPresenter(Presenter& shown, std::string folder)
       : shown_(shown), folder_(std::move(folder)) {}
+  RecordingPresenter(Presenter& shown, std::unique_ptr<GifWriter> gif)
+      : shown_(shown), gif_(std::move(gif)) {}
 
   bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
@@ -32,6 +38,7 @@ class RecordingPresenter : public Presenter {
 
   Presenter& shown_;
   std::string folder_;
+  std::unique_ptr<GifWriter> gif_;  // null for numbered PNG files
   int written_ = 0;
   bool failed_ = false;
   bool shown_restored_ = false;
@@ -40,6 +47,10 @@ class RecordingPresenter : public Presenter {
 // Whether the folder can take the recording: it fails when the folder is
 // missing, not a folder or not writable. Checked before anything is drawn.
 Result<void> CheckRecordFolder(const std::string& folder);
+
+// The same for the folder of a GIF to be written, and the GIF's own name,
+// which must not be a folder.
+Result<void> CheckRecordGif(const std::string& path);
 
 // DIR/NNNN.png for the picture numbered `index`.
 std::string RecordedPicturePath(const std::string& folder, int index);

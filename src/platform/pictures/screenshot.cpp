@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kMostScreenshots = 10000;
 
-// Claims the first free name by creating it exclusively; the writer then
-// fills the file that is already ours.
+// Claims the first free name by creating it exclusively; the picture then
+// takes the place of the empty file that is already ours.
 Result<std::string> ClaimName(const std::string& folder) {
   for (int n = 1; n < kMostScreenshots; ++n) {
     char name[32];
@@ -37,7 +37,12 @@ Result<std::string> ClaimName(const std::string& folder) {
 Result<std::string> SaveScreenshot(const ScreenState& screen, const std::string& folder) {
   auto path = ClaimName(folder);
   if (!path) return path;
-  if (auto written = WriteScreenPng(screen, *path); !written) return written.failure();
+  // The picture replaces the empty file that holds the name; a picture
+  // that cannot be written gives the name up again.
+  if (auto written = WriteScreenPng(screen, *path); !written) {
+    ::unlink(path->c_str());
+    return written.failure();
+  }
   return path;
 }
 

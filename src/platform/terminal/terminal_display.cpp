@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
@@ -98,6 +99,7 @@ TerminalSize TerminalDisplay::QuerySize() const {
 void TerminalDisplay::Show(const ScreenState& screen) {
   last_screen_ = &screen;
   if (!session_) return;
+  behind_ = false;
   session_->Write(picture_->Render(screen, QuerySize()));
   last_shown_ms_ = NowMs();
 }
@@ -117,7 +119,30 @@ void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t) {
   last_screen_ = &screen;
   if (!session_) return;
   ShowAgainIfResized();
+  behind_ = true;
   if (NowMs() - last_shown_ms_ >= FollowIntervalMs(picture_->mode())) Show(screen);
+}
+
+void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
+  last_screen_ = &screen;
+  if (input_ended_) return;
+  const int stop_fd = TerminationSignals::WakeFd();
+  if (!session_) {
+    PollUntil(&stop_fd, 1, deadline_us, nullptr);
+    return;
+  }
+  ShowAgainIfResized();
+  const std::int64_t show_ms = last_shown_ms_ + FollowIntervalMs(picture_->mode());
+  if (behind_ && NowMs() >= show_ms) Show(screen);
+  std::int64_t until_us = deadline_us;
+  if (behind_) until_us = std::min(until_us, show_ms * 1000);
+  if (const auto lone_escape_ms = decoder_.DeadlineMs()) {
+    until_us = std::min(until_us, *lone_escape_ms * 1000);
+  }
+  const int fds[3] = {input_fd_, session_->wake_fd(), stop_fd};
+  bool readable[3] = {};
+  PollUntil(fds, 3, until_us, readable);
+  if (readable[1] && session_->TakeResize()) ShowAfresh();
 }
 
 void TerminalDisplay::ImageEnded(const ScreenState& screen) {

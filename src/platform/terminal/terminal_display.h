@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "input/column_pace.h"
 #include "platform/display.h"
 #include "platform/image_title.h"
 #include "platform/terminal/terminal_keys.h"
@@ -24,7 +25,7 @@ class TerminalSession;
 // session's signal handler gives it back. While an image is drawn the
 // picture follows it about 30 times a second; it is always shown whole when
 // the image ends, and again when the terminal changes size.
-class TerminalDisplay : public Display, public KeySource, public Presenter {
+class TerminalDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
  public:
   // input_fd gives the keys, output_fd shows the picture; a descriptor
   // named in owned_fd is closed at the end.
@@ -45,9 +46,14 @@ class TerminalDisplay : public Display, public KeySource, public Presenter {
   void RestoreTextMode(const ScreenState& screen) override;
 
   KeySource& keys() override { return *this; }
+  ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   // Gives the terminal back; fails when it could not be taken over.
   Result<void> Close() override;
+
+  // Between the columns of a paced image: wakes for a key, a resize or a
+  // request to stop, and shows a column not shown yet when its turn comes.
+  void WaitUntil(const ScreenState& screen, std::int64_t deadline_us) override;
 
   // Gives the terminal back as it was found; later calls do nothing.
   void Restore();
@@ -71,6 +77,7 @@ class TerminalDisplay : public Display, public KeySource, public Presenter {
   std::int64_t last_shown_ms_ = 0;
   ImageTitle image_title_;
   std::optional<Failure> failure_;  // why the terminal could not be taken over
+  bool behind_ = false;             // columns drawn since the picture was last shown
 };
 
 // The terminal display on the terminal this process runs in: keys from

@@ -1,5 +1,6 @@
 #include "platform/window/sdl_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,26 @@ void SdlWindow::CloseWindow() {
 
 void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t) {
   Pump();
+  behind_ = true;
   if (SDL_GetTicks64() - last_present_ms_ >= refresh_interval_ms_) Present(screen);
+}
+
+void SdlWindow::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
+  // Short slices, so that a request to stop is seen within a tenth of a
+  // second even at one column a second.
+  constexpr std::int64_t kLongestSliceUs = 100000;
+  Pump();
+  if (!buffer_.Empty() || closed_) return;
+  const std::uint64_t now_ms = SDL_GetTicks64();
+  const std::uint64_t refresh_ms = last_present_ms_ + refresh_interval_ms_;
+  if (behind_ && now_ms >= refresh_ms) Present(screen);
+  std::int64_t wait_us = std::min(deadline_us - SteadyClockUs(), kLongestSliceUs);
+  if (behind_) wait_us = std::min<std::int64_t>(wait_us, (refresh_ms - now_ms) * 1000);
+  if (wait_us <= 0) return;
+  SDL_Event event;
+  // SDL waits in whole milliseconds: rounded up, and the pace makes up for
+  // it by not waiting at the columns that are then already due.
+  if (SDL_WaitEventTimeout(&event, static_cast<int>((wait_us + 999) / 1000)) != 0) Handle(event);
 }
 
 void SdlWindow::ImageEnded(const ScreenState& screen) {
@@ -169,6 +189,7 @@ void SdlWindow::RestoreTextMode(const ScreenState&) {
 
 void SdlWindow::Present(const ScreenState& screen) {
   screen_ = &screen;
+  behind_ = false;
   last_present_ms_ = SDL_GetTicks64();
   if (renderer_ == nullptr) return;
   if (title_reset_ms_ != 0 && last_present_ms_ >= title_reset_ms_) ShowTitle({});

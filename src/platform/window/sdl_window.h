@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/column_pace.h"
 #include "platform/display.h"
 #include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
@@ -31,7 +32,7 @@ struct WindowOptions {
 // drawing: shown at the per-column polls at most once per display refresh,
 // and always when an image ends. Waiting for a key sleeps on the event
 // queue. Closing the window ends the input, which ends the program as Esc.
-class SdlWindow : public Display, public KeySource, public Presenter {
+class SdlWindow : public Display, public KeySource, public Presenter, public ColumnWait {
  public:
   // Fails when no graphical display can be reached.
   static Result<std::unique_ptr<SdlWindow>> Connect(WindowOptions options);
@@ -49,11 +50,16 @@ class SdlWindow : public Display, public KeySource, public Presenter {
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
 
+  // Between the columns of a paced image: the events are handled as they
+  // come, and a column not shown yet is shown at the next refresh.
+  void WaitUntil(const ScreenState& screen, std::int64_t deadline_us) override;
+
   // Keeps the window answering while the program waits on redirected
   // input; false once the window has been closed.
   bool KeepAlive();
 
   KeySource& keys() override { return *this; }
+  ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   std::function<bool()> WhileWaiting() override;
   // Closes the window, if it is still open; fails when it could not be
@@ -79,6 +85,7 @@ class SdlWindow : public Display, public KeySource, public Presenter {
   std::vector<std::uint32_t> pixels_;
   const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
   std::uint64_t last_present_ms_ = 0;
+  bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
   ImageTitle image_title_;

@@ -66,10 +66,11 @@ run "--help" 0 --help && expect_in "$work/out" "--keys=SCRIPT" "--help"
 cp "$work/out" "$work/help"
 run "-h" 0 -h && { cmp -s "$work/out" "$work/help" || fail "-h is not --help"; }
 expect_in "$work/help" "usage: ripple [--display=$display_names]" "--help"
-expect_in "$work/help" "--keys implies --display=headless" "--help"
+expect_in "$work/help" "--keys and --keys-file imply --display=headless" "--help"
 run "--version" 0 --version && {
   expect_in "$work/out" "ripple " "--version"
-  expect_in "$work/out" "arithmetic: " "--version"
+  # The arithmetic the build was configured with.
+  expect_in "$work/out" "arithmetic: ${RIPPLE_EXPECTED_ARITHMETIC:-?}" "--version"
   expect_in "$work/out" "libpng 1." "--version"
   if built window; then expect_in "$work/out" "SDL 2." "--version"; fi
   if built terminal; then expect_in "$work/out" "libchafa " "--version"; fi

@@ -169,14 +169,18 @@ record_failure() {  # NAME REASON FOLDER FILE_SIZE_LIMIT [ripple options]
   grep -qF "cannot record the screen: " "$work/err" && grep -qF "$reason" "$work/err" ||
     fail "$name: \"$reason\" not in: $(cat "$work/err")"
 }
-mkdir "$work/full"
-ln -s /dev/full "$work/full/0002.png"
-record_failure "a full disk" "0002.png: No space left on device" "$work/full" unlimited \
+# A name held by a folder cannot be replaced: the pictures before it stay,
+# and nothing half written is left beside them.
+mkdir -p "$work/taken/0002.png"
+record_failure "a name held by a folder" "0002.png: Is a directory" "$work/taken" unlimited \
   --keys='A A A <Esc>'
-[ -f "$work/full/0001.png" ] || fail "a full disk: the pictures before it are gone"
+[ -f "$work/taken/0001.png" ] || fail "a name held by a folder: the pictures before it are gone"
+[ "$(ls -A "$work/taken" | wc -l)" -eq 3 ] ||
+  fail "a name held by a folder: more than 0000.png, 0001.png and 0002.png: $(ls -A "$work/taken")"
 mkdir "$work/limit"
 record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 --keys='<Esc>'
-[ -e "$work/limit/0000.png" ] && fail "the file size limit: a partial picture was left"
+[ -z "$(ls -A "$work/limit")" ] ||
+  fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
 "$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
@@ -192,6 +196,27 @@ status=$?
 [ "$(lines "$work/err")" -eq 1 ] && grep -qF "No such file or directory" "$work/err" ||
   fail "a folder removed mid-run: $(cat "$work/err")"
 ok "recordings that cannot be kept are reported"
+
+# Names planted in the record folder before the run: a link is replaced by
+# the picture, never written through, and a FIFO never blocks the writer.
+mkdir "$work/planted"
+echo "not to be touched" >"$work/outside"
+ln -s "$work/outside" "$work/planted/0001.png"
+mkfifo "$work/planted/0000.png"
+timeout 20 "$ripple" --display=headless --keys='A <Esc>' --record="$work/planted" \
+  </dev/null >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "planted names: status $status: $(cat "$work/err")"
+[ "$(cat "$work/outside")" = "not to be touched" ] || fail "planted names: the link was followed"
+for picture in 0000 0001 0002; do
+  [ -f "$work/planted/$picture.png" ] && [ ! -L "$work/planted/$picture.png" ] ||
+    fail "planted names: $picture.png is not a picture of its own"
+done
+"$check" match "$work/planted/0001.png" "$reference/image-01.png" >/dev/null 2>&1 ||
+  fail "planted names: 0001.png is not image 1"
+[ "$(ls -A "$work/planted" | wc -l)" -eq 3 ] ||
+  fail "planted names: files left beside the pictures: $(ls -A "$work/planted")"
+ok "links and FIFOs in the record folder are replaced"
 
 # No display at all, without forcing SDL's choice of driver: the window and
 # the automatic choice both say so in one line, with status 1, and never

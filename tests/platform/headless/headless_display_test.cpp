@@ -82,6 +82,8 @@ TEST(HeadlessDisplay, TypesPlainTokensWhenWaitingAndAtTokensAfterTheirColumn) {
       {"@5:<Ctrl+Break> @3:y A", {639}, "@3 waits for the next image, which never comes"},
       {"A @5:<Ctrl+Break> A", {639, 639, 639}, "a dropped key typed during drawing"},
       {"<Alt+Enter> <Ctrl+Break> A", {639, 639}, "dropped keys while waiting are passed over"},
+      {"A*3 @5:<Esc>", {639, 639, 639, 5}, "A*3 is three A's; the image of the third is stopped"},
+      {"A @5:<Ctrl+Break>*2 @5:x", {639, 5}, "copies of an @ token are typed in its column"},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunScript(c.script);

@@ -3,7 +3,9 @@
 // screenshots that never overwrite a file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -94,21 +96,21 @@ TEST(RecordingPresenter, AFailedWriteEndsTheProgramAfterTheScreenIsBack) {
 
 TEST(RecordingPresenter, ALastPictureThatCannotBeKeptIsReportedAndTheScreenComesBackOnce) {
   TempFolder folder;
-  // The disk is full by the time the last picture is taken.
-  std::filesystem::create_symlink("/dev/full", folder / "0001.png");
+  // A folder holds the name of the last picture, and cannot be replaced.
+  std::filesystem::create_directory(folder / "0001.png");
   FakePlatform platform;
   platform.TypeWhenWaiting({kEsc});
   RecordingPresenter recorder(platform, folder.path());
   const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
   EXPECT_NE(outcome.exit_status, 0);
-  EXPECT_NE(outcome.report.find("0001.png: " + std::string(std::strerror(ENOSPC))),
+  EXPECT_NE(outcome.report.find("0001.png: " + std::string(std::strerror(EISDIR))),
             std::string::npos)
       << outcome.report;
   EXPECT_EQ(outcome.report.find('\n'), std::string::npos) << "one line: " << outcome.report;
   EXPECT_EQ(recorder.pictures_written(), 1);
   EXPECT_EQ(platform.text_mode_restores(), 1);
   EXPECT_EQ(platform.settings_restores(), 1);
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "0001.png")) << "not ours to remove";
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "0001.png")) << "not ours to remove";
 }
 
 // A file size limit for the test's own process, its signal ignored as the
@@ -134,7 +136,17 @@ class ScopedFileSizeLimit {
   void (*previous_handler_)(int) = SIG_DFL;
 };
 
-TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndPrintsNothingItself) {
+// The names in a folder, hidden ones included.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndLeavesNothingHalfWritten) {
   // A flat screen makes a picture smaller than one stdio buffer, whose
   // failure shows only when it is flushed; a noisy one fails inside libpng.
   const auto flat = std::make_unique<ScreenState>();
@@ -147,21 +159,20 @@ TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndPrintsNothingItself) {
   struct Case {
     const char* name;
     const ScreenState* screen;
-    bool full_device;
+    bool folder_holds_the_name;
     rlim_t size_limit;  // 0 for none
     int expected_errno;
-    bool partial_file_removed;
   };
   const Case cases[] = {
-      {"flat screen, full device", flat.get(), true, 0, ENOSPC, false},
-      {"noisy screen, full device", noisy.get(), true, 0, ENOSPC, false},
-      {"noisy screen, file size limit", noisy.get(), false, 8192, EFBIG, true},
+      {"flat screen, file size limit", flat.get(), false, 256, EFBIG},
+      {"noisy screen, file size limit", noisy.get(), false, 8192, EFBIG},
+      {"a folder holds the name", noisy.get(), true, 0, EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const std::string path = folder / "0000.png";
-    if (c.full_device) std::filesystem::create_symlink("/dev/full", path);
+    if (c.folder_holds_the_name) std::filesystem::create_directory(path);
     ::testing::internal::CaptureStderr();
     std::optional<Result<void>> written;
     {
@@ -173,10 +184,66 @@ TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndPrintsNothingItself) {
     ASSERT_FALSE(*written);
     EXPECT_EQ(written->failure().cause, c.expected_errno);
     EXPECT_EQ(written->failure().message, path + ": " + std::strerror(c.expected_errno));
-    if (c.partial_file_removed) {
-      EXPECT_FALSE(std::filesystem::exists(path));
+    if (c.folder_holds_the_name) {
+      EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"0000.png"});
+      EXPECT_TRUE(std::filesystem::is_directory(path));
     } else {
-      EXPECT_TRUE(std::filesystem::is_symlink(path));
+      EXPECT_TRUE(NamesIn(folder.path()).empty());
+    }
+  }
+}
+
+TEST(WriteScreenPng, ReplacesWhatHoldsTheNameWithoutOpeningIt) {
+  ScreenState screen;
+  screen.surface.fill(9);
+  for (std::uint8_t k = 0; k < 16; ++k) screen.palette[k] = k;
+  struct Case {
+    const char* name;
+    void (*plant)(const TempFolder& folder, const std::string& path);
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere",
+       [](const TempFolder& folder, const std::string& path) {
+         std::ofstream(folder / "elsewhere") << "kept";
+         std::filesystem::create_symlink(folder / "elsewhere", path);
+       }},
+      {"a link to a device",
+       [](const TempFolder&, const std::string& path) {
+         std::filesystem::create_symlink("/dev/full", path);
+       }},
+      {"a link to nowhere",
+       [](const TempFolder& folder, const std::string& path) {
+         std::filesystem::create_symlink(folder / "missing", path);
+       }},
+      {"a FIFO nobody reads",
+       [](const TempFolder&, const std::string& path) {
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
+       }},
+      {"an earlier picture",
+       [](const TempFolder&, const std::string& path) {
+         std::ofstream(path) << "an earlier picture";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / "0003.png";
+    c.plant(folder, path);
+    const auto written = WriteScreenPng(screen, path);
+    EXPECT_TRUE(written) << written.failure().message;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    const auto picture = ReadIndexedPng(path);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->indices[4321], 9);
+    if (std::filesystem::exists(folder / "elsewhere")) {
+      std::ifstream kept(folder / "elsewhere");
+      std::string content;
+      std::getline(kept, content);
+      EXPECT_EQ(content, "kept");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    for (const std::string& name : NamesIn(folder.path())) {
+      EXPECT_TRUE(name == "0003.png" || name == "elsewhere") << name << " left behind";
     }
   }
 }

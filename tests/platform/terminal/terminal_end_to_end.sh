@@ -6,12 +6,15 @@
 # (settings, main screen, cursor, colours) after Esc, after SIGTERM, and with
 # standard output redirected.
 #
-#   terminal_end_to_end.sh RIPPLE
+#   terminal_end_to_end.sh RIPPLE [WINDOW_SHOT_CHECK]
+#
+# With the picture checker, a paced image is also stopped half way by a key.
 #
 # Exits 77 (skipped) when tmux is missing or the machine has no
 # pseudo-terminals to give it.
 set -u
 ripple=$1
+check=${2:-}
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "skipped: tmux is not installed"
@@ -79,15 +82,23 @@ echo "after-ripple"
 exec sleep 600
 EOF
 
-# start NAME [OUTPUT [COLORTERM [COLUMNSxROWS [KEYS]]]]: a fresh window
-# (100x40 unless given) running ripple, its standard output on the pane or
-# into the file OUTPUT, its standard input the pane or a pipe typing KEYS.
+# start NAME [OUTPUT [COLORTERM [OPTION...]]]: a fresh window running
+# ripple, its standard output on the pane or into the file OUTPUT; the
+# window is $pane_size (100x40 unless set) and standard input the pane, or
+# a pipe typing $pane_keys when that is set.
+pane_size=100x40
+pane_keys=
 start() {
-  size=${4:-100x40}
-  tm new-session -d -s "$1" -x "${size%x*}" -y "${size#*x}" -e "WORK=$work" \
-    -e "PANE_COLORTERM=${3:-}" -e "PANE_KEYS=${5:-}" \
-    "sh '$work/pane.sh' $1 '${2:--}' '$ripple' --display=terminal" ||
-    fail "$1: tmux did not start"
+  name=$1
+  output=${2:--}
+  colours=${3:-}
+  shift
+  [ $# -gt 0 ] && shift
+  [ $# -gt 0 ] && shift
+  tm new-session -d -s "$name" -x "${pane_size%x*}" -y "${pane_size#*x}" -e "WORK=$work" \
+    -e "PANE_COLORTERM=$colours" -e "PANE_KEYS=$pane_keys" \
+    "sh '$work/pane.sh' $name '$output' '$ripple' --display=terminal $*" ||
+    fail "$name: tmux did not start"
 }
 
 capture() {  # NAME: the pane's text with its colours into $work/pane
@@ -240,7 +251,9 @@ echo "ok: with standard output redirected the picture goes to the terminal, the 
 
 # Standard input a pipe: the keys come from it (A stops image 0, the end of
 # the input ends the run), and standard error says so once, at start.
-start piped - "" 100x40 'A'
+pane_keys=A
+start piped
+pane_keys=
 expect_restored piped
 [ "$(cat "$work/piped.status")" = 0 ] || fail "piped: status $(cat "$work/piped.status")"
 [ "$(cat "$work/piped.err")" = "ripple: keys come from standard input, not from the terminal: its first byte stops the image after the first column; use --keys, or </dev/null for the terminal's own keys" ] ||
@@ -249,7 +262,8 @@ echo "ok: keys from a pipe are said once, at start"
 
 # 30x10: the captions wrapped to the width, the quit key whole on a line
 # of its own, and the picture above them.
-start narrow - "" 30x10
+pane_size=30x10
+start narrow
 wait_for narrow "Image No. 0 / 16"
 expect_picture_lines() {  # NAME AT_LEAST
   lines=$(picture_lines | wc -l)
@@ -265,7 +279,8 @@ echo "ok: 30x10 wraps the captions to the width"
 
 # 80x24: each caption on one line, inside its box: the paper colour runs
 # one blank past the longest caption, and the picture's grey after that.
-start standard - "" 80x24
+pane_size=80x24
+start standard
 wait_for standard "Image No. 0 / 16"
 expect_picture standard
 esc=$(printf '\033')
@@ -279,7 +294,9 @@ echo "ok: 80x24 keeps every caption on its line and inside its box"
 
 # Too small: a line saying how large the terminal must be; the picture
 # once the terminal grows.
-start tiny - "" 15x6
+pane_size=15x6
+start tiny
+pane_size=100x40
 tries=0
 until tm capture-pane -J -p -t tiny | tr -d '\n' |
   grep -qF "ripple needs a terminal of 20×8 or more; this one is 15×6"; do
@@ -303,5 +320,29 @@ expect_restored terminated
 [ "$(cat "$work/terminated.status")" = 143 ] ||
   fail "terminated: status $(cat "$work/terminated.status"), expected 143 (SIGTERM)"
 echo "ok: SIGTERM gives the terminal back and ends by the signal"
+
+# Paced at 100 columns a second, image 0 takes 6.4 s: a key typed about
+# half way stops it after the column being drawn, and Esc while waiting
+# then ends the program at once.
+if [ -n "$check" ]; then
+  mkdir "$work/paced-record" "$work/whole"
+  "$ripple" --display=headless --keys='' --record="$work/whole" </dev/null >/dev/null 2>&1
+  start paced - "" --pace=100 "--record='$work/paced-record'"
+  wait_for_file "$work/paced.pid" "paced: no pid"
+  sleep 3
+  tm send-keys -t paced x
+  sleep 1
+  tm send-keys -t paced Escape
+  expect_restored paced
+  [ "$(cat "$work/paced.status")" = 0 ] || fail "paced: status $(cat "$work/paced.status")"
+  "$check" stopped "$work/paced-record/0000.png" "$work/whole/0000.png" >"$work/paced.check" ||
+    fail "paced: image 0 was not stopped part way: $(cat "$work/paced.check")"
+  column=$(sed -n 's/^stopped after column //p' "$work/paced.check")
+  [ "${column:-0}" -ge 30 ] && [ "${column:-0}" -le 600 ] ||
+    fail "paced: stopped after column ${column:-?}, not about half way"
+  cmp -s "$work/paced-record/0000.png" "$work/paced-record/0001.png" ||
+    fail "paced: Esc changed the picture before the end"
+  echo "ok: a key typed half way through a paced image stops it after column $column"
+fi
 
 echo "all passed"

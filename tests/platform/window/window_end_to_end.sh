@@ -148,3 +148,42 @@ printf '\033' | "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.
   fail "keys from a pipe: status $?"
 [ "$(cat "$work/ripple.err")" = "$keys_notice" ] || fail "keys from a pipe: not the one notice"
 echo "ok: redirected input and output are said once, at start"
+
+# Paced at 100 columns a second, image 0 takes 6.4 s and the window follows
+# the sweep: a key typed about half way stops it after the column being
+# drawn, the window shows the image as far as it went, and Esc while
+# waiting ends the program at once.
+mkdir "$work/paced"
+"$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
+  2>"$work/ripple.err" &
+ripple_pid=$!
+window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "paced: no window of class ripple appeared"
+xdotool windowfocus --sync "$window" || fail "paced: cannot focus the window"
+sleep 3
+shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
+  fail "paced: the window does not show image 0 being drawn: $(cat "$work/check.out")"
+echo "ok: paced: the window follows the sweep ($(cat "$work/check.out") at 3 s)"
+xdotool key x
+sleep 1
+shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
+  fail "paced: image 0 was not stopped part way: $(cat "$work/check.out")"
+shown=$(sed -n 's/^stopped after column //p' "$work/check.out")
+[ "${shown:-0}" -ge 30 ] && [ "${shown:-0}" -le 600 ] ||
+  fail "paced: stopped after column ${shown:-?}, not about half way"
+xdotool key Escape
+tries=0
+while kill -0 "$ripple_pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -gt 20 ] && fail "paced: Esc did not end the program within 2 s"
+  sleep 0.1
+done
+wait "$ripple_pid"
+status=$?
+ripple_pid=
+[ "$status" -eq 0 ] || fail "paced: exit status $status after Esc"
+"$check" stopped "$work/paced/0000.png" "$reference/image-00.png" >"$work/check.out" ||
+  fail "paced: the recorded picture is not image 0 part way"
+[ "$(cat "$work/check.out")" = "stopped after column $shown" ] ||
+  fail "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
+echo "ok: paced: a key typed half way stopped image 0 after column $shown"

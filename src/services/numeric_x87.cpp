@@ -1,8 +1,7 @@
-#include "services/numeric.h"
-
 #include <cfenv>
 #include <cmath>
 
+#include "services/numeric.h"
 #include "services/runtime_error.h"
 
 namespace ripple {
@@ -94,6 +93,10 @@ Extended Pow(Extended base, Extended exponent) {
   const Extended result = std::pow(base, exponent);
   if (std::isinf(result)) Fail(ErrorCode::kOverflow);
   return result;
+}
+
+const char* NumericsName() {
+  return "x87 extended";
 }
 
 void InstallFloatingPointEnvironment() {

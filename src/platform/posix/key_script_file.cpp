@@ -1,0 +1,65 @@
+#include "platform/posix/key_script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace ripple {
+
+namespace {
+
+// Reads with its own offset, so that the check and the run each read the
+// file from its start through the same descriptor.
+class FileText : public ScriptText {
+ public:
+  FileText(int fd, const std::string& path) : fd_(fd), path_(path) {}
+
+  std::size_t Read(char* into, std::size_t size) override {
+    for (;;) {
+      const ssize_t count = ::pread(fd_, into, size, offset_);
+      if (count >= 0) {
+        offset_ += count;
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EINTR) {
+        throw std::runtime_error("--keys-file: " + path_ + ": " + std::strerror(errno));
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  off_t offset_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<KeyScriptFile>> KeyScriptFile::Open(const std::string& path) {
+  // Without waiting: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return FailureFromErrno("--keys-file: " + path);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool folder = S_ISDIR(status.st_mode);
+    ::close(fd);
+    if (folder) return Failure{"--keys-file: " + path + ": is a folder", EISDIR};
+    return Failure{
+        "--keys-file: " + path + ": not a regular file (a pipe or a device is read once)", EINVAL};
+  }
+  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(fd, path));
+}
+
+KeyScriptFile::~KeyScriptFile() {
+  ::close(fd_);
+}
+
+std::unique_ptr<ScriptText> KeyScriptFile::Text() const {
+  return std::make_unique<FileText>(fd_, path_);
+}
+
+}  // namespace ripple

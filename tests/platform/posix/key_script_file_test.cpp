@@ -1,0 +1,65 @@
+// Key scripts in files: which names can be one, and that the check and the
+// run each read the file from its start.
+#include "platform/posix/key_script_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "temp_folder.h"
+
+namespace ripple::testing {
+namespace {
+
+TEST(KeyScriptFile, TakesOnlyARegularFileAndNeverWaitsForAWriter) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0) << std::strerror(errno);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder / "missing", "missing: " + std::string(std::strerror(ENOENT))},
+      {folder.path(), ": is a folder"},
+      {folder / "fifo", "fifo: not a regular file"},
+      {"/dev/null", "/dev/null: not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    const auto opened = KeyScriptFile::Open(path);
+    ASSERT_FALSE(opened) << path;
+    const std::string& error = opened.failure().message;
+    EXPECT_EQ(error.rfind("--keys-file: " + path, 0), 0u) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+}
+
+TEST(KeyScriptFile, GivesTheWholeScriptFromItsStartEachTime) {
+  TempFolder folder;
+  // Longer than one piece of reading, with a token across the boundary.
+  std::string script;
+  while (script.size() < 64 * 1024 - 3) script += "a ";
+  script += "<Esc> @7:b*2 A";
+  { std::ofstream(folder / "keys") << script; }
+  const auto opened = KeyScriptFile::Open(folder / "keys");
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const auto& file = *opened;
+  std::string error;
+  KeyScriptReader check(file->Text());
+  EXPECT_EQ(CheckKeyScript(check), std::nullopt);
+  for (int pass = 0; pass < 2; ++pass) {
+    KeyScriptReader typed(file->Text());
+    std::size_t tokens = 0;
+    std::optional<ScriptToken> last;
+    while (auto token = typed.Next(&error)) {
+      ++tokens;
+      last = std::move(token);
+    }
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(tokens, (64 * 1024 - 2) / 2 + 4) << "pass " << pass;
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->keys, (std::vector<KeyPair>{{'A', 0x1E}}));
+  }
+}
+
+}  // namespace
+}  // namespace ripple::testing
