@@ -8,6 +8,7 @@
 
 #include "app/displays.h"
 #include "app/version_text.h"
+#include "services/numeric.h"
 
 namespace ripple {
 namespace {
@@ -252,7 +253,11 @@ TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
 
 TEST(VersionText, NamesTheVersionTheArithmeticAndEachLibraryWithItsVersion) {
   const std::string text = VersionText("9.8.7");
-  EXPECT_EQ(text.rfind("ripple 9.8.7\narithmetic: x87 extended\n", 0), 0u) << text;
+  const std::string first_lines = "ripple 9.8.7\narithmetic: " + std::string(NumericsName()) + "\n";
+  EXPECT_EQ(text.rfind(first_lines, 0), 0u) << text;
+  EXPECT_TRUE(std::string_view(NumericsName()) == "x87 extended" ||
+              std::string_view(NumericsName()) == "portable double")
+      << NumericsName();
   std::vector<std::string> libraries = {"libpng "};
   if (FindDisplay("window") != nullptr) libraries.push_back("SDL ");
   if (FindDisplay("terminal") != nullptr) libraries.push_back("libchafa ");
