@@ -2,10 +2,8 @@
 #include "input/key_script.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -197,23 +195,14 @@ TEST(CheckKeyScript, QuotesAtMostFortyCharactersOfAToken) {
   for (const auto& [script, message] : cases) EXPECT_EQ(CheckKeyScript(script), message);
 }
 
-// Runs `check` in a child process and says whether it ended within
-// `seconds`: a check that would take hours fails here in seconds, and one
-// that takes milliseconds passes with room to spare under any sanitizer.
+// Runs `check` and says whether it ended within `seconds`: a check that
+// takes milliseconds passes with room to spare under any sanitizer or
+// emulator, and one that would take hours is stopped by the test's time
+// limit, failing either way.
 bool EndsWithin(int seconds, void (*check)()) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    check();
-    ::_exit(0);
-  }
-  for (int waited_ms = 0; waited_ms < seconds * 1000; waited_ms += 10) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status);
-    ::usleep(10000);
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return false;
+  const auto start = std::chrono::steady_clock::now();
+  check();
+  return std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds);
 }
 
 TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
