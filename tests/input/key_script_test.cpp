@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,18 +195,14 @@ TEST(CheckKeyScript, QuotesAtMostFortyCharactersOfAToken) {
   for (const auto& [script, message] : cases) EXPECT_EQ(CheckKeyScript(script), message);
 }
 
-// Runs `check` on a thread of its own and says whether it ended within
-// `seconds`: a check that would take hours fails here in seconds (its
-// thread is left behind and ends with the process), and one that takes
-// milliseconds passes with room to spare under any sanitizer or emulator.
+// Runs `check` and says whether it ended within `seconds`: a check that
+// takes milliseconds passes with room to spare under any sanitizer or
+// emulator, and one that would take hours is stopped by the test's time
+// limit, failing either way.
 bool EndsWithin(int seconds, void (*check)()) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> ended = done->get_future();
-  std::thread([check, done] {
-    check();
-    done->set_value();
-  }).detach();
-  return ended.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+  const auto start = std::chrono::steady_clock::now();
+  check();
+  return std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds);
 }
 
 TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
