@@ -1,3 +1,4 @@
+#include <clocale>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  // The user's character set, so that the window's title (an em dash, a
+  // middle dot) reaches the window manager as the characters they are.
+  // Only LC_CTYPE: numbers are written the same in every locale.
+  std::setlocale(LC_CTYPE, "");
   ripple::InstallFloatingPointEnvironment();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   return ripple::RunCommandLine(arguments, RIPPLE_VERSION);

@@ -8,6 +8,8 @@
 //
 //   make_icons FOLDER NAME SIDE...   writes FOLDER/<SIDE>x<SIDE>/apps/NAME.png
 //                                    for each SIDE from 1 to 256
+//   make_icons --source FILE SIDE    writes the icon of that side as the C++
+//                                    source of the window's icon
 
 #include <png.h>
 
@@ -16,6 +18,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -134,11 +137,36 @@ bool WritePng(const Square& icon, const std::filesystem::path& path) {
   return true;
 }
 
+// The icon's pixels as the definitions window_icon.h declares.
+bool WriteSource(const Square& icon, const std::filesystem::path& path) {
+  std::ofstream out(path);
+  out << "// Drawn by tools/make_icons at build time; not to be edited.\n"
+      << "#include \"platform/window/window_icon.h\"\n\n"
+      << "namespace ripple {\n\n"
+      << "const int kWindowIconSide = " << icon.side << ";\n"
+      << "const std::uint8_t kWindowIconRgb[] = {";
+  for (std::size_t at = 0; at < icon.rgb.size(); ++at) {
+    out << (at % 24 == 0 ? "\n   " : "") << ' ' << int{icon.rgb[at]} << ',';
+  }
+  out << "\n};\n\n}  // namespace ripple\n";
+  out.close();
+  if (!out) {
+    std::cerr << "make_icons: cannot write " << path.string() << '\n';
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: make_icons FOLDER NAME SIDE...\n";
+    std::cerr << "usage: make_icons FOLDER NAME SIDE... | make_icons --source FILE SIDE\n";
+    return 2;
+  }
+  const bool source = std::string_view(argv[1]) == "--source";
+  if (source && argc != 4) {
+    std::cerr << "usage: make_icons --source FILE SIDE\n";
     return 2;
   }
   std::vector<int> sides;
@@ -165,6 +193,7 @@ int main(int argc, char** argv) {
   }
   const ripple::SceneConstants& scene = machine->display.scene;
   const Square crop = CropAroundSource(*drawing.shown(), scene.source_x, scene.source_y);
+  if (source) return WriteSource(AreaAverage(crop, sides.front()), argv[2]) ? 0 : 1;
   for (const int side : sides) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / size / "apps";

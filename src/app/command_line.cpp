@@ -109,31 +109,51 @@ std::string ParseRecord(std::string_view value, CommandLine& options) {
   return {};
 }
 
-// One option; an empty result when it is good.
-std::string ParseOption(const Split& option, CommandLine& options) {
-  const std::string name(option.name);
-  const bool flag =
-      option.name == "--help" || option.name == "--version" || option.name == "--fullscreen";
-  if (flag) {
-    if (option.value) return name + " takes no value";
-    if (option.name == "--help") options.action = CommandAction::kHelp;
-    if (option.name == "--version" && options.action != CommandAction::kHelp) {
-      options.action = CommandAction::kVersion;
-    }
-    if (option.name == "--fullscreen") options.fullscreen = true;
-    return {};
+// The options, each with its short form where it has one.
+struct OptionSpec {
+  std::string_view name;
+  char short_name;  // 0 for none
+  bool valued;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--display", 0, true},    {"--scale", 0, true},    {"--fullscreen", 0, false},
+    {"--record", 0, true},     {"--frame-ms", 0, true}, {"--keys", 0, true},
+    {"--keys-file", 0, true},  {"--pace", 0, true},     {"--help", 'h', false},
+    {"--version", 'V', false},
+};
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
   }
-  const bool valued = option.name == "--display" || option.name == "--scale" ||
-                      option.name == "--record" || option.name == "--keys" ||
-                      option.name == "--keys-file" || option.name == "--pace" ||
-                      option.name == "--frame-ms";
-  if (!valued) return "unknown option \"" + name + "\"";
-  if (!option.value) return name + " needs a value, as in " + name + "=...";
-  const std::string_view value = *option.value;
-  if (option.name == "--display") return ParseDisplay(value, options);
-  if (option.name == "--scale") return ParseNumber(name, value, 1, kLargestScale, options.scale);
-  if (option.name == "--pace") return ParseNumber(name, value, 1, kFastestPace, options.pace);
-  if (option.name == "--frame-ms") {
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char short_name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name != 0 && spec.short_name == short_name) return &spec;
+  }
+  return nullptr;
+}
+
+// One option with its value, if it takes one; an empty result when it is
+// good.
+std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandLine& options) {
+  const std::string_view name = spec.name;
+  if (name == "--help") {
+    options.action = CommandAction::kHelp;
+  } else if (name == "--version") {
+    if (options.action != CommandAction::kHelp) options.action = CommandAction::kVersion;
+  } else if (name == "--fullscreen") {
+    options.fullscreen = true;
+  } else if (name == "--display") {
+    return ParseDisplay(value, options);
+  } else if (name == "--scale") {
+    return ParseNumber(name, value, 1, kLargestScale, options.scale);
+  } else if (name == "--pace") {
+    return ParseNumber(name, value, 1, kFastestPace, options.pace);
+  } else if (name == "--frame-ms") {
     std::string problem =
         ParseNumber(name, value, kShortestFrameMs, kLongestFrameMs, options.frame_ms);
     // A GIF counts a frame's time in hundredths of a second.
@@ -142,38 +162,92 @@ std::string ParseOption(const Split& option, CommandLine& options) {
                 std::string(value) + "\"";
     }
     return problem;
-  }
-  if (option.name == "--record") return ParseRecord(value, options);
-  if (option.name == "--keys-file") {
+  } else if (name == "--record") {
+    return ParseRecord(value, options);
+  } else if (name == "--keys-file") {
     if (value.empty()) return "--keys-file needs a file name";
     // Standard input already has a meaning: the keys themselves.
     if (value == "-") return "--keys-file needs a file; redirect standard input for keys from it";
     options.key_file = std::string(value);
-    return {};
+  } else {
+    options.key_script = std::string(value);
   }
-  options.key_script = std::string(value);
   return {};
 }
+
+// Reads the command line from `arguments[at]` on; an empty result when all
+// of it is good.
+class Reader {
+ public:
+  Reader(std::span<const std::string_view> arguments, CommandLine& options)
+      : arguments_(arguments), options_(options) {}
+
+  std::string ReadAll() {
+    bool options_ended = false;
+    for (at_ = 0; at_ < arguments_.size(); ++at_) {
+      const std::string_view argument = arguments_[at_];
+      std::string error;
+      if (!options_ended && argument == "--") {
+        options_ended = true;
+      } else if (options_ended || argument == "-" || !argument.starts_with("-")) {
+        error = "unexpected argument \"" + std::string(argument) + "\"";
+      } else if (argument.starts_with("--")) {
+        error = ReadLong(argument);
+      } else {
+        error = ReadShorts(argument.substr(1));
+      }
+      if (!error.empty()) return error;
+    }
+    return {};
+  }
+
+ private:
+  std::string ReadLong(std::string_view argument) {
+    const Split option = SplitArgument(argument);
+    const std::string name(option.name);
+    const OptionSpec* spec = FindLong(option.name);
+    if (spec == nullptr) return "unknown option \"" + name + "\"";
+    if (!spec->valued && option.value) return name + " takes no value";
+    std::optional<std::string_view> value = option.value;
+    // `--scale 2`: the value is the next argument, whatever it looks like.
+    if (spec->valued && !value && at_ + 1 < arguments_.size()) value = arguments_[++at_];
+    if (spec->valued && !value) return name + " needs a value, as in " + name + "=...";
+    return Apply(*spec, value.value_or(""));
+  }
+
+  // -h, -V, or both together as -hV.
+  std::string ReadShorts(std::string_view letters) {
+    for (const char letter : letters) {
+      const OptionSpec* spec = FindShort(letter);
+      if (spec == nullptr) return "unknown option \"-" + std::string(1, letter) + "\"";
+      if (auto error = Apply(*spec, {}); !error.empty()) return error;
+    }
+    return {};
+  }
+
+  std::string Apply(const OptionSpec& spec, std::string_view value) {
+    // Asking twice for the help or the version changes nothing; any other
+    // option given twice is a mistake whichever one was meant.
+    if (spec.valued || spec.name == "--fullscreen") {
+      for (const std::string_view earlier : seen_) {
+        if (earlier == spec.name) return std::string(spec.name) + " is given twice";
+      }
+      seen_.push_back(spec.name);
+    }
+    return ApplyOption(spec, value, options_);
+  }
+
+  std::span<const std::string_view> arguments_;
+  CommandLine& options_;
+  std::size_t at_ = 0;
+  std::vector<std::string_view> seen_;
+};
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   ParsedCommandLine parsed;
-  std::vector<std::string_view> seen;
-  for (const std::string_view argument : arguments) {
-    if (!argument.starts_with("--")) {
-      parsed.error = "unexpected argument \"" + std::string(argument) + "\"";
-      break;
-    }
-    const Split option = SplitArgument(argument);
-    for (const std::string_view earlier : seen) {
-      if (earlier == option.name) parsed.error = std::string(option.name) + " is given twice";
-    }
-    if (!parsed.ok()) break;
-    seen.push_back(option.name);
-    parsed.error = ParseOption(option, parsed.options);
-    if (!parsed.ok()) break;
-  }
+  parsed.error = Reader(arguments, parsed.options).ReadAll();
   const CommandLine& o = parsed.options;
   const bool typed = o.key_script || o.key_file;
   const std::string keys = o.key_file ? "--keys-file" : "--keys";
@@ -195,12 +269,18 @@ std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
          "] [--scale=N] [--fullscreen] "
          "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
-         "[--help] [--version]";
+         "[-h|--help] [-V|--version]";
 }
 
 std::string HelpText() {
   std::string displays = AutoHelp();
   for (const DisplayKind* kind : BuiltDisplays()) displays += kind->help;
+  // What each display does with the options meant for another one.
+  const std::string ignored =
+      FindDisplay("window") != nullptr
+          ? "--scale and --fullscreen are for the window: the other displays ignore them.\n"
+          : "--scale and --fullscreen are for a window, which this build does not have.\n";
+  const std::string typed = std::string(TypedKeysDisplay().name);
   return UsageLine() +
          "\n"
          "\n"
@@ -216,14 +296,20 @@ std::string HelpText() {
          "  --record=FILE.gif   the same pictures as one animated GIF, looping\n"
          "  --frame-ms=N        time each GIF frame is shown: 10 to 655350 ms, a\n"
          "                      multiple of 10 (default 100)\n"
-         "  --keys=SCRIPT       keys for the headless display, e.g. --keys='A A <Esc>';\n"
+         "  --keys=SCRIPT       keys for the " +
+         typed + " display, e.g. --keys='A A <Esc>';\n" +
          "                      @N:KEY,... types keys after column N of an image,\n"
          "                      TOKEN*N types a token N times (A*16 is one period)\n"
          "  --keys-file=FILE    the same keys from a file, for scripts of any length\n"
          "  --pace=N            draw N columns a second (1 to 1000000) to watch the\n"
          "                      sweep; --pace=200 takes 3.2 s an image\n"
-         "  --help              this text\n"
-         "  --version           the version\n"
+         "  -h, --help          this text\n"
+         "  -V, --version       the version, the arithmetic and the libraries in use\n"
+         "\n"
+         "A value may also be the next argument (--scale 2); -- ends the options.\n"
+         "--keys and --keys-file imply --display=" +
+         typed + " and go with no other display.\n" + ignored +
+         "--record and --pace work with every display.\n"
          "\n"
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"

@@ -38,13 +38,17 @@ inline constexpr int kShortestFrameMs = 10;
 inline constexpr int kLongestFrameMs = 655350;
 inline constexpr int kDefaultFrameMs = 100;
 
-// The arguments after the program name. Every option is given at most once
-// and in its `--name=value` form; --help and --version win over the rest
-// once everything parses.
+// The arguments after the program name, read as GNU programs read theirs:
+// `--name=value` or `--name value`, the short forms -h and -V (which may be
+// grouped, -hV), and `--` after which nothing counts as an option. Every
+// option is given at most once; --help and --version win over the rest
+// once everything parses. The program takes no operands.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The one line shown with a command-line error.
+// The synopsis, on one line.
 std::string UsageLine();
+// What follows a command-line error, on the line after it.
+inline constexpr std::string_view kTryHelp = "Try 'ripple --help'.";
 // What --help prints; it names the displays this program was built with.
 std::string HelpText();
 

@@ -9,7 +9,9 @@
 #include <variant>
 
 #include "app/displays.h"
+#include "app/notices.h"
 #include "app/script_keys.h"
+#include "app/version_text.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "input/column_pace.h"
@@ -51,14 +53,20 @@ DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
   return request;
 }
 
+// A display that opened, and which one of the table it is.
+struct OpenedDisplay {
+  std::unique_ptr<Display> display;
+  const DisplayKind* kind = nullptr;
+};
+
 // For --display=auto, the first display of the table that opens; the
 // report names what each of them lacked.
-Result<std::unique_ptr<Display>> OpenFirstAutomatic(const DisplayRequest& request) {
+Result<OpenedDisplay> OpenFirstAutomatic(const DisplayRequest& request) {
   std::string lacking;
   for (const DisplayKind* kind : BuiltDisplays()) {
     if (!kind->automatic) continue;
     auto display = kind->open(request);
-    if (display) return display;
+    if (display) return OpenedDisplay{std::move(*display), kind};
     if (!lacking.empty()) lacking += " and ";
     lacking += std::string(kind->absent) + " (" + display.failure().message + ")";
   }
@@ -70,9 +78,9 @@ Result<std::unique_ptr<Display>> OpenFirstAutomatic(const DisplayRequest& reques
 // opens: with --keys the display they type into, else the first of the
 // table that opens (a window when a graphical display answers, else the
 // terminal the program runs in).
-std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandLine& options,
-                                                                  KeyScriptReader* script,
-                                                                  bool input_redirected) {
+std::variant<OpenedDisplay, Refusal> OpenChosenDisplay(const CommandLine& options,
+                                                       KeyScriptReader* script,
+                                                       bool input_redirected) {
   const DisplayKind* kind = options.display == kAutoDisplay
                                 ? (script != nullptr ? &TypedKeysDisplay() : nullptr)
                                 : FindDisplay(options.display);
@@ -91,7 +99,7 @@ std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandL
   if (!display) {
     return Refusal{kExitFailure, std::string(kind->cannot_open) + ": " + display.failure().message};
   }
-  return std::move(*display);
+  return OpenedDisplay{std::move(*display), kind};
 }
 
 // Everything from the checks to the end of the run; the display is closed
@@ -123,7 +131,12 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     Report(errors, refusal->report);
     return RunOutcome{refusal->exit_status, {}, 0};
   }
-  Display& display = *std::get<std::unique_ptr<Display>>(chosen);
+  const OpenedDisplay& opened = std::get<OpenedDisplay>(chosen);
+  Display& display = *opened.display;
+  for (const std::string& notice : StartNotices(RunSetting{
+           opened.kind->name, !opened.kind->typed_keys, input_redirected, output_redirected})) {
+    std::fprintf(errors, "%s\n", notice.c_str());
+  }
 
   DescriptorInput input(STDIN_FILENO);
   DescriptorOutput output(STDOUT_FILENO);
@@ -137,7 +150,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
                                                 options.frame_ms.value_or(kDefaultFrameMs)));
   }
 
-  ProcessSettings settings;
+  ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
   SignalWatchingKeys keys(display.keys());
   SleepingWait sleeping;
@@ -173,8 +186,9 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.ok()) {
-    // One line: what is wrong, then how to call the program.
-    std::fprintf(stderr, "ripple: %s; %s\n", parsed.error.c_str(), UsageLine().c_str());
+    // One line saying what is wrong, and where to read how it is right.
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.error.c_str(),
+                 static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
   switch (parsed.options.action) {
@@ -182,10 +196,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
       std::fputs(HelpText().c_str(), stdout);
       return 0;
     case CommandAction::kVersion:
-      // The arithmetic decides the last places of the field's values, so a
-      // bug report should say which one drew the pictures.
-      std::printf("ripple %.*s (%s)\n", static_cast<int>(version.size()), version.data(),
-                  NumericsName());
+      std::fputs(VersionText(version).c_str(), stdout);
       return 0;
     case CommandAction::kRun:
       break;

@@ -73,6 +73,9 @@ struct DisplayKind {
   // does not open without either.
   bool typed_keys = false;
   Result<std::unique_ptr<Display>> (*open)(const DisplayRequest& request) = nullptr;
+  // The library the display runs with and its version, as --version says
+  // it ("SDL 2.26.5"); null for a display that needs none.
+  std::string (*library_version)() = nullptr;
 };
 
 }  // namespace ripple

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "app/displays.h"
+#include "app/version_text.h"
+#include "services/numeric.h"
 
 namespace ripple {
 namespace {
@@ -80,6 +83,46 @@ TEST(ParseCommandLine, NamesEachDisplayAndTheScaleRange) {
   EXPECT_EQ(Parse({"--keys="}).options.key_script, "");
 }
 
+TEST(ParseCommandLine, TakesGnuFormsAsTheirNameValueForms) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string_view> same_as;
+  };
+  const Case cases[] = {
+      {{"--scale", "2"}, {"--scale=2"}},
+      {{"--display", "headless", "--keys", "A <Esc>"}, {"--display=headless", "--keys=A <Esc>"}},
+      {{"--record", "out dir"}, {"--record=out dir"}},
+      // The next argument is the value whatever it looks like, as getopt has it.
+      {{"--keys", "-h"}, {"--keys=-h"}},
+      {{"--record", "--"}, {"--record=--"}},
+      // A value keeps any '=' after the first.
+      {{"--keys=a=b"}, {"--keys", "a=b"}},
+      {{"-h"}, {"--help"}},
+      {{"-V"}, {"--version"}},
+      {{"-hV"}, {"--help"}},
+      {{"-V", "--scale", "3"}, {"--scale=3", "--version"}},
+      {{"--fullscreen", "--"}, {"--fullscreen"}},
+      {{"--"}, {}},
+      {{"-h", "--help"}, {"--help"}},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = Parse(c.arguments);
+    const ParsedCommandLine expected = Parse(c.same_as);
+    ASSERT_TRUE(parsed.ok()) << c.arguments.front() << ": " << parsed.error;
+    ASSERT_TRUE(expected.ok()) << expected.error;
+    const CommandLine& got = parsed.options;
+    const CommandLine& want = expected.options;
+    EXPECT_EQ(got.action, want.action) << c.arguments.front();
+    EXPECT_EQ(got.display, want.display) << c.arguments.front();
+    EXPECT_EQ(got.scale, want.scale) << c.arguments.front();
+    EXPECT_EQ(got.fullscreen, want.fullscreen) << c.arguments.front();
+    EXPECT_EQ(got.record_folder, want.record_folder) << c.arguments.front();
+    EXPECT_EQ(got.key_script, want.key_script) << c.arguments.front();
+  }
+  EXPECT_EQ(Parse({"--scale", "2"}).options.scale, 2);
+  EXPECT_EQ(Parse({"--keys", "-h"}).options.action, CommandAction::kRun);
+}
+
 TEST(ParseCommandLine, HelpWinsOverVersionAndBothOverRunning) {
   EXPECT_EQ(Parse({"--help"}).options.action, CommandAction::kHelp);
   EXPECT_EQ(Parse({"--version"}).options.action, CommandAction::kVersion);
@@ -91,8 +134,21 @@ TEST(ParseCommandLine, HelpWinsOverVersionAndBothOverRunning) {
 TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
   const std::pair<std::vector<std::string_view>, const char*> cases[] = {
       {{"--bogus"}, "unknown option \"--bogus\""},
-      {{"-h"}, "unexpected argument \"-h\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"-hx"}, "unknown option \"-x\""},
+      {{"-help"}, "unknown option \"-e\""},
+      {{"-"}, "unexpected argument \"-\""},
       {{"image"}, "unexpected argument \"image\""},
+      // After -- nothing is an option, and the program takes no operands.
+      {{"--", "--help"}, "unexpected argument \"--help\""},
+      {{"--", "--"}, "unexpected argument \"--\""},
+      {{"--scale"}, "--scale needs a value, as in --scale=..."},
+      {{"--scale", "two"}, "not \"two\""},
+      {{"--record", ""}, "--record needs a folder"},
+      {{"--keys", "A", "--keys", "B"}, "--keys is given twice"},
+      {{"--scale", "2", "--scale=2"}, "--scale is given twice"},
+      {{"--fullscreen", "--fullscreen"}, "--fullscreen is given twice"},
+      {{"--version=1"}, "--version takes no value"},
       {{"--display"}, "--display needs a value"},
       {{"--display=terminals"}, "not \"terminals\""},
       {{"--display="}, "not \"\""},
@@ -137,6 +193,8 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
   for (const auto& [arguments, reason] : cases) {
     const ParsedCommandLine parsed = Parse(arguments);
     EXPECT_FALSE(parsed.ok()) << arguments.front();
+    // One line, which the launch follows with the pointer to --help.
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     EXPECT_NE(parsed.error.find(reason), std::string::npos)
         << arguments.front() << ": " << parsed.error;
     EXPECT_EQ(parsed.options.action, CommandAction::kRun) << arguments.front();
@@ -160,7 +218,7 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
   }
   for (const char* option : {"--display=auto", "--display=headless", "--scale=N", "--fullscreen",
                              "--record=DIR", "--record=FILE.gif", "--frame-ms=N", "--keys=SCRIPT",
-                             "--keys-file=FILE", "--pace=N", "--help", "--version"}) {
+                             "--keys-file=FILE", "--pace=N", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every display built, and only those.
@@ -169,6 +227,54 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
     EXPECT_EQ(listed, FindDisplay(name) != nullptr) << name;
   }
   EXPECT_EQ(usage.find('\n'), std::string::npos);
+}
+
+TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
+  const std::string help = HelpText();
+  EXPECT_NE(help.find("--keys and --keys-file imply --display=headless"), std::string::npos)
+      << help;
+  if (FindDisplay("window") != nullptr) {
+    EXPECT_NE(help.find("--scale and --fullscreen are for the window: the other displays "
+                        "ignore them"),
+              std::string::npos)
+        << help;
+  } else {
+    EXPECT_NE(help.find("which this build does not have"), std::string::npos) << help;
+  }
+  EXPECT_NE(help.find("(--scale 2)"), std::string::npos) << help;
+  // Every line fits an 80-column terminal, the synopsis excepted.
+  std::size_t at = help.find('\n') + 1;
+  while (at < help.size()) {
+    const std::size_t end = help.find('\n', at);
+    EXPECT_LE(end - at, 80u) << help.substr(at, end - at);
+    at = end + 1;
+  }
+}
+
+TEST(VersionText, NamesTheVersionTheArithmeticAndEachLibraryWithItsVersion) {
+  const std::string text = VersionText("9.8.7");
+  const std::string first_lines = "ripple 9.8.7\narithmetic: " + std::string(NumericsName()) + "\n";
+  EXPECT_EQ(text.rfind(first_lines, 0), 0u) << text;
+  EXPECT_TRUE(std::string_view(NumericsName()) == "x87 extended" ||
+              std::string_view(NumericsName()) == "portable double")
+      << NumericsName();
+  std::vector<std::string> libraries = {"libpng "};
+  if (FindDisplay("window") != nullptr) libraries.push_back("SDL ");
+  if (FindDisplay("terminal") != nullptr) libraries.push_back("libchafa ");
+  for (const std::string& library : libraries) {
+    const std::size_t at = text.find("\n" + library);
+    ASSERT_NE(at, std::string::npos) << library << " missing from " << text;
+    // A version is digits and dots: 2.26.5.
+    const std::string version = text.substr(at + 1 + library.size(), 5);
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version[0])) && version[1] == '.')
+        << library << version;
+  }
+  if (FindDisplay("window") == nullptr) {
+    EXPECT_EQ(text.find("SDL"), std::string::npos);
+  }
+  if (FindDisplay("terminal") == nullptr) {
+    EXPECT_EQ(text.find("chafa"), std::string::npos);
+  }
 }
 
 }  // namespace

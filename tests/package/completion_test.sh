@@ -51,7 +51,7 @@ expect() {
 }
 
 # Every option of --help, in the form it is typed: valued ones end in '='.
-mapfile -t options < <("$ripple" --help | sed -n 's/^  \(--[a-z-]*\)\(=\{0,1\}\).*/\1\2/p' | sort -u)
+mapfile -t options < <("$ripple" --help | sed -n 's/^  \(-[a-zA-Z], \)\{0,1\}\(--[a-z-]*\)\(=\{0,1\}\).*/\2\3/p' | sort -u)
 [ ${#options[@]} -ge 5 ] || fail "--help names only ${#options[@]} options"
 expect "ripple " "${options[@]}"
 expect "ripple --disp" --display=

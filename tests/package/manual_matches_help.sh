@@ -1,7 +1,7 @@
 #!/bin/sh
-# The manual page and --help name the same options, each in the same form
-# (--display=auto, --scale=N, --fullscreen): an option added to one must be
-# added to the other. The manual is compared as a reader sees it, rendered.
+# The manual page and --help name the same options, each in the same forms
+# (--display=auto, --scale=N, --fullscreen, -h and --help): an option added
+# to one must be added to the other. The manual is compared as a reader sees it, rendered.
 #
 #   manual_matches_help.sh RIPPLE PAGE.1
 set -u
@@ -15,18 +15,24 @@ command -v groff >/dev/null 2>&1 || {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# --help: each option line starts with two blanks and the option.
+# The forms of an option's tag, one a line: "-h, --help" is -h and --help.
+forms() {
+  sed 's/  .*//' | tr ',' '\n' | sed 's/^ *//; /^$/d'
+}
+
+# --help: each option line starts with two blanks and the option's forms,
+# separated from what it does by two blanks or more.
 "$ripple" --help >"$work/help" || {
   echo "FAIL: ripple --help: status $?"
   exit 1
 }
-sed -n 's/^  \(--[^ ]*\).*/\1/p' "$work/help" | sort -u >"$work/from-help"
+sed -n 's/^  \(-.*\)/\1/p' "$work/help" | forms | sort -u >"$work/from-help"
 
 # The manual: the tags of the OPTIONS section, at the section's indent,
 # rendered without bold or underline.
 groff -man -Tascii -P-cbou "$page" 2>/dev/null |
   awk '/^[A-Z]/ { in_options = ($0 == "OPTIONS"); next }
-       in_options && /^       --/ { print $1 }' | sort -u >"$work/from-manual"
+       in_options && /^       -/ { sub(/^       /, ""); print }' | forms | sort -u >"$work/from-manual"
 
 [ -s "$work/from-help" ] || {
   echo "FAIL: no options found in --help"

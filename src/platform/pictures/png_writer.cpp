@@ -81,4 +81,13 @@ Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) 
   return file.Commit();
 }
 
+std::string PngLibraryVersion() {
+  // The library loaded may be newer than the headers the program was built
+  // with; both are worth knowing when they differ.
+  const std::string loaded = png_get_libpng_ver(nullptr);
+  std::string text = "libpng " + loaded;
+  if (loaded != PNG_LIBPNG_VER_STRING) text += " (built with " PNG_LIBPNG_VER_STRING ")";
+  return text;
+}
+
 }  // namespace ripple

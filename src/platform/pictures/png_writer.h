@@ -16,4 +16,8 @@ struct ScreenState;
 // cannot be written, the path is left as it was.
 Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path);
 
+// "libpng 1.6.39": the library the pictures are written with, as loaded,
+// and the version built against when that differs.
+std::string PngLibraryVersion();
+
 }  // namespace ripple

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
+#include <string_view>
 
 #include "services/system_settings.h"
 
@@ -8,8 +10,11 @@ namespace ripple {
 
 // The break key, as the program sees it on this system: the interrupt
 // signal. While the program runs Ctrl+C is an ordinary key (character 3),
-// so the signal is ignored; Restore puts back whatever disposition it had,
-// and the destructor does so too when the program leaves some other way.
+// so the signal does nothing to the run; the first one of the run puts the
+// notice given on standard error, so that the user who pressed Ctrl+C in
+// the shell learns how the program does end. Restore puts back whatever
+// disposition it had, and the destructor does so too when the program
+// leaves some other way.
 //
 // Broken pipes are ignored for the whole life of the process: a reader of
 // standard output that goes away must not end the program, and neither may
@@ -19,7 +24,10 @@ namespace ripple {
 // one, instead of the process being killed half-way through a picture.
 class ProcessSettings : public SystemSettings {
  public:
-  ProcessSettings();
+  // The notice is one line without its line end; empty for none, and
+  // at most kLongestNotice bytes.
+  explicit ProcessSettings(std::string_view interrupt_notice = {});
+  static constexpr std::size_t kLongestNotice = 200;
   ~ProcessSettings() override { Restore(); }
   ProcessSettings(const ProcessSettings&) = delete;
   ProcessSettings& operator=(const ProcessSettings&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_display.h"
 
+#include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_title.h"
 
 extern char** environ;
 
@@ -144,6 +146,9 @@ void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline
 }
 
 void TerminalDisplay::ImageEnded(const ScreenState& screen) {
+  if (const auto title = image_title_.ImageEnded(); title && session_) {
+    session_->Write(TitleSequence(*title));
+  }
   Show(screen);
 }
 
@@ -227,6 +232,14 @@ Result<std::unique_ptr<Display>> OpenTerminal(const DisplayRequest&) {
   return std::unique_ptr<Display>(std::move(*terminal));
 }
 
+// This libchafa has no call that gives its version at run time, so the
+// version is the one of the headers it was built with.
+std::string ChafaVersion() {
+  return "libchafa " + std::to_string(CHAFA_MAJOR_VERSION) + "." +
+         std::to_string(CHAFA_MINOR_VERSION) + "." + std::to_string(CHAFA_MICRO_VERSION) +
+         " (as built; it does not tell its version at run time)";
+}
+
 }  // namespace
 
 const DisplayKind kTerminalDisplay{
@@ -241,6 +254,7 @@ const DisplayKind kTerminalDisplay{
     .auto_help = "the terminal",
     .typed_keys = false,
     .open = OpenTerminal,
+    .library_version = ChafaVersion,
 };
 
 }  // namespace ripple

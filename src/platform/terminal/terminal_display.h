@@ -7,6 +7,7 @@
 
 #include "input/column_pace.h"
 #include "platform/display.h"
+#include "platform/image_title.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_layout.h"
 #include "services/keyboard.h"
@@ -74,6 +75,7 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   bool input_ended_ = false;
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;
+  ImageTitle image_title_;
   std::optional<Failure> failure_;  // why the terminal could not be taken over
   bool behind_ = false;             // columns drawn since the picture was last shown
 };

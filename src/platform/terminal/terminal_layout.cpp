@@ -58,8 +58,9 @@ int FollowIntervalMs(PictureMode mode) {
   return ShowsPixels(mode) ? 100 : 33;
 }
 
-PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size) {
+PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size, int caption_lines) {
   PictureLayout layout;
+  layout.too_small = size.columns < kSmallestTerminalColumns || size.rows < kSmallestTerminalRows;
   const bool cells_known = size.width_px >= size.columns && size.height_px >= size.rows &&
                            size.columns > 0 && size.rows > 0;
   layout.cell_width_px = cells_known ? size.width_px / size.columns : kAssumedCellWidthPx;
@@ -75,17 +76,24 @@ PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size) {
             cells.rows * layout.cell_height_px >= kScreenHeight;
   }
   if (!whole) {
-    cells = Fit(kScreenWidth, kPictureRowsAboveCaptions, size.columns, size.rows - kCaptionRowCount,
+    cells = Fit(kScreenWidth, kPictureRowsAboveCaptions, size.columns, size.rows - caption_lines,
                 layout.cell_width_px, layout.cell_height_px);
   }
   layout.columns = cells.columns;
   layout.rows = cells.rows;
   layout.surface_rows = whole ? kScreenHeight : kPictureRowsAboveCaptions;
   layout.caption_text = !whole;
-  const int shown_rows = layout.rows + (whole ? 0 : kCaptionRowCount);
+  layout.caption_rows = whole ? 0 : caption_lines;
+  const int shown_rows = layout.rows + layout.caption_rows;
   layout.left = std::max(0, (size.columns - layout.columns) / 2);
   layout.top = std::max(0, (size.rows - shown_rows) / 2);
   return layout;
+}
+
+std::string TooSmallLine(const TerminalSize& size) {
+  return "ripple needs a terminal of " + std::to_string(kSmallestTerminalColumns) + "\u00d7" +
+         std::to_string(kSmallestTerminalRows) + " or more; this one is " +
+         std::to_string(size.columns) + "\u00d7" + std::to_string(size.rows);
 }
 
 }  // namespace ripple

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "display/captions.h"
+
 namespace ripple {
 
 // How a terminal shows the picture, best first: true pixels through one
@@ -44,7 +48,8 @@ struct TerminalSize {
 // Where the picture goes, in cells counted from 0 at the top left. When the
 // terminal cannot show 8x16 glyphs at their size, the caption rows (the
 // bottom 48 pixel rows) are left out of the picture and drawn as text in
-// the three rows under it.
+// the rows under it, as many as the captions take wrapped to the
+// terminal's width.
 struct PictureLayout {
   int left = 0;
   int top = 0;
@@ -52,13 +57,26 @@ struct PictureLayout {
   int rows = 0;          // rows of the picture, without the caption text
   int surface_rows = 0;  // pixel rows of the surface shown as picture
   bool caption_text = false;
+  int caption_rows = 0;  // terminal rows of caption text under the picture
+  // Below the smallest terminal the picture is not drawn at all, and a
+  // line says how large the terminal must be.
+  bool too_small = false;
   int cell_width_px = 0;  // as assumed for the image protocols
   int cell_height_px = 0;
   friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
+// The smallest terminal the picture and its wrapped captions fit in.
+inline constexpr int kSmallestTerminalColumns = 20;
+inline constexpr int kSmallestTerminalRows = 8;
+
 // Fits the picture into the terminal, keeping its aspect on cells of the
-// terminal's shape (twice as tall as wide when it does not tell), centred.
-PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size);
+// terminal's shape (twice as tall as wide when it does not tell), centred,
+// with `caption_lines` rows under it where the captions are text.
+PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size,
+                            int caption_lines = kCaptionRowCount);
+
+// The line shown instead of the picture in a terminal that is too small.
+std::string TooSmallLine(const TerminalSize& size);
 
 }  // namespace ripple

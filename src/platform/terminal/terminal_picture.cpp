@@ -2,6 +2,7 @@
 
 #include <chafa.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/terminal/terminal_captions.h"
@@ -12,7 +13,6 @@ namespace ripple {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
-constexpr int kCaptionTopPx = (kFirstCaptionRow - 1) * kCellHeight;
 // Glyph pixels take the text colour, every other pixel of the cell colour 0.
 constexpr std::uint8_t kTextColour = 15;
 constexpr std::uint8_t kGlyphBackgroundColour = 0;
@@ -172,10 +172,7 @@ void TerminalPicture::PrepareCanvases(const PictureLayout& layout) {
   chafa_->picture = chafa_->NewCanvas(
       layout.columns, layout.rows, ShowsPixels(mode_) ? CHAFA_CANVAS_MODE_TRUECOLOR : symbol_mode,
       PixelModeOf(mode_), layout);
-  if (layout.caption_text) {
-    chafa_->captions = chafa_->NewCanvas(layout.columns, kCaptionRowCount, symbol_mode,
-                                         CHAFA_PIXEL_MODE_SYMBOLS, layout);
-  }
+  caption_columns_ = caption_rows_ = 0;
 }
 
 void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int rows) {
@@ -190,38 +187,25 @@ void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int r
   }
 }
 
-void TerminalPicture::BlankPrintedCells(const ScreenState& screen, Rgb8 paper) {
-  // The glyphs scaled to the picture's cells would only be specks beside
-  // the characters drawn as text; their cells keep the glyphs' paper.
-  for (int row = 0; row < kCaptionRowCount; ++row) {
-    const auto characters = RowCharacters(screen, kFirstCaptionRow + row);
-    for (int column = 0; column < kTextColumns; ++column) {
-      if (characters[static_cast<std::size_t>(column)] == 0) continue;
-      for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
-        const std::size_t first =
-            (static_cast<std::size_t>(y) * kScreenWidth + column * kCellWidth) * kBytesPerPixel;
-        for (std::size_t at = first; at < first + kCellWidth * kBytesPerPixel;
-             at += kBytesPerPixel) {
-          rgb_[at] = paper.red;
-          rgb_[at + 1] = paper.green;
-          rgb_[at + 2] = paper.blue;
-        }
-      }
-    }
-  }
-}
-
 std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSize& size) {
-  const PictureLayout layout = LayOutPicture(mode_, size);
+  // The captions wrapped to the terminal's width decide how many rows they
+  // take under the picture.
+  const std::vector<std::u32string> lines = WrapCaptions(screen, size.columns);
+  const PictureLayout layout = LayOutPicture(mode_, size, static_cast<int>(lines.size()));
   std::string out;
   if (!last_layout_ || *last_layout_ != layout) {
-    PrepareCanvases(layout);
+    if (!layout.too_small) PrepareCanvases(layout);
     out += "\x1b[0m\x1b[2J";
     last_layout_ = layout;
   }
+  if (layout.too_small) {
+    // The terminal wraps the line where it is narrower still.
+    out += MoveTo(0, 0) + TooSmallLine(size);
+    return out;
+  }
   FillPixels(screen, 0, layout.surface_rows);
   AppendPicture(layout, out);
-  if (layout.caption_text) AppendCaptions(screen, layout, out);
+  if (layout.caption_text && !lines.empty()) AppendCaptions(screen, layout, size, lines, out);
   out += "\x1b[0m";
   return out;
 }
@@ -242,26 +226,53 @@ void TerminalPicture::AppendPicture(const PictureLayout& layout, std::string& ou
 }
 
 void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLayout& layout,
-                                     std::string& out) {
-  FillPixels(screen, kCaptionTopPx, kScreenHeight - kCaptionTopPx);
+                                     const TerminalSize& size,
+                                     const std::vector<std::u32string>& lines, std::string& out) {
+  // The box is as wide as the longest line and a blank on either side
+  // where there is room, so no text runs past it; it starts under the
+  // picture's left edge, or further left where the terminal ends first.
+  std::size_t longest = 0;
+  for (const std::u32string& line : lines) longest = std::max(longest, line.size());
+  const int text_columns = static_cast<int>(longest);
+  const int margin = text_columns + 2 <= size.columns ? 1 : 0;
+  const int box_columns = text_columns + 2 * margin;
+  const int left = std::max(0, std::min(layout.left, size.columns - box_columns));
+  const int columns = std::max(layout.left + layout.columns, left + box_columns) - left;
+  const int rows = static_cast<int>(lines.size());
+  if (chafa_->captions == nullptr || caption_columns_ != columns || caption_rows_ != rows) {
+    if (chafa_->captions != nullptr) chafa_canvas_unref(chafa_->captions);
+    chafa_->captions = chafa_->NewCanvas(columns, rows, SymbolCanvasMode(mode_, chafa_->abilities),
+                                         CHAFA_PIXEL_MODE_SYMBOLS, layout);
+    caption_columns_ = columns;
+    caption_rows_ = rows;
+  }
+  // The glyphs' colours (15 on 0) in the box, and beside it the colour the
+  // screen has at the bottom right of the caption band.
   const std::array<Rgb8, 16> shown = ShownPalette(screen);
-  BlankPrintedCells(screen, shown[kGlyphBackgroundColour]);
-  chafa_canvas_draw_all_pixels(chafa_->captions, CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth,
-                               kScreenHeight - kCaptionTopPx, kScreenWidth * kBytesPerPixel);
-  // The characters stand one to a cell from the left edge of the picture,
-  // at the size the terminal's font gives them, as far as the picture goes.
   const gint ink = PackedRgb(shown[kTextColour]);
   const gint paper = PackedRgb(shown[kGlyphBackgroundColour]);
-  for (int row = 0; row < kCaptionRowCount; ++row) {
-    const auto characters = RowCharacters(screen, kFirstCaptionRow + row);
-    for (int column = 0; column < layout.columns && column < kTextColumns; ++column) {
-      const char32_t c = characters[static_cast<std::size_t>(column)];
-      if (c == 0) continue;
+  const gint beside = PackedRgb(shown[screen.surface.back() & 0x0F]);
+  // Every cell is set below, but chafa prints only a canvas that has been
+  // drawn: one pixel of the paper does.
+  const std::uint8_t paper_pixel[kBytesPerPixel] = {shown[kGlyphBackgroundColour].red,
+                                                    shown[kGlyphBackgroundColour].green,
+                                                    shown[kGlyphBackgroundColour].blue};
+  chafa_canvas_draw_all_pixels(chafa_->captions, CHAFA_PIXEL_RGB8, paper_pixel, 1, 1,
+                               kBytesPerPixel);
+  for (int row = 0; row < rows; ++row) {
+    const std::u32string& line = lines[static_cast<std::size_t>(row)];
+    for (int column = 0; column < columns; ++column) {
+      // The canvas starts with the box.
+      const int at = column - margin;
+      const bool boxed = column < box_columns;
+      const char32_t c = boxed && at >= 0 && at < static_cast<int>(line.size())
+                             ? line[static_cast<std::size_t>(at)]
+                             : U' ';
       chafa_canvas_set_char_at(chafa_->captions, column, row, c);
-      chafa_canvas_set_colors_at(chafa_->captions, column, row, ink, paper);
+      chafa_canvas_set_colors_at(chafa_->captions, column, row, ink, boxed ? paper : beside);
     }
   }
-  AppendLines(chafa_->Print(chafa_->captions), layout.top + layout.rows, layout.left, out);
+  AppendLines(chafa_->Print(chafa_->captions), layout.top + layout.rows, left, out);
 }
 
 }  // namespace ripple

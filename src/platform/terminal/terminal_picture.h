@@ -19,7 +19,8 @@ TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& enviro
 // Draws the screen as shown into a text terminal with libchafa: the
 // surface's colours through the palette registers and the DAC, fitted to
 // the terminal, and where the glyphs would be too small, the caption rows
-// as terminal text under the picture in the colours the glyphs have.
+// as terminal text under the picture, wrapped to the terminal's width, in
+// a box of the colours the glyphs have.
 class TerminalPicture {
  public:
   TerminalPicture(const std::vector<std::string>& environment, PictureMode mode);
@@ -42,13 +43,16 @@ class TerminalPicture {
   struct Chafa;
   void PrepareCanvases(const PictureLayout& layout);
   void FillPixels(const ScreenState& screen, int first_row, int rows);
-  void BlankPrintedCells(const ScreenState& screen, Rgb8 paper);
   void AppendPicture(const PictureLayout& layout, std::string& out);
-  void AppendCaptions(const ScreenState& screen, const PictureLayout& layout, std::string& out);
+  void AppendCaptions(const ScreenState& screen, const PictureLayout& layout,
+                      const TerminalSize& size, const std::vector<std::u32string>& lines,
+                      std::string& out);
 
   PictureMode mode_;
   std::unique_ptr<Chafa> chafa_;
   std::optional<PictureLayout> last_layout_;
+  int caption_columns_ = 0;  // the size of the captions' canvas
+  int caption_rows_ = 0;
   std::vector<std::uint8_t> rgb_;
 };
 

@@ -44,7 +44,7 @@ stack_t previous_handler_stack;
 
 // CAN ends an escape sequence the interrupted program was in the middle of
 // writing, so that the terminal reads what follows as a fresh sequence.
-constexpr char kCancelThenLeave[] = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kCancelThenLeave[] = "\x18\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
 
 void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {

@@ -44,10 +44,12 @@ class TerminalSession {
   // False once the terminal has gone away.
   bool Write(std::string_view bytes);
 
-  // The bytes that give the screen back: colours reset, cursor shown, main
-  // screen.
-  static constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
-  static constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+  // The bytes that give the screen back: colours reset, the alternate
+  // screen cleared (a terminal that grew meanwhile may copy some of its
+  // lines onto the main screen, as tmux does), cursor shown, main screen,
+  // the title saved at the start put back (terminal_title.h).
+  static constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
+  static constexpr std::string_view kEnterSequence = "\x1b[22;2t\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 
  private:
   TerminalSession(int output_fd, int wake_read_fd)

@@ -8,6 +8,7 @@
 
 #include "platform/pictures/screenshot.h"
 #include "platform/window/picture_fit.h"
+#include "platform/window/window_icon.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -17,8 +18,11 @@ namespace {
 constexpr const char* kTitle = "ripple";
 constexpr std::uint32_t kWaitSliceMs = 500;
 constexpr std::uint64_t kTitleNoteMs = 3000;
-constexpr int kSmallestWindowWidth = 320;
-constexpr int kSmallestWindowHeight = 240;
+// Below 640x480 a sampled picture loses whole rows and columns: "16" reads
+// "15" and the trace breaks into dashes. The window does not shrink that
+// far; a drawable smaller still (a tiny fullscreen display) is filtered.
+constexpr int kSmallestWindowWidth = kScreenWidth;
+constexpr int kSmallestWindowHeight = kScreenHeight;
 
 std::uint32_t Argb(Rgb8 c) {
   return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
@@ -50,6 +54,18 @@ bool WaylandReachable() {
   return IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR");
 }
 
+// Names the display that did not answer, as the user gave it: SDL only
+// says "x11 not available".
+std::string DisplayNotReached(std::string_view driver, const std::string& sdl_error) {
+  const char* variable = driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
+  const char* value = std::getenv(variable);
+  std::string reason = driver == "x11" ? "no X server answers at DISPLAY="
+                                       : "no Wayland compositor answers at WAYLAND_DISPLAY=";
+  reason += value != nullptr && *value != '\0' ? value : "(unset)";
+  if (!sdl_error.empty()) reason += " (" + sdl_error + ")";
+  return reason;
+}
+
 // The first of SDL's drivers, in SDL's order, that reaches a real display;
 // or the one SDL_VIDEODRIVER names.
 Result<void> InitVideo() {
@@ -75,7 +91,7 @@ Result<void> InitVideo() {
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
     return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
   }
-  return Failure{wanted_error.empty() ? "no video driver reaches the display" : wanted_error};
+  return Failure{DisplayNotReached(wanted, wanted_error)};
 }
 
 }  // namespace
@@ -114,6 +130,7 @@ bool SdlWindow::OpenGraphicsMode() {
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
+  ShowIcon(window_);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
@@ -160,6 +177,9 @@ void SdlWindow::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
 }
 
 void SdlWindow::ImageEnded(const ScreenState& screen) {
+  // A note in the title stays until its time is up; the image's title
+  // comes back then.
+  if (image_title_.ImageEnded() && title_reset_ms_ == 0) ShowTitle({});
   Present(screen);
 }
 
@@ -189,6 +209,8 @@ void SdlWindow::Present(const ScreenState& screen) {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect fit = FitPicture(width, height);
   const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetTextureScaleMode(texture_,
+                          fit.width < kScreenWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
@@ -283,7 +305,8 @@ void SdlWindow::SaveScreenshot() {
 
 void SdlWindow::ShowTitle(const std::string& note) {
   if (window_ == nullptr) return;
-  const std::string title = note.empty() ? kTitle : std::string(kTitle) + " \xE2\x80\x94 " + note;
+  const std::string title =
+      note.empty() ? image_title_.Text() : std::string(kTitle) + " \xE2\x80\x94 " + note;
   SDL_SetWindowTitle(window_, title.c_str());
   title_reset_ms_ = note.empty() ? 0 : SDL_GetTicks64() + kTitleNoteMs;
 }
@@ -300,6 +323,19 @@ Result<std::unique_ptr<Display>> OpenWindow(const DisplayRequest& request) {
   return std::unique_ptr<Display>(std::move(*window));
 }
 
+std::string SdlVersion() {
+  SDL_version loaded{};
+  SDL_GetVersion(&loaded);
+  SDL_version built{};
+  SDL_VERSION(&built);
+  const auto text = [](const SDL_version& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  };
+  std::string version = "SDL " + text(loaded);
+  if (text(loaded) != text(built)) version += " (built with " + text(built) + ")";
+  return version;
+}
+
 }  // namespace
 
 const DisplayKind kWindowDisplay{
@@ -311,6 +347,7 @@ const DisplayKind kWindowDisplay{
     .auto_help = "a window when a graphical display opens",
     .typed_keys = false,
     .open = OpenWindow,
+    .library_version = SdlVersion,
 };
 
 }  // namespace ripple

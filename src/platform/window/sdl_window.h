@@ -11,6 +11,7 @@
 
 #include "input/column_pace.h"
 #include "platform/display.h"
+#include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
@@ -87,6 +88,7 @@ class SdlWindow : public Display, public KeySource, public Presenter, public Col
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
+  ImageTitle image_title_;
   KeyBuffer buffer_;
   SdlKeyMap key_map_;
   bool closed_ = false;

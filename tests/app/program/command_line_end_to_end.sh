@@ -43,23 +43,59 @@ expect_in() {  # FILE TEXT WHAT
   grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $(basename "$1"): $(cat "$1")"
 }
 
-# A command line that is wrong: a usage line, status 2, nothing drawn.
-for bad in --bogus -x image --scale=0 --scale=two --display=somewhere --fullscreen=1 \
-  --record= "--keys=A --display=window" "--keys=A --display=terminal"; do
+# A command line that is wrong: one line naming the problem, then the
+# pointer to --help; status 2, nothing drawn.
+for bad in --bogus -x image --scale=0 --scale=two "--scale two" --display=somewhere \
+  --fullscreen=1 --record= "--keys=A --display=window" "--keys=A --display=terminal" \
+  "-- --help" --scale; do
   # shellcheck disable=SC2086
-  run "refuses $bad" 2 $bad --record="$work" && {
-    expect_in "$work/err" "usage: ripple [--display=$display_names]" "$bad"
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$bad: more than one line: $(cat "$work/err")"
+  run "refuses $bad" 2 --record="$work" $bad && {
+    [ "$(sed -n 1p "$work/err" | cut -c 1-8)" = "ripple: " ] ||
+      fail "$bad: the first line does not start with ripple: $(cat "$work/err")"
+    [ "$(sed -n 2p "$work/err")" = "Try 'ripple --help'." ] ||
+      fail "$bad: the second line is not the pointer to --help: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 2 ] || fail "$bad: not two lines: $(cat "$work/err")"
+    grep -q "usage:" "$work/err" && fail "$bad: the usage is glued on: $(cat "$work/err")"
     [ -s "$work/out" ] && fail "$bad printed on stdout"
     [ -e "$work/0000.png" ] && fail "$bad drew something"
   }
 done
+run "-x names -x" 2 -x && expect_in "$work/err" 'unknown option "-x"' "-x"
 
 run "--help" 0 --help && expect_in "$work/out" "--keys=SCRIPT" "--help"
-# --version names the arithmetic the build was configured with.
-run "--version" 0 --version &&
-  expect_in "$work/out" "ripple " "--version" &&
-  expect_in "$work/out" "(${RIPPLE_EXPECTED_ARITHMETIC:-?})" "--version"
+cp "$work/out" "$work/help"
+run "-h" 0 -h && { cmp -s "$work/out" "$work/help" || fail "-h is not --help"; }
+expect_in "$work/help" "usage: ripple [--display=$display_names]" "--help"
+expect_in "$work/help" "--keys and --keys-file imply --display=headless" "--help"
+run "--version" 0 --version && {
+  expect_in "$work/out" "ripple " "--version"
+  # The arithmetic the build was configured with.
+  expect_in "$work/out" "arithmetic: ${RIPPLE_EXPECTED_ARITHMETIC:-?}" "--version"
+  expect_in "$work/out" "libpng 1." "--version"
+  if built window; then expect_in "$work/out" "SDL 2." "--version"; fi
+  if built terminal; then expect_in "$work/out" "libchafa " "--version"; fi
+}
+cp "$work/out" "$work/version"
+run "-V" 0 -V && { cmp -s "$work/out" "$work/version" || fail "-V is not --version"; }
+# A value as the next argument, and -- at the end of the options.
+mkdir "$work/spaced"
+run "--keys SCRIPT --record DIR --" 0 --keys "A <Esc>" --record "$work/spaced" -- && {
+  [ -f "$work/spaced/0001.png" ] || fail "--keys SCRIPT --record DIR: no 0001.png"
+}
+rm -rf "$work/spaced"
+
+# The window names the display it could not reach. (SDL's D-Bus client
+# keeps memory to the end of the process, which a sanitized build's leak
+# check would blame on the program.)
+if built window; then
+  DISPLAY=:55 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$ripple" --display=window \
+    </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "DISPLAY=:55: status $status, expected 1"
+  expect_in "$work/err" "DISPLAY=:55" "an X display that does not answer"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "DISPLAY=:55: more than one line: $(cat "$work/err")"
+  echo "ok: DISPLAY=:55 is named"
+fi
 
 run "a bad script names its token" 2 --keys="A <Foo> <Esc>" --record="$work" &&
   expect_in "$work/err" '"<Foo>"' "bad script"
@@ -119,6 +155,8 @@ echo "ok: keys from standard input"
 # neither kills nor stops the program.
 "$ripple" --keys="<Esc>" </dev/null >"$work/out" 2>"$work/err" || fail "stdout to a file: $?"
 expect_in "$work/out" "Image No. 0 / 16" "redirected output"
+# Headless shows no picture the captions could be missing from.
+[ -s "$work/err" ] && fail "headless with stdout in a file printed a notice: $(cat "$work/err")"
 ( "$ripple" --keys="A A A <Esc>" </dev/null 2>"$work/err"; echo $? >"$work/status" ) | head -c 1 >/dev/null
 [ "$(cat "$work/status")" = 0 ] || fail "closed pipe on stdout: status $(cat "$work/status")"
 echo "ok: redirected output"
@@ -131,13 +169,18 @@ exec 3>"$work/fifo"
 sleep 0.5
 kill -INT "$pid"
 sleep 0.3
+kill -INT "$pid"
+sleep 0.3
 if kill -0 "$pid" 2>/dev/null; then
   printf '\033' >&3
   exec 3>&-
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "after SIGINT and Esc: status $status"
-  echo "ok: SIGINT ignored"
+  # Said once, however often the signal comes.
+  [ "$(cat "$work/err")" = "Ctrl+C does not end ripple: press Esc or close the window" ] ||
+    fail "two SIGINTs: stderr is not the notice once: $(cat "$work/err")"
+  echo "ok: SIGINT ignored, and the notice said once"
 else
   exec 3>&-
   fail "SIGINT ended the program"

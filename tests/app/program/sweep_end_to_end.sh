@@ -77,7 +77,9 @@ for bad in "--keys-file=-" "--keys-file=$work/missing.keys" "--keys-file=$work/f
     >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 2 ] || fail "$bad: status $status, expected 2"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$bad: not one line: $(cat "$work/err")"
+  # One line says what is wrong; a command-line error adds the pointer to --help.
+  [ "$(grep -cvxF "Try 'ripple --help'." "$work/err")" -eq 1 ] ||
+    fail "$bad: not one line: $(cat "$work/err")"
   [ -z "$(ls -A "$work/refused")" ] || fail "$bad: something was drawn"
 done
 "$ripple" --display=headless --keys-file="$work/bad.keys" </dev/null 2>&1 |

@@ -66,7 +66,15 @@ unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION KITTY_WINDOW_ID WEZTERM_PANE \
   KONSOLE_VERSION VTE_VERSION WT_SESSION ITERM_SESSION_ID DISPLAY WAYLAND_DISPLAY
 [ -n "$PANE_COLORTERM" ] && export COLORTERM="$PANE_COLORTERM"
 stty -g >"$WORK/$name.stty-before"
-sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
+# A title of the pane's own, which the program must put back.
+printf '\033]2;before-ripple\007'
+if [ -n "$PANE_KEYS" ]; then
+  # Standard input a pipe that types PANE_KEYS.
+  printf "$PANE_KEYS" | sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" \
+    >"$output" 2>"$WORK/$name.err"
+else
+  sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
+fi
 status=$?
 stty -g >"$WORK/$name.stty-after"
 echo "$status" >"$WORK/$name.status"
@@ -74,8 +82,12 @@ echo "after-ripple"
 exec sleep 600
 EOF
 
-# start NAME [OUTPUT [COLORTERM [OPTION...]]]: a fresh 100x40 window running
-# ripple, its standard output on the pane or into the file OUTPUT.
+# start NAME [OUTPUT [COLORTERM [OPTION...]]]: a fresh window running
+# ripple, its standard output on the pane or into the file OUTPUT; the
+# window is $pane_size (100x40 unless set) and standard input the pane, or
+# a pipe typing $pane_keys when that is set.
+pane_size=100x40
+pane_keys=
 start() {
   name=$1
   output=${2:--}
@@ -83,13 +95,24 @@ start() {
   shift
   [ $# -gt 0 ] && shift
   [ $# -gt 0 ] && shift
-  tm new-session -d -s "$name" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=$colours" \
+  tm new-session -d -s "$name" -x "${pane_size%x*}" -y "${pane_size#*x}" -e "WORK=$work" \
+    -e "PANE_COLORTERM=$colours" -e "PANE_KEYS=$pane_keys" \
     "sh '$work/pane.sh' $name '$output' '$ripple' --display=terminal $*" ||
     fail "$name: tmux did not start"
 }
 
 capture() {  # NAME: the pane's text with its colours into $work/pane
   tm capture-pane -e -p -t "$1" >"$work/pane" 2>/dev/null
+}
+
+expect_title() {  # NAME TITLE: the pane's title, as the terminal was told it
+  tries=0
+  until [ "$(tm display-message -p -t "$1" '#{pane_title}')" = "$2" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] &&
+      fail "$1: the title is \"$(tm display-message -p -t "$1" '#{pane_title}')\", not \"$2\""
+    sleep 0.1
+  done
 }
 
 # wait_for NAME TEXT: until the pane shows TEXT and has not changed for
@@ -145,16 +168,20 @@ expect_restored() {  # NAME
   wait_for "$1" "after-ripple"
   modes=$(tm display-message -p -t "$1" '#{alternate_on} #{cursor_flag}')
   [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
-  after=$(grep -F "after-ripple" "$work/pane")
+  # tmux may open a line with the default colours spelt out (39, 49):
+  # those are no attributes.
+  after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//")
   [ "$after" = "after-ripple" ] || fail "$1: the line after the program has attributes: $after"
   picture_lines >/dev/null && fail "$1: the picture is still on the screen"
-  echo "ok: $1: the terminal is back as it was"
+  expect_title "$1" before-ripple
+  echo "ok: $1: the terminal is back as it was, its title too"
 }
 
 # Esc: the picture, its captions as text, the next image on a, B ignored,
 # A, then Esc ends with status 0.
 start keys
 wait_for keys "Image No. 0 / 16"
+expect_title keys "ripple — image 0/16 · A: next · Esc: quit"
 expect_picture keys
 grep -qF "Image suivante: appuyez sur « A »." "$work/pane" || fail "keys: second caption missing"
 grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: third caption missing"
@@ -163,6 +190,7 @@ echo "ok: image 0 shown with its captions"
 
 tm send-keys -t keys a
 wait_for keys "Image No. 1 / 16"
+expect_title keys "ripple — image 1/16 · A: next · Esc: quit"
 expect_picture keys
 picture_lines >"$work/image1"
 cmp -s "$work/image0" "$work/image1" && fail "keys: image 1 looks like image 0"
@@ -217,7 +245,71 @@ head -c 6 "$work/redirected.out" | od -c | grep -q ' 6   3      \\r  \\n' ||
 tm send-keys -t redirected Escape
 expect_restored redirected
 [ "$(cat "$work/redirected.status")" = 0 ] || fail "redirected: status $(cat "$work/redirected.status")"
+[ "$(cat "$work/redirected.err")" = "ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)" ] ||
+  fail "redirected: standard error is not the one notice: $(cat "$work/redirected.err")"
 echo "ok: with standard output redirected the picture goes to the terminal, the text to the file"
+
+# Standard input a pipe: the keys come from it (A stops image 0, the end of
+# the input ends the run), and standard error says so once, at start.
+pane_keys=A
+start piped
+pane_keys=
+expect_restored piped
+[ "$(cat "$work/piped.status")" = 0 ] || fail "piped: status $(cat "$work/piped.status")"
+[ "$(cat "$work/piped.err")" = "ripple: keys come from standard input, not from the terminal: its first byte stops the image after the first column; use --keys, or </dev/null for the terminal's own keys" ] ||
+  fail "piped: standard error is not the one notice: $(cat "$work/piped.err")"
+echo "ok: keys from a pipe are said once, at start"
+
+# 30x10: the captions wrapped to the width, the quit key whole on a line
+# of its own, and the picture above them.
+pane_size=30x10
+start narrow
+wait_for narrow "Image No. 0 / 16"
+expect_picture_lines() {  # NAME AT_LEAST
+  lines=$(picture_lines | wc -l)
+  [ "$lines" -ge "$2" ] || fail "$1: only $lines coloured lines in the pane"
+}
+expect_picture_lines narrow 3
+for line in "Image suivante: appuyez sur" "« A »." "Pour quitter, appuyez sur" "« Echap »."; do
+  grep -qF -- "$line" "$work/pane" || fail "narrow: \"$line\" not on the pane"
+done
+tm send-keys -t narrow Escape
+expect_restored narrow
+echo "ok: 30x10 wraps the captions to the width"
+
+# 80x24: each caption on one line, inside its box: the paper colour runs
+# one blank past the longest caption, and the picture's grey after that.
+pane_size=80x24
+start standard
+wait_for standard "Image No. 0 / 16"
+expect_picture standard
+esc=$(printf '\033')
+grep -qE "Pour quitter, appuyez sur « Echap »\. ${esc}\[48;5;" "$work/pane" ||
+  fail "standard: the quit caption does not end inside its box"
+grep -qE "Image No\. 0 / 16 {21}${esc}\[48;5;" "$work/pane" ||
+  fail "standard: the box is not as wide as the longest caption"
+tm send-keys -t standard Escape
+expect_restored standard
+echo "ok: 80x24 keeps every caption on its line and inside its box"
+
+# Too small: a line saying how large the terminal must be; the picture
+# once the terminal grows.
+pane_size=15x6
+start tiny
+pane_size=100x40
+tries=0
+until tm capture-pane -J -p -t tiny | tr -d '\n' |
+  grep -qF "ripple needs a terminal of 20×8 or more; this one is 15×6"; do
+  tries=$((tries + 1))
+  [ $tries -gt 300 ] && fail "tiny: no line saying how large the terminal must be"
+  sleep 0.1
+done
+tm resize-window -t tiny -x 40 -y 16 || fail "tiny: tmux cannot resize"
+wait_for tiny "Image No. 0 / 16"
+grep -qF "needs a terminal" "$work/pane" && fail "tiny: the line stays after the terminal grew"
+tm send-keys -t tiny Escape
+expect_restored tiny
+echo "ok: a terminal below 20x8 is told its size, and gets the picture when it grows"
 
 # SIGTERM: the terminal comes back and the program ends by that signal.
 start terminated

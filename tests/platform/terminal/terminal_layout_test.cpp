@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace ripple {
 namespace {
@@ -73,6 +74,29 @@ TEST(LayOutPicture, KeepsAtLeastOneCellInATinyTerminal) {
     EXPECT_GE(layout.columns, 1);
     EXPECT_GE(layout.rows, 1);
     EXPECT_LE(layout.columns, size.columns);
+  }
+}
+
+TEST(LayOutPicture, LeavesAsManyRowsAsTheCaptionLinesUnderThePicture) {
+  for (const int lines : {0, 1, 3, 5}) {
+    const PictureLayout layout = LayOutPicture(PictureMode::kBlocks256, {30, 10, 0, 0}, lines);
+    EXPECT_TRUE(layout.caption_text);
+    EXPECT_EQ(layout.caption_rows, lines);
+    EXPECT_EQ(layout.rows, 10 - lines) << lines;
+    EXPECT_FALSE(layout.too_small);
+  }
+  // The captions are in the image: no rows of text.
+  EXPECT_EQ(LayOutPicture(PictureMode::kSixel, {160, 50, 1280, 1000}, 5).caption_rows, 0);
+}
+
+TEST(LayOutPicture, CallsATerminalBelow20By8TooSmall) {
+  const std::pair<TerminalSize, bool> cases[] = {
+      {{20, 8, 0, 0}, false},  {{19, 8, 0, 0}, true}, {{20, 7, 0, 0}, true},
+      {{80, 24, 0, 0}, false}, {{1, 1, 0, 0}, true},
+  };
+  for (const auto& [size, too_small] : cases) {
+    EXPECT_EQ(LayOutPicture(PictureMode::kBlocks256, size).too_small, too_small)
+        << size.columns << "x" << size.rows;
   }
 }
 

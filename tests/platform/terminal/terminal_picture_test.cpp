@@ -132,5 +132,33 @@ TEST(TerminalPicture, SendsPixelsThroughTheImageProtocols) {
   EXPECT_TRUE(Has(small, "Image No. 5 / 16"));
 }
 
+TEST(TerminalPicture, WrapsTheCaptionsToANarrowTerminalInABoxAsWideAsTheText) {
+  TerminalPicture picture(kXterm, PictureMode::kBlocksTrueColour);
+  const std::string out = picture.Render(CaptionedScreen(), {30, 10, 0, 0});
+  // "Pour quitter, appuyez sur « Echap »." is 36 characters: the key goes
+  // to a line of its own, whole.
+  EXPECT_TRUE(Has(out, "Pour quitter, appuyez sur ")) << out;
+  EXPECT_TRUE(Has(out, "\u00AB Echap \u00BB.")) << out;
+  // The box starts one column left of the text and is padded to the
+  // longest line (25 characters and a blank each side): the shorter line
+  // "Image No. 5 / 16" gets 10 blanks of paper after it.
+  EXPECT_TRUE(Has(out, " Image No. 5 / 16          ")) << out;
+  EXPECT_FALSE(Has(out, " Image No. 5 / 16           ")) << out;
+}
+
+TEST(TerminalPicture, SaysHowLargeTheTerminalMustBeInsteadOfATinyPicture) {
+  TerminalPicture picture(kXterm, PictureMode::kBlocksTrueColour);
+  const std::string out = picture.Render(CaptionedScreen(), {19, 24, 0, 0});
+  EXPECT_TRUE(Has(out, "ripple needs a terminal of 20\u00d78 or more; this one is 19\u00d724"))
+      << out;
+  EXPECT_FALSE(Has(out, "170;85;0")) << "no picture";
+  EXPECT_FALSE(Has(out, "Image No.")) << out;
+  // Large enough again: the picture comes back on a cleared screen.
+  const std::string again = picture.Render(CaptionedScreen(), {20, 8, 0, 0});
+  EXPECT_TRUE(Has(again, "\x1b[2J"));
+  EXPECT_TRUE(Has(again, "170;85;0"));
+  EXPECT_FALSE(Has(again, "needs a terminal"));
+}
+
 }  // namespace
 }  // namespace ripple

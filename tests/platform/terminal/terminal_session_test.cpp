@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/terminal_title.h"
 #include "pseudo_terminal.h"
 
 namespace ripple {
@@ -50,6 +51,7 @@ TEST_F(PseudoTerminal, SessionMakesTheTerminalRawAndGivesItBackAsItWas) {
   const std::string entered = Shown();
   EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
   EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+  EXPECT_EQ(entered.find(kSaveTitle), 0u) << "the title saved before anything else";
 
   // Ctrl+C arrives as a byte, not as a signal.
   ASSERT_EQ(write(master_, "\x03", 1), 1);
@@ -63,6 +65,7 @@ TEST_F(PseudoTerminal, SessionMakesTheTerminalRawAndGivesItBackAsItWas) {
   EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos) << "main screen";
   EXPECT_NE(left.find("\x1b[?25h"), std::string::npos) << "cursor shown";
   EXPECT_NE(left.find("\x1b[0m"), std::string::npos) << "colours reset";
+  EXPECT_NE(left.find(kRestoreTitle), std::string::npos) << "the title put back";
   session->Restore();
   EXPECT_TRUE(Shown().empty()) << "a second Restore writes nothing";
 }

@@ -13,7 +13,7 @@ ripple=$1
 check=$2
 reference=$3
 
-for tool in Xvfb xdotool import timeout; do
+for tool in Xvfb xdotool import timeout xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
     exit 1
@@ -50,10 +50,12 @@ export DISPLAY
 
 # Standard input and output stay the console (/dev/null counts as one), so
 # the keys come from the window and the captions go onto the screen.
-"$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
+# A UTF-8 locale, as a desktop session has: the title's em dash and middle
+# dots must reach the window manager's WM_NAME as well as _NET_WM_NAME.
+LC_ALL=C.UTF-8 "$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
-[ -n "$window" ] || fail "no window named ripple appeared"
+window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "no window of class ripple appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
 shot() {
@@ -72,11 +74,33 @@ expect_image() {
   echo "ok: image $1 shown"
 }
 
+# expect_title TEXT: until both of the window's names read TEXT.
+expect_title() {
+  tries=0
+  while :; do
+    net=$(xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null)
+    icccm=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype WM_NAME 2>/dev/null)
+    [ "$net" = "_NET_WM_NAME = \"$1\"" ] && [ "$icccm" = "WM_NAME = \"$1\"" ] && break
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && fail "the title is not \"$1\": $net; $icccm"
+    sleep 0.1
+  done
+  echo "ok: the title reads $1"
+}
+
 expect_image 00
+expect_title "ripple — image 0/16 · A: next · Esc: quit"
+# The icon the package installs, at 64 pixels, and no shrinking below
+# 640x480, where sampling would drop rows and columns of the captions.
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" ||
+  fail "the window's minimum size is not 640x480: $(xprop -id "$window" WM_NORMAL_HINTS)"
+echo "ok: the icon and the minimum size"
 xdotool key a
 expect_image 01
 xdotool key A
 expect_image 02
+expect_title "ripple — image 2/16 · A: next · Esc: quit"
 # B is ignored: the picture stays, and the next A shows image 3, not 4.
 xdotool key B
 sleep 1
@@ -111,6 +135,20 @@ ripple_pid=
 [ -s "$work/ripple.err" ] && fail "unexpected output on standard error"
 echo "ok: Esc ended the program with status 0"
 
+# Redirected input and output with a window: each is said once, at start,
+# on standard error; the keys come from the pipe (A, then Esc).
+keys_notice="ripple: keys come from standard input, not from the window: its first byte stops the image after the first column; use --keys, or </dev/null for the window's own keys"
+captions_notice="ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)"
+printf 'A\033' | "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
+  fail "keys from a pipe, text to a file: status $?"
+printf '%s\n%s\n' "$captions_notice" "$keys_notice" | cmp -s - "$work/ripple.err" ||
+  fail "redirected input and output: the notices are not both said once"
+grep -qF "Image No. 0 / 16" "$work/out" || fail "redirected output: no caption"
+printf '\033' | "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
+  fail "keys from a pipe: status $?"
+[ "$(cat "$work/ripple.err")" = "$keys_notice" ] || fail "keys from a pipe: not the one notice"
+echo "ok: redirected input and output are said once, at start"
+
 # Paced at 100 columns a second, image 0 takes 6.4 s and the window follows
 # the sweep: a key typed about half way stops it after the column being
 # drawn, the window shows the image as far as it went, and Esc while
@@ -119,8 +157,8 @@ mkdir "$work/paced"
 "$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
-[ -n "$window" ] || fail "paced: no window named ripple appeared"
+window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "paced: no window of class ripple appeared"
 xdotool windowfocus --sync "$window" || fail "paced: cannot focus the window"
 sleep 3
 shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
