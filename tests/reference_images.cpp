@@ -1,15 +1,20 @@
 #include "reference_images.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
+#include <png.h>
+#endif
+
 namespace ripple::testing {
 
+// Under WebAssembly there is no libpng: web/node_png_reader.cpp reads the
+// pictures there, inflating them with node's zlib.
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // A PNG read whole, one byte per sample, after `prepare` has chosen
@@ -86,6 +91,7 @@ std::optional<RgbImage> ReadRgbPng(const std::string& path) {
   if (!read) return std::nullopt;
   return RgbImage{read->width, read->height, std::move(read->bytes)};
 }
+#endif
 
 std::string ReferenceFolder() {
   for (const char* candidate : {RIPPLE_SOURCE_DIR "/../shared/reference", "../shared/reference"}) {
