@@ -221,6 +221,7 @@ test('the picture is fitted by whole scales on the border colour, Alt+Enter full
         () => document.getElementById('screen').getBoundingClientRect().width === 1280);
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.equal(await page.locator('#fullscreen').getAttribute('aria-pressed'), 'true');
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
     // Alt+Enter is no key for the program: it still waits on image 0.

@@ -88,10 +88,13 @@ var RipplePage = (function () {
 
   function onKeyDown(event) {
     if (event.isComposing) return;
-    if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
-      toggleFullscreen();
+    // A held key repeats into the program, not into these.
+    if (!event.repeat) {
+      if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+        toggleFullscreen();
+      }
+      if (event.code === 'PrintScreen' && !event.ctrlKey) capture();
     }
-    if (event.code === 'PrintScreen' && !event.ctrlKey) capture();
     if (!running) return;
     if (!event.metaKey) type(event.code, event.key, modifierBits(event));
     if (!browserKeeps(event)) event.preventDefault();
@@ -150,7 +153,10 @@ var RipplePage = (function () {
     parameters = readParameters(location.search);
     fit();
     window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
+    document.addEventListener('fullscreenchange', () => {
+      element('fullscreen').setAttribute('aria-pressed', String(document.fullscreenElement !== null));
+      fit();
+    });
     document.addEventListener('keydown', onKeyDown);
     element('key-a').addEventListener('click', () => type('KeyA', 'a', 0));
     element('key-esc').addEventListener('click', () => type('Escape', 'Escape', 0));
@@ -210,3 +216,8 @@ var RipplePage = (function () {
 })();
 
 Module['onRuntimeInitialized'] = RipplePage.start;
+// A browser that cannot run the program says so where the picture would be.
+Module['onAbort'] = function (what) {
+  const failure = document.getElementById('failure');
+  if (failure) failure.textContent = 'Le programme n\'a pas pu démarrer : ' + what;
+};
