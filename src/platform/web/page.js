@@ -2,9 +2,8 @@
 // element, the buttons, the browser's keys, and the yields of the
 // program's loop to the browser. It runs ahead of the compiled program in
 // ripple.js; the program calls the functions of RipplePage.
-'use strict';
-
 var RipplePage = (function () {
+  'use strict';
   const kWidth = 640;
   const kHeight = 480;
   const kLargestScale = 16;
