@@ -3,49 +3,15 @@
 #include <array>
 #include <utility>
 
-#include "services/code_page_437.h"
+#include "platform/terminal_captions.h"
 
 namespace ripple {
 
-namespace {
-
-// The first of the three caption lines at the foot of the screen holds the
-// image's number; the text starts in column 2.
-constexpr int kCaptionRow = 28;
-constexpr int kCaptionColumn = 2;
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // The code page's characters all lie in the Basic Multilingual Plane.
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string ImageCaption(const ScreenState& screen) {
-  std::string caption;
-  std::size_t blanks = 0;  // held back until something follows them
-  const std::size_t row_start = static_cast<std::size_t>(kCaptionRow - 1) * kTextColumns;
-  for (int column = kCaptionColumn; column <= kTextColumns; ++column) {
-    const std::uint8_t code = screen.cell_text[row_start + static_cast<std::size_t>(column - 1)];
-    const char32_t c = Cp437ToUnicode(code);
-    if (c == U' ') {
-      ++blanks;
-      continue;
-    }
-    if (!caption.empty()) caption.append(blanks, ' ');
-    blanks = 0;
-    AppendUtf8(caption, c);
-  }
-  return caption;
+  // The line is printed from its second column on.
+  const std::string line = RowText(screen, kFirstCaptionRow);
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first);
 }
 
 WebDisplay::WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms)
