@@ -141,6 +141,18 @@ test('typed a, A, b and Esc, the page shows the reference images and ends', asyn
   });
 });
 
+test('a held A repeats: each repeat that comes while the program waits steps an image', async () => {
+  await withPage('/', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    await page.keyboard.down('a');
+    await expectStatus(page, 'waiting', 2, 'Image No. 1 / 16');
+    await page.keyboard.down('a');  // the key's repeat, as the keyboard sends it
+    await expectStatus(page, 'waiting', 3, 'Image No. 2 / 16');
+    await page.keyboard.up('a');
+    await expectReference(page, 2);
+  });
+});
+
 test('the buttons step, capture, end and start the program again', async () => {
   await withPage('/', async (page) => {
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
