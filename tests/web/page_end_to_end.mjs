@@ -232,10 +232,12 @@ test('the picture is fitted by whole scales on the border colour, Alt+Enter full
     await page.waitForFunction(
         () => document.getElementById('screen').getBoundingClientRect().width === 1280);
     await page.keyboard.press('Alt+Enter');
+    // The button says so once the change has been announced.
     await page.waitForFunction(() => document.fullscreenElement !== null);
-    assert.equal(await page.locator('#fullscreen').getAttribute('aria-pressed'), 'true');
+    await page.locator('#fullscreen[aria-pressed="true"]').waitFor();
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.locator('#fullscreen[aria-pressed="false"]').waitFor();
     // Alt+Enter is no key for the program: it still waits on image 0.
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
   }, {viewport: {width: 900, height: 700}});
