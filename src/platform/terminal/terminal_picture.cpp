@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/terminal/terminal_captions.h"
+#include "display/caption_text.h"
 #include "services/screen.h"
 
 namespace ripple {

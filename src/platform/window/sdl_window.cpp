@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/pictures/screenshot.h"
-#include "platform/window/picture_fit.h"
+#include "services/picture_fit.h"
 #include "services/screen.h"
 
 namespace ripple {

@@ -49,7 +49,7 @@ ScriptRun RunScript(const std::string& script) {
   EXPECT_EQ(CheckKeyScript(script), std::nullopt);
   HeadlessDisplay display(script);
   ColumnSpy spy(display);
-  auto machine = std::make_unique<Machine>(PlatformLinks{display, spy});
+  auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), spy});
   ScriptRun run;
   run.outcome = RunProgram(*machine);
   run.images = spy.images;
