@@ -211,6 +211,46 @@ test('?keys= runs a key script that stops image 2 after column 0, at ?scale=2', 
   }, {viewport: {width: 1400, height: 1100}});
 });
 
+test('?pace= draws the sweep at its pace, and a key typed half way shows the image stopped', async () => {
+  // 200 columns a second: image 0 takes 3.2 s, so the x typed here comes
+  // well before its end.
+  await withPage('/?pace=200', async (page) => {
+    await expectStatus(page, 'drawing', 0, 'Image No. 0 / 16');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('x');
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    // The columns up to the stop are image 0's, every one after it is
+    // still background but for the caption box, drawn before the sweep.
+    const indices = await reference(0);
+    const rgba = await canvasPixels(page);
+    const shows = (x, y, index) => {
+      const at = (y * kWidth + x) * 4;
+      return inCaptionText(x, y) || rgba[at] === ramp[index];
+    };
+    const columnIsReference = (x) => {
+      for (let y = 0; y < kHeight; y++) {
+        if (!shows(x, y, indices[y * kWidth + x])) return false;
+      }
+      return true;
+    };
+    let stop = -1;
+    while (stop + 1 < kWidth && columnIsReference(stop + 1)) stop += 1;
+    assert.ok(stop >= 0 && stop < kWidth - 1, `image 0 stopped part way, not after column ${stop}`);
+    compare(rgba, (x, y) => {
+      const drawn = x <= stop || (x <= 300 && y >= 430);
+      return drawn ? indices[y * kWidth + x] : kBackground;
+    }, `image 0 stopped after column ${stop}`);
+  });
+});
+
+test('a pace that is not a whole number from 1 to 1000000 is named beside the canvas', async () => {
+  await withPage('/?pace=0', async (page) => {
+    await page.locator('#failure').getByText('?pace takes a whole number').waitFor();
+    assert.match(await page.locator('#failure').textContent(), /"0"/);
+    assert.equal(await page.locator('#status').getAttribute('data-state'), null);
+  });
+});
+
 test('a key script that cannot be read is named beside the canvas', async () => {
   await withPage(`/?keys=${encodeURIComponent('A <Nope>')}`, async (page) => {
     await page.locator('#failure').getByText('unknown key name').waitFor();

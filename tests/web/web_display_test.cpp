@@ -15,6 +15,7 @@
 
 #include "display/machine.h"
 #include "display/run_display.h"
+#include "input/column_pace.h"
 #include "reference_images.h"
 
 namespace ripple {
@@ -39,11 +40,13 @@ const BrowserKey kB{"KeyB", "b", {}};
 const BrowserKey kX{"KeyX", "x", {}};
 const BrowserKey kEsc{"Escape", "Escape", {}};
 
-// A page whose clock moves on by a fixed step at every look, and whose
-// user types when the program waits or while the browser has the thread.
+// A page whose clock moves on by a fixed step at every look and another at
+// every display refresh, and whose user types when the program waits or
+// while the browser has the thread.
 class FakePage : public WebPage {
  public:
-  explicit FakePage(double ms_per_look = 0.0) : ms_per_look_(ms_per_look) {}
+  explicit FakePage(double ms_per_look = 0.0, double ms_per_refresh = 0.0)
+      : ms_per_look_(ms_per_look), ms_per_refresh_(ms_per_refresh) {}
 
   double NowMs() override { return now_ms_ += ms_per_look_; }
   void ShowPicture(const std::uint8_t* rgba) override {
@@ -59,6 +62,7 @@ class FakePage : public WebPage {
     return key;
   }
   void YieldUntilRefresh() override {
+    now_ms_ += ms_per_refresh_;
     refresh_times_ms.push_back(now_ms_);
     pictures_at_refreshes.push_back(pictures);
     const auto typed = typed_at_refresh.find(refresh_times_ms.size());
@@ -88,6 +92,7 @@ class FakePage : public WebPage {
 
  private:
   double ms_per_look_;
+  double ms_per_refresh_;
   double now_ms_ = 0.0;
   std::deque<BrowserKey> arrived_;
 };
@@ -100,6 +105,45 @@ struct WebRun {
   WebDisplay display;
   std::unique_ptr<Machine> machine;
 };
+
+// The same on a page paced at so many columns a second, as ?pace=N runs it.
+struct PacedWebRun {
+  PacedWebRun(FakePage& page, std::int64_t columns_per_second)
+      : display(page, std::nullopt),
+        spy(display.presenter()),
+        paced(spy, display.keys(), *display.column_wait(), ColumnPace(columns_per_second)),
+        machine(std::make_unique<Machine>(PlatformLinks{display.keys(), paced})) {}
+  RunOutcome Run() { return RunProgram(*machine); }
+
+  // Notes the last column drawn of each image.
+  class ColumnSpy : public Presenter {
+   public:
+    explicit ColumnSpy(Presenter& shown) : shown_(shown) {}
+    bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
+    void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
+      last_ = column;
+      shown_.ColumnDrawn(screen, column);
+    }
+    void ImageEnded(const ScreenState& screen) override {
+      last_columns.push_back(last_);
+      shown_.ImageEnded(screen);
+    }
+    void RestoreTextMode(const ScreenState& screen) override { shown_.RestoreTextMode(screen); }
+    std::vector<std::int32_t> last_columns;
+
+   private:
+    Presenter& shown_;
+    std::int32_t last_ = -1;
+  };
+
+  WebDisplay display;
+  ColumnSpy spy;
+  PacedPresenter paced;
+  std::unique_ptr<Machine> machine;
+};
+
+// A display refresh at 60 Hz.
+constexpr double kRefreshMs = 1000.0 / 60.0;
 
 // The grey of a colour index after the ramp, straight from the DAC's
 // 6-bit value: round(v * 255 / 63).
@@ -216,6 +260,58 @@ TEST(WebDisplay, AKeyScriptIsTheKeyboardAndTheBrowsersKeysAreDropped) {
   EXPECT_NE(GreyAt(page.picture, 0, 0), RampGrey(6));
   EXPECT_EQ(GreyAt(page.picture, 1, 0), RampGrey(6));
   ExpectPictureShowsSurface(page.picture, run.machine->screen);
+}
+
+TEST(WebDisplay, APacedImageWaitsARefreshAtATimeAndDrawsThePicturesOfAnUnpacedRun) {
+  FakePage unpaced_page;
+  unpaced_page.typed_when_waiting = {kLowerA, kEsc};
+  WebRun unpaced(unpaced_page);
+  unpaced.Run();
+
+  // 3,200 columns a second: an image in 200 ms, 53 or 54 columns a refresh,
+  // so 12 refreshes an image on a clock that moves only while the browser
+  // has the thread.
+  FakePage page(0.0, kRefreshMs);
+  page.typed_when_waiting = {kLowerA, kEsc};
+  PacedWebRun paced(page, 3200);
+  EXPECT_EQ(paced.Run().exit_status, 0);
+  EXPECT_EQ(paced.spy.last_columns, (std::vector<std::int32_t>{639, 639}));
+  EXPECT_EQ(page.refresh_times_ms.size(), 24u);
+  EXPECT_GE(page.refresh_times_ms.back(), 2 * 200.0);
+  // Each refresh shows the columns drawn since the one before: a picture
+  // goes to the canvas before every one.
+  int shown_before = 0;
+  for (std::size_t k = 0; k < page.pictures_at_refreshes.size(); ++k) {
+    EXPECT_GT(page.pictures_at_refreshes[k], shown_before) << "refresh " << k;
+    shown_before = page.pictures_at_refreshes[k];
+  }
+  // Pacing only waits: the same pixels, the same random numbers.
+  EXPECT_TRUE(paced.machine->screen.surface == unpaced.machine->screen.surface);
+  EXPECT_EQ(paced.machine->random.value, unpaced.machine->random.value);
+  EXPECT_EQ(page.picture, unpaced_page.picture);
+  EXPECT_EQ(page.statuses, unpaced_page.statuses);
+}
+
+TEST(WebDisplay, AKeyTypedDuringAPacedImageStopsItAfterTheColumnBeingDrawn) {
+  FakePage page(0.0, kRefreshMs);
+  page.typed_at_refresh[6] = kX;  // some way into image 0
+  page.typed_when_waiting = {kEsc};
+  PacedWebRun paced(page, 3200);
+  EXPECT_EQ(paced.Run().exit_status, 0);
+  ASSERT_EQ(paced.spy.last_columns.size(), 1u);
+  const std::int32_t stop = paced.spy.last_columns[0];
+  // The x comes with the sixth refresh, while the image waits after the
+  // columns of the first five: 83.3 ms at 3,200 columns a second allow
+  // columns 0 to 266.
+  EXPECT_EQ(stop, 266);
+  EXPECT_EQ(page.key_waits, 1);
+
+  // The picture is the image stopped after that column by a script.
+  FakePage scripted_page;
+  WebRun scripted(scripted_page, "@" + std::to_string(stop) + ":x");
+  scripted.Run();
+  EXPECT_TRUE(paced.machine->screen.surface == scripted.machine->screen.surface);
+  EXPECT_EQ(page.picture, scripted_page.picture);
 }
 
 TEST(WebDisplay, TheCanvasShowsEachChannelOfTheEntryThePaletteRegisterNames) {
