@@ -1,7 +1,7 @@
 // The page's performance in Debian's headless Chromium: how soon the first
-// image is shown after the page starts loading, how many images a second
-// a key script of 200 A's gets through, and the size of what the browser
-// downloads.
+// image is shown after the page starts loading (nine fresh loads), how many
+// images a second a key script of 200 A's gets through (five runs), and the
+// size of what the browser downloads.
 //
 //   tools/bootstrap web-test && node bench/web_page.mjs [build-web]
 import {stat} from 'node:fs/promises';
@@ -19,10 +19,18 @@ const {launchChromium, openWatchedPage, servePage, waitForStatus} =
 const buildFolder = process.argv[2] || path.join(here, '..', 'build-web');
 const kLoads = 9;
 const kImages = 200;
+const kScriptRuns = 5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The fastest, the median and the slowest of some measurements.
+function spread(values, digits, unit) {
+  const shown = (value) => value.toFixed(digits) + unit;
+  return `min ${shown(Math.min(...values))}, median ${shown(median(values))},` +
+      ` max ${shown(Math.max(...values))}`;
 }
 
 // The moment each image ends, on the page's own clock.
@@ -49,19 +57,23 @@ try {
     if (watched.problems.length > 0) throw new Error(watched.problems.join('\n'));
     await watched.close();
   }
-  console.log(`first image shown after loading starts: median ${median(firstImage).toFixed(0)} ms,` +
-              ` worst ${Math.max(...firstImage).toFixed(0)} ms over ${kLoads} loads`);
+  console.log(`first image shown after loading starts, ${kLoads} loads: ` +
+              spread(firstImage, 0, ' ms'));
 
-  const watched = await openWatchedPage(browser, server.origin);
-  await watched.page.addInitScript(recordImageEnds);
+  const rates = [];
   const script = encodeURIComponent(Array(kImages).fill('A').join(' '));
-  await watched.page.goto(`${server.origin}/?keys=${script}`);
-  await waitForStatus(watched.page, 'ended', kImages + 1);
-  const ends = await watched.page.evaluate(() => window.__imageEnds);
-  const seconds = (ends[kImages + 1] - ends[1]) / 1000;
-  console.log(`${kImages} A's from a key script: ${seconds.toFixed(2)} s, ` +
-              `${(kImages / seconds).toFixed(0)} images/s`);
-  await watched.close();
+  for (let run = 0; run < kScriptRuns; run++) {
+    const watched = await openWatchedPage(browser, server.origin);
+    await watched.page.addInitScript(recordImageEnds);
+    await watched.page.goto(`${server.origin}/?keys=${script}`);
+    await waitForStatus(watched.page, 'ended', kImages + 1);
+    const ends = await watched.page.evaluate(() => window.__imageEnds);
+    rates.push(kImages / ((ends[kImages + 1] - ends[1]) / 1000));
+    if (watched.problems.length > 0) throw new Error(watched.problems.join('\n'));
+    await watched.close();
+  }
+  console.log(`${kImages} A's from a key script, ${kScriptRuns} runs: ` +
+              spread(rates, 0, ' images/s'));
 } finally {
   await browser.close();
   await server.close();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "column_spy.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "input/column_pace.h"
@@ -114,27 +115,6 @@ struct PacedWebRun {
         paced(spy, display.keys(), *display.column_wait(), ColumnPace(columns_per_second)),
         machine(std::make_unique<Machine>(PlatformLinks{display.keys(), paced})) {}
   RunOutcome Run() { return RunProgram(*machine); }
-
-  // Notes the last column drawn of each image.
-  class ColumnSpy : public Presenter {
-   public:
-    explicit ColumnSpy(Presenter& shown) : shown_(shown) {}
-    bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
-    void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
-      last_ = column;
-      shown_.ColumnDrawn(screen, column);
-    }
-    void ImageEnded(const ScreenState& screen) override {
-      last_columns.push_back(last_);
-      shown_.ImageEnded(screen);
-    }
-    void RestoreTextMode(const ScreenState& screen) override { shown_.RestoreTextMode(screen); }
-    std::vector<std::int32_t> last_columns;
-
-   private:
-    Presenter& shown_;
-    std::int32_t last_ = -1;
-  };
 
   WebDisplay display;
   ColumnSpy spy;
@@ -275,7 +255,7 @@ TEST(WebDisplay, APacedImageWaitsARefreshAtATimeAndDrawsThePicturesOfAnUnpacedRu
   page.typed_when_waiting = {kLowerA, kEsc};
   PacedWebRun paced(page, 3200);
   EXPECT_EQ(paced.Run().exit_status, 0);
-  EXPECT_EQ(paced.spy.last_columns, (std::vector<std::int32_t>{639, 639}));
+  EXPECT_EQ(paced.spy.images, (std::vector<std::int32_t>{639, 639}));
   EXPECT_EQ(page.refresh_times_ms.size(), 24u);
   EXPECT_GE(page.refresh_times_ms.back(), 2 * 200.0);
   // Each refresh shows the columns drawn since the one before: a picture
@@ -298,8 +278,8 @@ TEST(WebDisplay, AKeyTypedDuringAPacedImageStopsItAfterTheColumnBeingDrawn) {
   page.typed_when_waiting = {kEsc};
   PacedWebRun paced(page, 3200);
   EXPECT_EQ(paced.Run().exit_status, 0);
-  ASSERT_EQ(paced.spy.last_columns.size(), 1u);
-  const std::int32_t stop = paced.spy.last_columns[0];
+  ASSERT_EQ(paced.spy.images.size(), 1u);
+  const std::int32_t stop = paced.spy.images[0];
   // The x comes with the sixth refresh, while the image waits after the
   // columns of the first five: 83.3 ms at 3,200 columns a second allow
   // columns 0 to 266.
