@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/column_pace.h"
+
 namespace ripple {
 
 enum class CommandAction { kRun, kHelp, kVersion };
@@ -32,7 +34,6 @@ struct ParsedCommandLine {
 };
 
 inline constexpr int kLargestScale = 16;
-inline constexpr int kFastestPace = 1000000;
 // A GIF keeps a frame's time in hundredths of a second, in 16 bits.
 inline constexpr int kShortestFrameMs = 10;
 inline constexpr int kLongestFrameMs = 655350;

@@ -1,11 +1,11 @@
 #include "display/field_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "display/field.h"
 #include "display/shading.h"
+#include "services/bit_cast.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -132,7 +132,7 @@ void BuildFrame(const DisplayState& display, FrameFieldTable& frame) {
     frame.source_row[c] = PhaseTermsOf(scene, phase, tables.source_row[c]);
     frame.bottom_row[c] = PhaseTermsOf(scene, phase, tables.bottom_row[c]);
   }
-  frame.phase_bits = std::bit_cast<std::uint64_t>(phase);
+  frame.phase_bits = BitCast<std::uint64_t>(phase);
   frame.built = true;
 }
 
@@ -151,7 +151,7 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
   FrameFieldTable& frame = tables.frames[static_cast<std::size_t>(display.frame_index)];
   // A table holds the values of the phase it was built for; the phase of
   // an image number never changes, but a table never outlives it either.
-  if (!frame.built || frame.phase_bits != std::bit_cast<std::uint64_t>(display.frame_phase)) {
+  if (!frame.built || frame.phase_bits != BitCast<std::uint64_t>(display.frame_phase)) {
     BuildFrame(display, frame);
   }
   return &frame;

@@ -7,6 +7,10 @@
 
 namespace ripple {
 
+// The fastest pace a display is asked for, in columns a second: an image
+// in 0.64 ms, about as fast as one is drawn.
+inline constexpr int kFastestPace = 1000000;
+
 // The clock of a paced image: at N columns a second, column k may be drawn
 // once k/N seconds have passed since the image began, so an image takes
 // 640/N seconds however fast the machine draws. Times are microseconds on

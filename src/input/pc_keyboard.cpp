@@ -159,6 +159,16 @@ std::optional<KeyPair> TranslatePcKey(PcKey key, KeyModifiers modifiers) {
   return KeyPair{static_cast<std::uint8_t>(ax & 0xFF), static_cast<std::uint8_t>(ax >> 8)};
 }
 
+bool TypesCharacter(PcKey key, KeyModifiers modifiers) {
+  if (key.block == KeyBlock::kKeypad) {
+    const auto pair = TranslatePcKey(key, modifiers);
+    return pair && pair->character >= 0x20 && pair->character < 0x7F;
+  }
+  const std::uint8_t s = key.scan_code;
+  return (s >= 0x02 && s <= 0x0D) || (s >= 0x10 && s <= 0x1B) || (s >= 0x1E && s <= 0x29) ||
+         (s >= 0x2B && s <= 0x35) || s == 0x39 || s == 0x56;
+}
+
 std::optional<TypedWith> KeyForCharacter(char character) {
   if (character < 0x20 || character > 0x7E) return std::nullopt;
   const auto c = static_cast<std::uint8_t>(character);

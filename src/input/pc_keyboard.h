@@ -60,6 +60,13 @@ inline constexpr PcKey kDelete{0x53};
 // over Shift, as in the BIOS. The grey cursor keys carry 0xE0 as character.
 std::optional<KeyPair> TranslatePcKey(PcKey key, KeyModifiers modifiers);
 
+// Whether the key types a character when neither Ctrl nor Alt is held, so
+// that a key map takes that character from the desktop's layout: the digit
+// row, the letter rows with their punctuation, the space, the extra key of
+// international keyboards, and the keypad where its shift state gives a
+// printable character.
+bool TypesCharacter(PcKey key, KeyModifiers modifiers);
+
 // The key a printable ASCII character (0x20..0x7E) is typed with on the US
 // layout, and whether Shift is held for it.
 struct TypedWith {

@@ -3,9 +3,9 @@
 // rounded once to a 64-bit significand.
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
+#include "services/bit_cast.h"
 #include "services/numeric.h"
 
 #if !defined(__SIZEOF_INT128__)
@@ -36,17 +36,12 @@ using Kind = ExtendedParts::Kind;
 
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 
-// The bits of a double and back (std::bit_cast, which some C++ libraries
-// for the web do not have yet).
+// The bits of a double and back.
 std::uint64_t BitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
+  return BitCast<std::uint64_t>(value);
 }
 double DoubleOf(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return BitCast<double>(bits);
 }
 
 int LeadingZeros(Wide value) {

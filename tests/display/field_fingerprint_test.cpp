@@ -3,7 +3,6 @@
 // either arithmetic, a change in the last place of any of them fails here.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "display/field_table.h"
 #include "display/scene.h"
 #include "fake_platform.h"
+#include "services/bit_cast.h"
 #include "services/numeric.h"
 #include "sha256.h"
 
@@ -30,7 +30,8 @@ namespace {
 // FieldSin, FieldCos and that single, then the same column samples.
 constexpr const char* kPictureDigest =
     "324623b9dcf47dd3d63051c7ec598a059ac35530bc9f2f13a6c926af330bbaa0";
-constexpr const char* kStoredValueDigest =
+// Read only where the arithmetic is the x87 itself (see below).
+[[maybe_unused]] constexpr const char* kStoredValueDigest =
     "1d5f82d06d0e34629b8d0ca81201598e69df5399aa8ee3b1631eae53538b32b4";
 
 // Beside the digests, two bytes of each entry's own digest (and of each
@@ -44,8 +45,8 @@ class Bytes {
   void Add(std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) data_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   }
-  void Add(double value) { Add(std::bit_cast<std::uint64_t>(value), 8); }
-  void Add(float value) { Add(std::bit_cast<std::uint32_t>(value), 4); }
+  void Add(double value) { Add(BitCast<std::uint64_t>(value), 8); }
+  void Add(float value) { Add(BitCast<std::uint32_t>(value), 4); }
   void Add(std::int16_t value) { Add(static_cast<std::uint16_t>(value), 2); }
   void AddSample(const FieldSample& f) {
     for (double v : {f.r, f.t, f.frac, f.x, f.amplitude, f.w, f.field_sin, f.field_cos}) Add(v);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,15 +13,16 @@
 #include "display/run_display.h"
 #include "display/scene.h"
 #include "fake_platform.h"
+#include "services/bit_cast.h"
 
 namespace ripple::testing {
 namespace {
 
 std::uint64_t Bits(double value) {
-  return std::bit_cast<std::uint64_t>(value);
+  return BitCast<std::uint64_t>(value);
 }
 std::uint64_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
+  return BitCast<std::uint32_t>(value);
 }
 
 // Bit patterns, so that -0 against +0 or one NaN against another would show.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "display/scene.h"
 #include "error_of.h"
 #include "fake_platform.h"
+#include "services/bit_cast.h"
 #include "services/runtime_error.h"
 
 namespace ripple::testing {
@@ -51,7 +51,7 @@ std::vector<std::uint32_t> ShadeBits(const ShadeValues& shade) {
   std::vector<std::uint32_t> bits;
   for (float value : {shade.s, shade.shade_level, shade.candidates[0], shade.candidates[1],
                       shade.candidates[2], shade.candidates[3]}) {
-    bits.push_back(std::bit_cast<std::uint32_t>(value));
+    bits.push_back(BitCast<std::uint32_t>(value));
   }
   bits.push_back(static_cast<std::uint16_t>(shade.colour));
   return bits;

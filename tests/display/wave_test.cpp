@@ -2,7 +2,6 @@
 // the cross-section trace of the first image.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <set>
 
@@ -11,6 +10,7 @@
 #include "display/scene.h"
 #include "display/shading.h"
 #include "fake_platform.h"
+#include "services/bit_cast.h"
 #include "services/numeric.h"
 
 namespace ripple::testing {
@@ -34,7 +34,7 @@ TEST_F(Wave, SceneConstantsAreDerivedAtSetUp) {
   const SceneConstants& scene = fake->display.scene;
   EXPECT_EQ(scene.source_y, 100);
   EXPECT_EQ(scene.trace_baseline, 259);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(scene.pi), 0x400921FB54442D18u);
+  EXPECT_EQ(BitCast<std::uint64_t>(scene.pi), 0x400921FB54442D18u);
   EXPECT_EQ(scene.wavelength, 32.0);
 }
 

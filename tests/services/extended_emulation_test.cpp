@@ -4,12 +4,12 @@
 // the x87 format, the x87 itself is the reference for many operands.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <random>
 
+#include "services/bit_cast.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -59,7 +59,7 @@ TEST(PortableExtended, RoundsEachOperationOnceToSixtyFourBits) {
   };
   for (const Case& c : cases) {
     const Split actual = SplitOf(c.result);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.hi), std::bit_cast<std::uint64_t>(c.expected.hi))
+    EXPECT_EQ(BitCast<std::uint64_t>(actual.hi), BitCast<std::uint64_t>(c.expected.hi))
         << c.what << ": " << std::hexfloat << actual.hi;
     EXPECT_EQ(actual.lo, c.expected.lo) << c.what << ": " << std::hexfloat << actual.lo;
   }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "error_of.h"
+#include "services/bit_cast.h"
 #include "services/runtime_error.h"
 
 namespace ripple {
@@ -119,8 +119,8 @@ TEST(RoundSmallSingle, IsTheNearestIntegerTiesToEvenBelowTwoToThe22) {
   long differing = 0;
   for (float value : values) {
     if (std::fabs(value) >= kSmallSingleLimit) continue;
-    if (std::bit_cast<std::uint32_t>(RoundSmallSingle(value) + 0.0f) !=
-        std::bit_cast<std::uint32_t>(std::nearbyint(value) + 0.0f)) {
+    if (BitCast<std::uint32_t>(RoundSmallSingle(value) + 0.0f) !=
+        BitCast<std::uint32_t>(std::nearbyint(value) + 0.0f)) {
       if (differing++ == 0) ADD_FAILURE() << std::hexfloat << value;
     }
   }
@@ -183,7 +183,7 @@ TEST(ElementaryFunctions, RefuseArgumentsOutsideTheirDomain) {
 
 // The bit pattern of a value stored as a double, so that -0 shows.
 std::uint64_t StoredBits(Extended value) {
-  return std::bit_cast<std::uint64_t>(RoundToDouble(value));
+  return BitCast<std::uint64_t>(RoundToDouble(value));
 }
 
 TEST(ElementaryFunctions, AreExactWhereThePicturesNeedThem) {
@@ -264,11 +264,11 @@ TEST(Pow, SquaresAreTheProductRoundedOnce) {
 
 TEST(SceneNumbers, PiAndTheDistanceAt72And75HaveTheirBitPatterns) {
   const double pi = RoundToDouble(Atan(1.0) * Extended{4.0});
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(pi), 0x400921FB54442D18u);
+  EXPECT_EQ(BitCast<std::uint64_t>(pi), 0x400921FB54442D18u);
   const double dx = 72.0;
   const double dy = 75.0;
   const double r = RoundToDouble(SquareRoot(Extended{dy} * dy + dx * dx));
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(r), 0x4059FDD886B151A6u);
+  EXPECT_EQ(BitCast<std::uint64_t>(r), 0x4059FDD886B151A6u);
 }
 
 // Where the 64-bit result lies on a half between two doubles, the store

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/terminal/terminal_captions.h"
+#include "display/caption_text.h"
 #include "services/screen.h"
 
 namespace ripple {

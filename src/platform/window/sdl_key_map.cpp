@@ -92,19 +92,6 @@ bool IsLetterPlace(SDL_Scancode scancode) {
   return scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z;
 }
 
-// Keys of the main block that type a character when neither Ctrl nor Alt
-// is held: the digit row, the letter rows with their punctuation, the
-// space and the extra key of international keyboards.
-bool TypesCharacter(PcKey key, KeyModifiers modifiers) {
-  if (key.block == KeyBlock::kKeypad) {
-    const auto pair = TranslatePcKey(key, modifiers);
-    return pair && pair->character >= 0x20 && pair->character < 0x7F;
-  }
-  const std::uint8_t s = key.scan_code;
-  return (s >= 0x02 && s <= 0x0D) || (s >= 0x10 && s <= 0x1B) || (s >= 0x1E && s <= 0x29) ||
-         (s >= 0x2B && s <= 0x35) || s == 0x39 || s == 0x56;
-}
-
 }  // namespace
 
 std::optional<PcKey> PcKeyFor(const SDL_Keysym& keysym) {

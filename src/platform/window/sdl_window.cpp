@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/pictures/screenshot.h"
-#include "platform/window/picture_fit.h"
 #include "platform/window/window_icon.h"
+#include "services/picture_fit.h"
 #include "services/screen.h"
 
 namespace ripple {

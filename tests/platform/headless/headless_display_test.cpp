@@ -7,36 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "column_spy.h"
 #include "display/machine.h"
 #include "display/run_display.h"
 
 namespace ripple {
 namespace {
 
-// Notes the last column drawn of each image on its way to the display.
-class ColumnSpy : public Presenter {
- public:
-  explicit ColumnSpy(Presenter& shown) : shown_(shown) {}
-  bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
-  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
-    last_ = column;
-    shown_.ColumnDrawn(screen, column);
-  }
-  void ImageEnded(const ScreenState& screen) override {
-    images.push_back(last_);
-    shown_.ImageEnded(screen);
-  }
-  void RestoreTextMode(const ScreenState& screen) override {
-    ++restores;
-    shown_.RestoreTextMode(screen);
-  }
-  std::vector<std::int32_t> images;  // last column of each image, in order
-  int restores = 0;
-
- private:
-  Presenter& shown_;
-  std::int32_t last_ = -1;
-};
+using testing::ColumnSpy;
 
 struct ScriptRun {
   std::vector<std::int32_t> images;
@@ -49,7 +27,7 @@ ScriptRun RunScript(const std::string& script) {
   EXPECT_EQ(CheckKeyScript(script), std::nullopt);
   HeadlessDisplay display(script);
   ColumnSpy spy(display);
-  auto machine = std::make_unique<Machine>(PlatformLinks{display, spy});
+  auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), spy});
   ScriptRun run;
   run.outcome = RunProgram(*machine);
   run.images = spy.images;

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_captions.h"
+#include "display/caption_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,8 @@
 
 namespace ripple {
 
-// Where the 640x480 picture goes in a window's drawable area, in pixels.
+// Where the 640x480 picture goes in a window's drawable area, or in the
+// room a web page has for it, in pixels.
 struct PictureRect {
   int x = 0;
   int y = 0;

@@ -1,0 +1,86 @@
+// The page's performance in Debian's headless Chromium: how soon the first
+// image is shown after the page starts loading (nine fresh loads), how many
+// images a second a key script of 200 A's gets through (five runs), and the
+// size of what the browser downloads.
+//
+//   tools/bootstrap web-test && node bench/web_page.mjs [build-web]
+import {stat} from 'node:fs/promises';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const testFolder = path.join(here, '..', 'tests', 'web');
+// playwright-core lives with the page's tests, as their lock file has it.
+createRequire(path.join(testFolder, 'package.json')).resolve('playwright-core');
+const {launchChromium, openWatchedPage, servePage, waitForStatus} =
+    await import(pathToFileURL(path.join(testFolder, 'page_harness.mjs')));
+
+const buildFolder = process.argv[2] || path.join(here, '..', 'build-web');
+const kLoads = 9;
+const kImages = 200;
+const kScriptRuns = 5;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The fastest, the median and the slowest of some measurements.
+function spread(values, digits, unit) {
+  const shown = (value) => value.toFixed(digits) + unit;
+  return `min ${shown(Math.min(...values))}, median ${shown(median(values))},` +
+      ` max ${shown(Math.max(...values))}`;
+}
+
+// The moment each image ends, on the page's own clock.
+function recordImageEnds() {
+  window.__imageEnds = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const status = document.getElementById('status');
+    new MutationObserver(() => window.__imageEnds[Number(status.dataset.images)] =
+                             performance.now())
+        .observe(status, {attributes: true, attributeFilter: ['data-images']});
+  });
+}
+
+const server = await servePage(buildFolder);
+const browser = await launchChromium();
+try {
+  const firstImage = [];
+  for (let load = 0; load < kLoads; load++) {
+    const watched = await openWatchedPage(browser, server.origin);
+    await watched.page.goto(server.origin + '/');
+    await waitForStatus(watched.page, 'waiting', 1);
+    firstImage.push(await watched.page.evaluate(
+        () => performance.getEntriesByName('ripple-first-image')[0].startTime));
+    if (watched.problems.length > 0) throw new Error(watched.problems.join('\n'));
+    await watched.close();
+  }
+  console.log(`first image shown after loading starts, ${kLoads} loads: ` +
+              spread(firstImage, 0, ' ms'));
+
+  const rates = [];
+  const script = encodeURIComponent(Array(kImages).fill('A').join(' '));
+  for (let run = 0; run < kScriptRuns; run++) {
+    const watched = await openWatchedPage(browser, server.origin);
+    await watched.page.addInitScript(recordImageEnds);
+    await watched.page.goto(`${server.origin}/?keys=${script}`);
+    await waitForStatus(watched.page, 'ended', kImages + 1);
+    const ends = await watched.page.evaluate(() => window.__imageEnds);
+    rates.push(kImages / ((ends[kImages + 1] - ends[1]) / 1000));
+    if (watched.problems.length > 0) throw new Error(watched.problems.join('\n'));
+    await watched.close();
+  }
+  console.log(`${kImages} A's from a key script, ${kScriptRuns} runs: ` +
+              spread(rates, 0, ' images/s'));
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+const sizes = await Promise.all(
+    ['ripple.wasm', 'ripple.js'].map((name) => stat(path.join(buildFolder, name))));
+const [wasm, js] = sizes.map((file) => file.size);
+console.log(`ripple.wasm ${(wasm / 1024).toFixed(0)} KiB + ripple.js ${(js / 1024).toFixed(0)} KiB` +
+            ` = ${((wasm + js) / 1024 / 1024).toFixed(3)} MiB`);

@@ -1,0 +1,144 @@
+#include "platform/web/web_display.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "display/caption_text.h"
+#include "input/utf8.h"
+
+namespace ripple {
+
+std::string ImageCaption(const ScreenState& screen) {
+  std::string line;
+  std::size_t kept = 0;
+  for (const char32_t c : RowCharacters(screen, kFirstCaptionRow)) {
+    // Blanks before the first character are left out, as are those after
+    // the last.
+    if (c == 0 || c == U' ') {
+      if (!line.empty()) line += ' ';
+      continue;
+    }
+    line += EncodeUtf8(c);
+    kept = line.size();
+  }
+  line.resize(kept);
+  return line;
+}
+
+WebDisplay::WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms)
+    : page_(page), slice_ms_(slice_ms), rgba_(std::size_t{kScreenWidth} * kScreenHeight * 4) {
+  if (script) script_.emplace(std::move(*script));
+  resumed_ms_ = page_.NowMs();
+}
+
+bool WebDisplay::KeyAvailable() {
+  YieldIfDue();
+  TakeBrowserKeys();
+  return script_ ? script_->KeyAvailable() : !buffer_.Empty();
+}
+
+KeyPair WebDisplay::ReadKey() {
+  return script_ ? script_->ReadKey() : buffer_.Pop();
+}
+
+bool WebDisplay::InputEnded() {
+  return script_ && script_->InputEnded();
+}
+
+void WebDisplay::WaitForKey() {
+  if (script_) {
+    script_->WaitForKey();
+    return;
+  }
+  Present();
+  page_.YieldUntilKeyEvent();
+  resumed_ms_ = page_.NowMs();
+}
+
+void WebDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
+  screen_ = &screen;
+  // The captions are printed before the first column: this is the first
+  // moment the new image is on the screen.
+  if (!image_begun_) {
+    image_begun_ = true;
+    Show(RunState::kDrawing);
+  }
+  if (script_) script_->ColumnDrawn(column);
+}
+
+void WebDisplay::ImageEnded(const ScreenState& screen) {
+  screen_ = &screen;
+  image_begun_ = false;
+  ++status_.images_ended;
+  Show(RunState::kWaiting);
+}
+
+void WebDisplay::RestoreTextMode(const ScreenState& screen) {
+  // The page keeps the last picture; only the state says the program ended.
+  screen_ = &screen;
+  Present();
+  Show(RunState::kEnded);
+}
+
+std::int64_t WebDisplay::NowUs() {
+  return std::llround(page_.NowMs() * 1000.0);
+}
+
+void WebDisplay::WaitUntil(const ScreenState& screen, std::int64_t) {
+  // The browser shows the column just drawn and delivers the keys typed
+  // meanwhile only once it has the thread: the wait is one display
+  // refresh, and the pace looks at its clock again after it.
+  screen_ = &screen;
+  YieldUntilRefresh();
+}
+
+void WebDisplay::TakeBrowserKeys() {
+  // The PC's buffer holds sixteen keys; further keys typed while the
+  // program was busy are lost, as they would be on the machine.
+  while (auto event = page_.TakeKeyEvent()) {
+    if (script_) continue;
+    if (const auto key = TranslateBrowserKey(*event)) buffer_.Push(*key);
+  }
+}
+
+void WebDisplay::YieldIfDue() {
+  if (page_.NowMs() - resumed_ms_ < slice_ms_) return;
+  YieldUntilRefresh();
+}
+
+void WebDisplay::YieldUntilRefresh() {
+  Present();
+  page_.YieldUntilRefresh();
+  resumed_ms_ = page_.NowMs();
+}
+
+void WebDisplay::Present() {
+  if (screen_ == nullptr) return;
+  const ScreenState& screen = *screen_;
+  const std::array<Rgb8, 16> palette = ShownPalette(screen);
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : screen.surface) {
+    const Rgb8 colour = palette[index & 0x0F];
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
+    out[3] = 0xFF;
+    out += 4;
+  }
+  page_.ShowPicture(rgba_.data());
+  // The border around the picture shows the border register's DAC entry.
+  const Rgb8 border = ToRgb8(screen.dac[screen.border]);
+  if (border_shown_ != border) {
+    page_.ShowBorder(border);
+    border_shown_ = border;
+  }
+}
+
+void WebDisplay::Show(RunState state) {
+  status_.state = state;
+  if (screen_ != nullptr) status_.caption = ImageCaption(*screen_);
+  page_.ShowStatus(status_);
+}
+
+}  // namespace ripple

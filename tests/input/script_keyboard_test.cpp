@@ -1,0 +1,50 @@
+#include "input/script_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ripple {
+namespace {
+
+std::vector<std::uint8_t> Characters(ScriptKeyboard& keyboard) {
+  std::vector<std::uint8_t> typed;
+  while (keyboard.KeyAvailable()) typed.push_back(keyboard.ReadKey().character);
+  return typed;
+}
+
+TEST(ScriptKeyboard, TypesAPlainTokenAtEachWaitAndEndsAtTheEndOfTheScript) {
+  ScriptKeyboard keyboard(std::string("A b"));
+  EXPECT_FALSE(keyboard.KeyAvailable());
+  keyboard.ColumnDrawn(0);  // a plain token waits for a wait
+  EXPECT_FALSE(keyboard.KeyAvailable());
+  keyboard.WaitForKey();
+  EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'A'}));
+  keyboard.WaitForKey();
+  EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'b'}));
+  EXPECT_FALSE(keyboard.InputEnded());
+  keyboard.WaitForKey();
+  EXPECT_TRUE(keyboard.InputEnded());
+  EXPECT_FALSE(keyboard.KeyAvailable());
+  EXPECT_EQ(keyboard.tokens_typed(), 2u);
+}
+
+TEST(ScriptKeyboard, TypesAnAtTokenTogetherAfterItsColumnAndEndsAtAWaitBeforeIt) {
+  ScriptKeyboard keyboard(std::string("@5:x,y A"));
+  keyboard.ColumnDrawn(4);
+  EXPECT_FALSE(keyboard.KeyAvailable());
+  keyboard.ColumnDrawn(5);
+  EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'x', 'y'}));
+  keyboard.WaitForKey();
+  EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'A'}));
+
+  // A wait while an @ token is next: nothing more is typed at a wait.
+  ScriptKeyboard waiting(std::string("@5:x A"));
+  waiting.WaitForKey();
+  EXPECT_TRUE(waiting.InputEnded());
+  EXPECT_EQ(waiting.tokens_typed(), 0u);
+}
+
+}  // namespace
+}  // namespace ripple

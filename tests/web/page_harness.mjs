@@ -1,0 +1,140 @@
+// What the page's end-to-end test and its benchmark share: the built page
+// served on 127.0.0.1 as any static host would serve it, Debian's Chromium
+// driven headless, and PNG pictures read back with node's zlib.
+import {readFile} from 'node:fs/promises';
+import http from 'node:http';
+import path from 'node:path';
+import {inflateSync} from 'node:zlib';
+
+import {chromium} from 'playwright-core';
+
+const kContentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// The page's three files from the build folder, and nothing else of it.
+export async function servePage(folder) {
+  const server = http.createServer(async (request, response) => {
+    const name = new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/$/, '/index.html');
+    const type = kContentTypes[path.extname(name)];
+    if (request.method !== 'GET' || type === undefined || name.lastIndexOf('/') !== 0) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(path.join(folder, name));
+      response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'}).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return {origin, close: () => new Promise((closed) => server.close(closed))};
+}
+
+// Chromium from Debian, with nothing of its own to fetch on the closed
+// network; Playwright adds --no-sandbox itself when run as root.
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: process.env.RIPPLE_CHROMIUM || '/usr/bin/chromium',
+    args: [
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+}
+
+// A page that records what would make a run fail: a console error, an
+// uncaught exception, or a request that leaves the page's origin.
+export async function openWatchedPage(browser, origin, options = {}) {
+  const context = await browser.newContext({acceptDownloads: true, ...options});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (new URL(url).origin === origin) return route.continue();
+    problems.push(`request outside the page's origin: ${url}`);
+    return route.abort();
+  });
+  return {page, problems, close: () => context.close()};
+}
+
+// A PNG as width, height, bytes per pixel and its unfiltered rows, packed
+// samples left as they are (the pictures here are 8-bit).
+export function decodePng(bytes) {
+  let at = 8;
+  let header = null;
+  const compressed = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = {
+        width: data.readUInt32BE(0),
+        height: data.readUInt32BE(4),
+        depth: data[8],
+        colourType: data[9],
+      };
+    } else if (type === 'IDAT') {
+      compressed.push(data);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  if (header === null || header.depth !== 8) throw new Error('not an 8-bit PNG');
+  const channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[header.colourType];
+  const stride = header.width * channels;
+  const raw = inflateSync(Buffer.concat(compressed));
+  const pixels = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const input = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const row = y * stride;
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? pixels[row + i - channels] : 0;
+      const b = y > 0 ? pixels[row - stride + i] : 0;
+      const c = y > 0 && i >= channels ? pixels[row - stride + i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[row + i] = (input[i] + predictor) & 0xff;
+    }
+  }
+  return {...header, channels, pixels};
+}
+
+// Two of the browser's frames: a key event delivered before this has been
+// taken by the program, which resumes at the frame after the event.
+export function twoFrames(page) {
+  return page.evaluate(
+      () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+export async function waitForStatus(page, state, images) {
+  await page.waitForFunction(
+      ([wantedState, wantedImages]) => {
+        const status = document.getElementById('status');
+        return status.dataset.state === wantedState && status.dataset.images === wantedImages;
+      },
+      [state, String(images)], {timeout: 60000});
+}
