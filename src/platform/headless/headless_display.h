@@ -28,7 +28,8 @@ class HeadlessDisplay : public Display, public KeySource, public Presenter {
 
   bool KeyAvailable() override { return !buffer_.Empty(); }
   KeyPair ReadKey() override { return buffer_.Pop(); }
-  bool InputEnded() override { return ended_; }
+  // The script has ended only once the keys it typed have all been read.
+  bool InputEnded() override { return ended_ && buffer_.Empty(); }
   void WaitForKey() override;
 
   bool OpenGraphicsMode() override { return true; }

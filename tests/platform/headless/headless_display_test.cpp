@@ -82,6 +82,12 @@ TEST(HeadlessDisplay, TypesPlainTokensWhenWaitingAndAtTokensAfterTheirColumn) {
       {"@5:<Ctrl+Break> @3:y A", {639}, "@3 waits for the next image, which never comes"},
       {"A @5:<Ctrl+Break> A", {639, 639, 639}, "a dropped key typed during drawing"},
       {"<Alt+Enter> <Ctrl+Break> A", {639, 639}, "dropped keys while waiting are passed over"},
+      {"@639:<Alt+Enter>,<Alt+Enter>,<Alt+Enter>,A",
+       {639, 639},
+       "the script ends only after the A behind the dropped keys has been read"},
+      {"@639:<Alt+Enter>,<Alt+Enter>,<Alt+Enter>,A B",
+       {639, 639},
+       "B is typed when the program waits again, not while A is still in the buffer"},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunScript(c.script);
