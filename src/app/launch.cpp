@@ -76,7 +76,8 @@ std::variant<std::unique_ptr<Display>, Refusal> OpenChosenDisplay(const CommandL
   if (kind != nullptr && kind->typed_keys && !options.key_script && !input_redirected) {
     return Refusal{kExitUsage, NoKeyboardReport(*kind)};
   }
-  const DisplayRequest request = RequestFor(options);
+  DisplayRequest request = RequestFor(options);
+  request.input_redirected = input_redirected;
   if (kind == nullptr) {
     auto display = OpenFirstAutomatic(request);
     if (!display) return Refusal{kExitFailure, display.failure().message};

@@ -19,6 +19,8 @@ struct DisplayRequest {
   bool fullscreen = false;
   std::string picture_folder = ".";  // where a screenshot goes
   std::string key_script;            // the keys of a display that takes typed keys
+  // The keys come from redirected standard input: the display only shows.
+  bool input_redirected = false;
 };
 
 // Where the program runs: a keyboard and what shows the screen. It is

@@ -63,7 +63,15 @@ unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION KITTY_WINDOW_ID WEZTERM_PANE \
   KONSOLE_VERSION VTE_VERSION WT_SESSION ITERM_SESSION_ID DISPLAY WAYLAND_DISPLAY
 [ -n "$PANE_COLORTERM" ] && export COLORTERM="$PANE_COLORTERM"
 stty -g >"$WORK/$name.stty-before"
-sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
+# With PANE_INPUT, standard input is that named pipe, held open here so
+# that it never ends.
+input=/dev/stdin
+if [ -n "$PANE_INPUT" ]; then
+  exec 3<>"$PANE_INPUT"
+  input=$PANE_INPUT
+fi
+sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" <"$input" >"$output" \
+  2>"$WORK/$name.err"
 status=$?
 stty -g >"$WORK/$name.stty-after"
 echo "$status" >"$WORK/$name.status"
@@ -72,9 +80,11 @@ exec sleep 600
 EOF
 
 # start NAME [OUTPUT [COLORTERM]]: a fresh 100x40 window running ripple,
-# its standard output on the pane or into the file OUTPUT.
+# its standard output on the pane or into the file OUTPUT; its standard
+# input the named pipe $pane_input when that is set.
 start() {
   tm new-session -d -s "$1" -x 100 -y 40 -e "WORK=$work" -e "PANE_COLORTERM=${3:-}" \
+    -e "PANE_INPUT=${pane_input:-}" \
     "sh '$work/pane.sh' $1 '${2:--}' '$ripple' --display=terminal" ||
     fail "$name: tmux did not start"
 }
@@ -219,5 +229,80 @@ expect_restored terminated
 [ "$(cat "$work/terminated.status")" = 143 ] ||
   fail "terminated: status $(cat "$work/terminated.status"), expected 143 (SIGTERM)"
 echo "ok: SIGTERM gives the terminal back and ends by the signal"
+
+# Keys from a pipe that never ends: the terminal only shows, and Esc
+# typed at it ends the program as closing a window does.
+mkfifo "$work/keys.fifo"
+pane_input="$work/keys.fifo"
+start piped
+pane_input=
+wait_for piped "Image No. 0 / 16"
+tm send-keys -t piped a C-c
+sleep 0.5
+[ -e "$work/piped.status" ] && fail "piped: a or Ctrl+C typed at the terminal ended the program"
+tm send-keys -t piped Escape
+expect_restored piped
+[ "$(cat "$work/piped.status")" = 0 ] || fail "piped: status $(cat "$work/piped.status"), not 0"
+echo "ok: with keys from a pipe, Esc at the terminal ends the program"
+
+# modes NAME: the pane's alternate screen and cursor flags.
+modes() { tm display-message -p -t "$1" '#{alternate_on} #{cursor_flag}'; }
+wait_for_modes() {  # NAME MODES WHAT
+  tries=0
+  until [ "$(modes "$1")" = "$2" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 300 ] && fail "$1: $3: the pane's modes are \"$(modes "$1")\", not \"$2\""
+    sleep 0.1
+  done
+}
+
+# SIGTSTP gives the terminal back and stops; SIGCONT takes it again: raw
+# keys (a is read at once, Esc ends) and the picture redrawn.
+start stopped
+wait_for stopped "Image No. 0 / 16"
+wait_for_file "$work/stopped.pid" "stopped: no pid"
+pid=$(cat "$work/stopped.pid")
+pane_tty=$(tm display-message -p -t stopped '#{pane_tty}')
+kill -TSTP "$pid"
+wait_for_modes stopped "0 1" "after SIGTSTP"
+[ "$(stty -g <"$pane_tty")" = "$(cat "$work/stopped.stty-before")" ] ||
+  fail "stopped: the terminal's settings are not back while the program is stopped"
+kill -CONT "$pid"
+wait_for_modes stopped "1 0" "after SIGCONT"
+wait_for stopped "Image No. 0 / 16"
+tm send-keys -t stopped a
+wait_for stopped "Image No. 1 / 16"
+tm send-keys -t stopped Escape
+expect_restored stopped
+[ "$(cat "$work/stopped.status")" = 0 ] || fail "stopped: status $(cat "$work/stopped.status")"
+echo "ok: SIGTSTP gives the terminal back, SIGCONT takes it again"
+
+# A terminal that stops reading (tmux itself stopped, as a hung connection
+# would be): the picture's writes wait, and SIGTERM still ends the run, by
+# that signal.
+start hung
+wait_for hung "Image No. 0 / 16"
+wait_for_file "$work/hung.pid" "hung: no pid"
+pid=$(cat "$work/hung.pid")
+server=$(tm display-message -p -t hung '#{pid}')
+kill -STOP "$server"
+# Resizing makes the program draw the picture again, into a terminal that
+# no longer takes it.
+kill -WINCH "$pid"
+sleep 1
+kill -TERM "$pid"
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  if [ $tries -gt 100 ]; then
+    kill -CONT "$server"
+    fail "hung: SIGTERM did not end the program within 10 s while the terminal stopped reading"
+  fi
+  sleep 0.1
+done
+kill -CONT "$server"
+wait_for_file "$work/hung.status" "hung: no status"
+[ "$(cat "$work/hung.status")" = 143 ] || fail "hung: status $(cat "$work/hung.status"), not 143"
+echo "ok: SIGTERM ends the run while the terminal does not read"
 
 echo "all passed"
