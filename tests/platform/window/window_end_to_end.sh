@@ -83,7 +83,12 @@ sleep 1
 shot && "$check" match "$work/shot.png" "$reference/image-02.png" >"$work/check.out" ||
   fail "B changed the picture: $(cat "$work/check.out")"
 echo "ok: B ignored"
-xdotool key a
+# Twenty keys the poll drops and an a, all arriving at once (the program
+# is stopped while they are typed): the a is still read, at once.
+kill -STOP "$ripple_pid"
+# shellcheck disable=SC2046
+xdotool key --delay 0 $(for _ in $(seq 20); do printf 'ctrl+Up '; done) a
+kill -CONT "$ripple_pid"
 expect_image 03
 
 # A key typed while image 4 is drawn stops it part way.
@@ -110,3 +115,54 @@ ripple_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after Esc"
 [ -s "$work/ripple.err" ] && fail "unexpected output on standard error"
 echo "ok: Esc ended the program with status 0"
+
+# wait_for_end SECONDS WHAT: until the program has ended; its status in
+# $status.
+wait_for_end() {
+  tries=0
+  while kill -0 "$ripple_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -gt $(($1 * 10)) ] && fail "$2: the program did not end"
+    sleep 0.1
+  done
+  wait "$ripple_pid"
+  status=$?
+  ripple_pid=
+}
+
+# A scale larger than the desktop (1024x768 here) is brought down to the
+# largest that fits, with one line saying so.
+"$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
+ripple_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "--scale=16: no window appeared"
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+[ "$geometry" = 640x480 ] || fail "--scale=16: a window of $geometry, not 640x480"
+[ "$(wc -l <"$work/ripple.err")" -eq 1 ] && grep -qF -- "--scale=1" "$work/ripple.err" ||
+  fail "--scale=16: not one line naming the scale used"
+xdotool windowfocus --sync "$window" && xdotool key Escape
+wait_for_end 10 "--scale=16"
+[ "$status" -eq 0 ] || fail "--scale=16: status $status"
+echo "ok: a scale larger than the desktop is brought down, with a line"
+
+# The X server goes away: the run ends as a hang-up would, status 129,
+# with the last picture recorded.
+mkdir "$work/lost"
+"$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
+  2>"$work/ripple.err" &
+ripple_pid=$!
+tries=0
+until [ -s "$work/lost/0000.png" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 200 ] && fail "server gone: image 0 was never recorded"
+  sleep 0.1
+done
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+wait_for_end 20 "server gone"
+[ "$status" -eq 129 ] || fail "server gone: status $status, not 129"
+[ -s "$work/lost/0001.png" ] || fail "server gone: no last picture: $(ls "$work/lost")"
+"$check" match "$work/lost/0001.png" "$reference/image-00.png" >"$work/check.out" ||
+  fail "server gone: the last picture is not image 0: $(cat "$work/check.out")"
+echo "ok: a lost X server ends the run as a hang-up, with the last picture"
