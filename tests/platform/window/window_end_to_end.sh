@@ -19,6 +19,11 @@ for tool in Xvfb xdotool import timeout; do
     exit 1
   fi
 done
+# RIPPLE_PRELOAD, when set, is preloaded into the program alone: the
+# sanitized build keeps the GL driver loaded that way to the end, so that
+# the leak check can name its frames.
+launcher=
+[ -n "${RIPPLE_PRELOAD:-}" ] && launcher="env LD_PRELOAD=$RIPPLE_PRELOAD"
 work=$(mktemp -d)
 xvfb_pid=
 ripple_pid=
@@ -50,7 +55,7 @@ export DISPLAY
 
 # Standard input and output stay the console (/dev/null counts as one), so
 # the keys come from the window and the captions go onto the screen.
-"$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
+$launcher "$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
 [ -n "$window" ] || fail "no window named ripple appeared"
@@ -132,7 +137,7 @@ wait_for_end() {
 
 # A scale larger than the desktop (1024x768 here) is brought down to the
 # largest that fits, with one line saying so.
-"$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
+$launcher "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^ripple$' | head -n 1)
 [ -n "$window" ] || fail "--scale=16: no window appeared"
@@ -148,7 +153,7 @@ echo "ok: a scale larger than the desktop is brought down, with a line"
 # The X server goes away: the run ends as a hang-up would, status 129,
 # with the last picture recorded.
 mkdir "$work/lost"
-"$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
+$launcher "$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
 tries=0
