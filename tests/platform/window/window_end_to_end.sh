@@ -145,7 +145,10 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 [ "$geometry" = 640x480 ] || fail "--scale=16: a window of $geometry, not 640x480"
 [ "$(wc -l <"$work/ripple.err")" -eq 1 ] && grep -qF -- "--scale=1" "$work/ripple.err" ||
   fail "--scale=16: not one line naming the scale used"
-xdotool windowfocus --sync "$window" && xdotool key Escape
+xdotool windowfocus --sync "$window" || fail "--scale=16: cannot focus the window"
+# Esc typed while image 0 is still drawn would only stop it.
+expect_image 00
+xdotool key Escape
 wait_for_end 10 "--scale=16"
 [ "$status" -eq 0 ] || fail "--scale=16: status $status"
 echo "ok: a scale larger than the desktop is brought down, with a line"
