@@ -1,8 +1,10 @@
 #include <clocale>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "app/launch.h"
+#include "platform/posix/console_streams.h"
 #include "services/numeric.h"
 
 #ifndef RIPPLE_VERSION
@@ -16,5 +18,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   ripple::InstallFloatingPointEnvironment();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return ripple::RunCommandLine(arguments, RIPPLE_VERSION);
+  return ripple::FinishStandardOutput(ripple::RunCommandLine(arguments, RIPPLE_VERSION), stderr);
 }

@@ -74,6 +74,14 @@ Result<OpenedDisplay> OpenFirstAutomatic(const DisplayRequest& request) {
   return Failure{lacking + "; use --display=" + std::string(TypedKeysDisplay().name)};
 }
 
+// Standard input that is a terminal or a device such as /dev/null counts
+// as the console, which a display without a keyboard cannot read keys from.
+std::string NoKeyboardReport(const DisplayKind& kind) {
+  return "the " + std::string(kind.name) +
+         " display has no keyboard, and standard input is the console (a terminal or a "
+         "device such as /dev/null): redirect it from a file or a pipe, or give --keys=SCRIPT";
+}
+
 // The display named on the command line, or for auto the best one that
 // opens: with --keys the display they type into, else the first of the
 // table that opens (a window when a graphical display answers, else the
@@ -85,11 +93,10 @@ std::variant<OpenedDisplay, Refusal> OpenChosenDisplay(const CommandLine& option
                                 ? (script != nullptr ? &TypedKeysDisplay() : nullptr)
                                 : FindDisplay(options.display);
   if (kind != nullptr && kind->typed_keys && script == nullptr && !input_redirected) {
-    return Refusal{kExitUsage, "the " + std::string(kind->name) +
-                                   " display has no keyboard: give keys with --keys=SCRIPT or "
-                                   "redirect standard input"};
+    return Refusal{kExitUsage, NoKeyboardReport(*kind)};
   }
-  const DisplayRequest request = RequestFor(options, script);
+  DisplayRequest request = RequestFor(options, script);
+  request.input_redirected = input_redirected;
   if (kind == nullptr) {
     auto display = OpenFirstAutomatic(request);
     if (!display) return Refusal{kExitFailure, display.failure().message};
@@ -123,8 +130,10 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     return RunOutcome{kExitUsage, {}, 0};
   }
   KeyScriptReader* reader = *script ? &(*script)->reader : nullptr;
-  // Whether standard input and output are the console is noted once, at start.
-  const bool input_redirected = !IsConsole(STDIN_FILENO);
+  // Whether standard input and output are the console is noted once, at
+  // start. With a key script the script is the whole keyboard: standard
+  // input is left alone, for whoever reads it after this program.
+  const bool input_redirected = reader == nullptr && !IsConsole(STDIN_FILENO);
   const bool output_redirected = !IsConsole(STDOUT_FILENO);
   auto chosen = OpenChosenDisplay(options, reader, input_redirected);
   if (const Refusal* refusal = std::get_if<Refusal>(&chosen)) {
@@ -166,6 +175,12 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   RunOutcome outcome = RunProgram(*machine);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (const auto closed = display.Close(); !closed) Report(errors, closed.failure().message);
+  // Output that was lost is a failure even when the run itself ended well,
+  // and is said once the screen and the terminal are back.
+  if (const int cause = output.failure_cause(); cause != 0) {
+    Report(errors, StandardOutputFailure(cause).message);
+    if (outcome.exit_status == 0) outcome.exit_status = kExitFailure;
+  }
   return outcome;
 }
 

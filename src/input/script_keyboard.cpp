@@ -3,6 +3,9 @@
 namespace ripple {
 
 void ScriptKeyboard::WaitForKey() {
+  // Keys still in the buffer (behind a dropped one) come first; the next
+  // token is typed only when the program waits with nothing left to read.
+  if (!buffer_.Empty()) return;
   const ScriptToken* token = Next();
   if (token == nullptr || token->column != ScriptToken::kWhenWaiting) {
     ended_ = true;

@@ -27,7 +27,8 @@ class ScriptKeyboard : public KeySource {
 
   bool KeyAvailable() override { return !buffer_.Empty(); }
   KeyPair ReadKey() override { return buffer_.Pop(); }
-  bool InputEnded() override { return ended_; }
+  // The script has ended only once the keys it typed have all been read.
+  bool InputEnded() override { return ended_ && buffer_.Empty(); }
   void WaitForKey() override;
 
   // Column `column` of the image being drawn is on the screen: the `@`

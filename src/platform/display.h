@@ -23,6 +23,8 @@ struct DisplayRequest {
   // The keys of a display that takes typed keys (--keys or --keys-file):
   // such a display takes the reader over. Null without a script.
   KeyScriptReader* key_script = nullptr;
+  // The keys come from redirected standard input: the display only shows.
+  bool input_redirected = false;
 };
 
 // Where the program runs: a keyboard and what shows the screen. It is

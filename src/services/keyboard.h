@@ -32,7 +32,8 @@ class KeySource {
   virtual bool InputEnded() { return false; }
   // The display loop found no key and will look again; a source may block
   // here for a short while on its event queue, so that waiting costs no
-  // processor time.
+  // processor time, but never while its own buffer still holds keys (keys
+  // behind one that the poll dropped).
   virtual void WaitForKey() {}
 };
 
@@ -48,6 +49,7 @@ class KeyBuffer {
 
   bool Push(KeyPair key);
   bool Empty() const { return count_ == 0; }
+  bool Full() const { return count_ == kCapacity; }
   std::size_t Size() const { return count_; }
   KeyPair Pop();
 

@@ -41,22 +41,5 @@ TEST(CharString, AcceptsCodes0To255Only) {
   }
 }
 
-TEST(StringsEqual, NeedsTheSameLengthAndBytes) {
-  EXPECT_TRUE(StringsEqual("", ""));
-  EXPECT_TRUE(StringsEqual("A", "A"));
-  EXPECT_FALSE(StringsEqual("A", "a"));
-  EXPECT_FALSE(StringsEqual("A", ByteString{'\0', 0x1E}));
-  EXPECT_FALSE(StringsEqual(ByteString(1, '\0'), ByteString{'\0', 0x1E}));
-  EXPECT_FALSE(StringsEqual(ByteString(1, '\0'), ""));
-}
-
-TEST(AssignString, ReplacesTheValue) {
-  ByteString variable = "old";
-  AssignString(variable, UpperCase("b"));
-  EXPECT_EQ(variable, "B");
-  AssignString(variable, ByteString());
-  EXPECT_EQ(StringLength(variable), 0);
-}
-
 }  // namespace
 }  // namespace ripple

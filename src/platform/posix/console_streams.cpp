@@ -60,18 +60,38 @@ bool DescriptorInput::WaitUntilReadable() {
 
 void DescriptorOutput::Write(std::string_view bytes) {
   while (!broken_ && !bytes.empty()) {
+    // A termination signal interrupts a write that waits; so does any
+    // other handled signal, and only the termination ends the run.
+    ThrowIfTerminationPending();
     const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else if (put < 0 && errno == EAGAIN) {
-      pollfd watched{fd_, POLLOUT, 0};
-      ::poll(&watched, 1, kWaitSliceMs);
+      pollfd watched[2] = {{fd_, POLLOUT, 0}, {TerminationSignals::WakeFd(), POLLIN, 0}};
+      ::poll(watched, 2, kWaitSliceMs);
     } else {
-      broken_ = true;  // EPIPE with the signal ignored, ENOSPC, EIO, ...
+      // EPIPE with the signal ignored, ENOSPC, EFBIG, EIO, ...
+      broken_ = true;
+      if (put < 0 && errno != EPIPE) failure_cause_ = errno;
+      if (put == 0) failure_cause_ = EIO;
     }
   }
+}
+
+Failure StandardOutputFailure(int cause) {
+  return FailureFromErrno("standard output", cause);
+}
+
+int FinishStandardOutput(int exit_status, std::FILE* errors) {
+  errno = 0;
+  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!lost || errno == EPIPE) return exit_status;
+  // A failure found by an earlier write has left errno to others since.
+  const int cause = errno != 0 ? errno : EIO;
+  std::fprintf(errors, "ripple: %s\n", StandardOutputFailure(cause).message.c_str());
+  return exit_status == 0 ? 1 : exit_status;
 }
 
 }  // namespace ripple

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "services/console.h"
+#include "services/result.h"
 
 namespace ripple {
 
@@ -46,17 +48,34 @@ class DescriptorInput : public ByteInput {
 };
 
 // Redirected standard output. A write that fails (the reader has gone, the
-// disk is full) is absorbed: the program goes on, and the rest of its
-// output is dropped.
+// disk is full) does not stop the run: the rest of the output is dropped,
+// and the cause is kept for the report at the end, except for a reader
+// that went away, which a pipeline like `ripple | head` means.
+//
+// A write that has to wait (a pipe nobody reads, a terminal that stopped
+// reading) gives way to a termination signal: it throws StopRequested.
 class DescriptorOutput : public ByteOutput {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
   bool broken() const { return broken_; }
+  // The errno of the write that failed, 0 while none has or when the
+  // reader went away.
+  int failure_cause() const { return failure_cause_; }
 
  private:
   int fd_;
   bool broken_ = false;
+  int failure_cause_ = 0;
 };
+
+// What the report says of output that was lost: "standard output: No
+// space left on device".
+Failure StandardOutputFailure(int cause);
+
+// Flushes what the program printed through stdio (--help, --version) and
+// says so on `errors` when it was lost, except to a reader that went away;
+// the exit status becomes 1 then.
+int FinishStandardOutput(int exit_status, std::FILE* errors);
 
 }  // namespace ripple

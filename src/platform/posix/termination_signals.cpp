@@ -65,6 +65,8 @@ TerminationSignals::~TerminationSignals() {
   if (wake_read_fd >= 0) ::close(wake_read_fd);
   if (wake_write_fd >= 0) ::close(wake_write_fd);
   wake_read_fd = wake_write_fd = -1;
+  // The request has been carried out by now; the caller holds its signal.
+  pending_signal = 0;
 }
 
 int TerminationSignals::Pending() {

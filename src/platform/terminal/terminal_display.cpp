@@ -48,10 +48,11 @@ std::vector<std::string> Environment() {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, int owned_fd,
-                                 std::unique_ptr<TerminalPicture> picture)
+                                 std::unique_ptr<TerminalPicture> picture, KeysFrom keys_from)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       owned_fd_(owned_fd),
+      keys_from_(keys_from),
       picture_(std::move(picture)) {}
 
 TerminalDisplay::~TerminalDisplay() {
@@ -61,7 +62,10 @@ TerminalDisplay::~TerminalDisplay() {
 
 bool TerminalDisplay::OpenGraphicsMode() {
   if (session_) return true;
-  auto session = TerminalSession::Begin(input_fd_, output_fd_);
+  auto session = TerminalSession::Begin(input_fd_, output_fd_,
+                                        keys_from_ == KeysFrom::kStandardInput
+                                            ? TerminalSession::UnreadInput::kDiscard
+                                            : TerminalSession::UnreadInput::kLeave);
   picture_->Invalidate();
   if (!session) {
     failure_ = session.failure();
@@ -181,7 +185,9 @@ KeyPair TerminalDisplay::ReadKey() {
 }
 
 void TerminalDisplay::WaitForKey() {
-  if (input_ended_) return;
+  // Keys already decoded (behind one the poll dropped) are there to be
+  // read now; only an empty buffer waits on the terminal.
+  if (input_ended_ || !keys_.Empty()) return;
   ShowAgainIfResized();
   // Until a key comes, the terminal changes size, a lone Esc is due, or
   // the program is asked to end (the caller looks at that next).
@@ -198,7 +204,18 @@ void TerminalDisplay::WaitForKey() {
   if ((waits[1].revents & POLLIN) != 0 && session_ && session_->TakeResize()) ShowAfresh();
 }
 
-Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay() {
+std::function<bool()> TerminalDisplay::WhileWaiting() {
+  if (keys_from_ != KeysFrom::kStandardInput) return {};
+  return [this] {
+    ShowAgainIfResized();
+    ReadWaitingBytes();
+    bool escape = false;
+    while (!keys_.Empty()) escape = keys_.Pop().character == 27 || escape;
+    return !escape && !input_ended_;
+  };
+}
+
+Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay(TerminalDisplay::KeysFrom keys_from) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") {
     return Failure{"the terminal cannot place the cursor (TERM is unset or dumb)"};
@@ -221,13 +238,16 @@ Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay() {
   const std::vector<std::string> environment = Environment();
   const PictureMode mode_of_picture = ChoosePictureMode(DetectTerminalAbilities(environment));
   return std::make_unique<TerminalDisplay>(
-      input_fd, output_fd, tty, std::make_unique<TerminalPicture>(environment, mode_of_picture));
+      input_fd, output_fd, tty, std::make_unique<TerminalPicture>(environment, mode_of_picture),
+      keys_from);
 }
 
 namespace {
 
-Result<std::unique_ptr<Display>> OpenTerminal(const DisplayRequest&) {
-  auto terminal = OpenTerminalDisplay();
+Result<std::unique_ptr<Display>> OpenTerminal(const DisplayRequest& request) {
+  auto terminal =
+      OpenTerminalDisplay(request.input_redirected ? TerminalDisplay::KeysFrom::kStandardInput
+                                                   : TerminalDisplay::KeysFrom::kTerminal);
   if (!terminal) return terminal.failure();
   return std::unique_ptr<Display>(std::move(*terminal));
 }

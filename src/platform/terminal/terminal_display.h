@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,17 @@ class TerminalSession;
 // the image ends, and again when the terminal changes size.
 class TerminalDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
  public:
-  // input_fd gives the keys, output_fd shows the picture; a descriptor
-  // named in owned_fd is closed at the end.
+  // Where the program's keys come from. With standard input redirected
+  // they come from there, and the terminal is only read for its Esc,
+  // which ends the program as closing a window does; whatever else is
+  // typed at it is thrown away, so that the shell never runs it.
+  enum class KeysFrom { kTerminal, kStandardInput };
+
+  // input_fd is the terminal's keyboard, output_fd shows the picture; a
+  // descriptor named in owned_fd is closed at the end.
   TerminalDisplay(int input_fd, int output_fd, int owned_fd,
-                  std::unique_ptr<TerminalPicture> picture);
+                  std::unique_ptr<TerminalPicture> picture,
+                  KeysFrom keys_from = KeysFrom::kTerminal);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -48,6 +56,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   KeySource& keys() override { return *this; }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
+  // With keys from standard input: the terminal's Esc ends that input.
+  std::function<bool()> WhileWaiting() override;
   // Gives the terminal back; fails when it could not be taken over.
   Result<void> Close() override;
 
@@ -68,6 +78,7 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   int input_fd_;
   int output_fd_;
   int owned_fd_;
+  KeysFrom keys_from_;
   std::unique_ptr<TerminalPicture> picture_;
   std::unique_ptr<TerminalSession> session_;
   TerminalKeyDecoder decoder_;
@@ -85,7 +96,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
 // standard output when it is a terminal, else on /dev/tty (text printed by
 // the program then still goes to standard output). Fails when there is no
 // terminal that can show a picture.
-Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay();
+Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay(
+    TerminalDisplay::KeysFrom keys_from = TerminalDisplay::KeysFrom::kTerminal);
 
 // The terminal's entry in the table of displays.
 extern const DisplayKind kTerminalDisplay;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,10 +22,14 @@ namespace {
 struct SignalState {
   volatile std::sig_atomic_t active = 0;
   volatile std::sig_atomic_t resized = 0;
+  // The terminal was given back for a stop and is to be taken again.
+  volatile std::sig_atomic_t stopped = 0;
   int input_fd = -1;
   int output_fd = -1;
   int wake_write_fd = -1;
+  bool discard_unread = false;
   termios saved{};
+  termios raw{};
 };
 SignalState signal_state;
 
@@ -35,6 +40,8 @@ SignalState signal_state;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previous_crash[std::size(kCrashSignals)];
 struct sigaction previous_resize;
+struct sigaction previous_stop;
+struct sigaction previous_continue;
 
 // A stack of its own for the crash handler, so that it can still run when
 // the program's stack has overflowed.
@@ -46,23 +53,99 @@ stack_t previous_handler_stack;
 // writing, so that the terminal reads what follows as a fresh sequence.
 constexpr char kCancelThenLeave[] = "\x18\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
 
-void WriteFromHandler(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
+// How long giving the terminal back may wait for a terminal that has
+// stopped reading: a few slices of 20 ms, well inside the second in which
+// a request to end must be carried out.
+constexpr int kGraceSlices = 10;
+constexpr int kGraceSliceMs = 20;
+
+// Writes what the terminal takes without waiting, and waits a bounded time
+// for room for the rest. The descriptor is non-blocking only for the
+// duration, since the shell shares it. Only async-signal-safe calls: fcntl,
+// write, poll.
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int slices = kGraceSlices;
+  while (length > 0 && slices > 0) {
     const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) break;
+    pollfd room{fd, POLLOUT, 0};
+    poll(&room, 1, kGraceSliceMs);
+    --slices;
   }
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
 }
 
-// Only async-signal-safe calls: write and tcsetattr.
+// The terminal's own settings again, and bytes typed but never read
+// thrown away where the program was not reading them. Only
+// async-signal-safe calls: tcflush and tcsetattr.
+void PutSettingsBack() {
+  if (signal_state.discard_unread) tcflush(signal_state.input_fd, TCIFLUSH);
+  tcsetattr(signal_state.input_fd, TCSANOW, &signal_state.saved);
+}
+
+// Only async-signal-safe calls.
 void GiveTerminalBackFromHandler() {
   if (signal_state.active != 0) {
     signal_state.active = 0;
-    WriteFromHandler(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
-    tcsetattr(signal_state.input_fd, TCSANOW, &signal_state.saved);
+    if (signal_state.stopped == 0) {
+      WriteWithoutWaiting(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
+    }
+    PutSettingsBack();
   }
+}
+
+// SIGTSTP: the shell gets its screen and its settings back, then the
+// process stops as the signal's default would have it. Only
+// async-signal-safe calls.
+extern "C" void GiveTerminalBackAndStop(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_state.active != 0 && signal_state.stopped == 0) {
+    WriteWithoutWaiting(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
+    PutSettingsBack();
+    signal_state.stopped = 1;
+  }
+  struct sigaction own {};
+  sigaction(signal_number, nullptr, &own);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal_number, &stop, nullptr);
+  raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  // The process stops here, and goes on from here when it is continued.
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigaction(signal_number, &own, nullptr);
+  errno = saved_errno;
+}
+
+// SIGCONT: raw mode again, whatever the shell set while the process was
+// stopped, and after a SIGTSTP the alternate screen too; the picture is
+// redrawn through the wake pipe. A process continued in the background
+// leaves the terminal to the foreground. Only async-signal-safe calls.
+extern "C" void TakeTerminalAgain(int) {
+  const int saved_errno = errno;
+  if (signal_state.active != 0 && tcgetpgrp(signal_state.input_fd) == getpgrp()) {
+    tcsetattr(signal_state.input_fd, TCSANOW, &signal_state.raw);
+    if (signal_state.stopped != 0) {
+      WriteWithoutWaiting(signal_state.output_fd, TerminalSession::kEnterSequence.data(),
+                          TerminalSession::kEnterSequence.size());
+      signal_state.stopped = 0;
+    }
+    signal_state.resized = 1;
+    if (signal_state.wake_write_fd >= 0) {
+      [[maybe_unused]] const ssize_t ignored = write(signal_state.wake_write_fd, "c", 1);
+    }
+  }
+  errno = saved_errno;
 }
 
 // Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
@@ -105,6 +188,10 @@ void InstallHandlers() {
   action.sa_handler = NoteResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previous_resize);
+  action.sa_handler = GiveTerminalBackAndStop;
+  sigaction(SIGTSTP, &action, &previous_stop);
+  action.sa_handler = TakeTerminalAgain;
+  sigaction(SIGCONT, &action, &previous_continue);
   // A second request to end, while the first is being carried out, gives
   // the terminal back before the process goes.
   SetUrgentRestore(GiveTerminalBackFromHandler);
@@ -116,6 +203,8 @@ void RemoveHandlers() {
     sigaction(kCrashSignals[i], &previous_crash[i], nullptr);
   }
   sigaction(SIGWINCH, &previous_resize, nullptr);
+  sigaction(SIGTSTP, &previous_stop, nullptr);
+  sigaction(SIGCONT, &previous_continue, nullptr);
   sigaltstack(&previous_handler_stack, nullptr);
 }
 
@@ -132,7 +221,8 @@ termios RawFrom(termios mode) {
 
 }  // namespace
 
-Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, int output_fd) {
+Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, int output_fd,
+                                                                UnreadInput unread) {
   if (signal_state.active != 0) return Failure{"the terminal is already in use", EBUSY};
   termios saved{};
   if (tcgetattr(input_fd, &saved) != 0) {
@@ -144,10 +234,13 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, in
   signal_state.output_fd = output_fd;
   signal_state.wake_write_fd = wake[1];
   signal_state.saved = saved;
+  signal_state.raw = RawFrom(saved);
+  signal_state.discard_unread = unread == UnreadInput::kDiscard;
   signal_state.resized = 0;
+  signal_state.stopped = 0;
   InstallHandlers();
   signal_state.active = 1;
-  const termios raw = RawFrom(saved);
+  const termios raw = signal_state.raw;
   if (tcsetattr(input_fd, TCSANOW, &raw) != 0) {
     Failure failure = FailureFromErrno("cannot put the terminal in raw mode");
     signal_state.active = 0;
@@ -168,10 +261,22 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::Restore() {
   if (restored_) return;
   restored_ = true;
-  Write(kLeaveSequence);
-  tcsetattr(signal_state.input_fd, TCSANOW, &signal_state.saved);
+  // No job-control signal may come between: the handlers look at the
+  // same state.
+  sigset_t job_control;
+  sigemptyset(&job_control);
+  sigaddset(&job_control, SIGTSTP);
+  sigaddset(&job_control, SIGCONT);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &job_control, &before);
+  if (signal_state.stopped == 0) {
+    WriteWithoutWaiting(signal_state.output_fd, kLeaveSequence.data(), kLeaveSequence.size());
+  }
+  PutSettingsBack();
   signal_state.active = 0;
+  signal_state.stopped = 0;
   RemoveHandlers();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(signal_state.wake_write_fd);
   close(wake_read_fd_);
   signal_state.wake_write_fd = -1;

@@ -17,12 +17,26 @@ namespace ripple {
 // end by SIGTERM, SIGHUP or SIGQUIT included (it unwinds). A crash (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) gives it back from a signal handler,
 // which then lets the signal end the process. One session at a time.
+//
+// Job control: SIGTSTP gives the terminal back as Restore does and stops
+// the process; SIGCONT takes it again (raw mode, alternate screen) and
+// asks for a redraw through wake_fd, as a change of size does.
+//
+// Giving the terminal back never waits on it: a terminal that has stopped
+// reading (a hung connection) gets what fits at once and a short grace, so
+// that the program can still end when it is asked to.
 class TerminalSession {
  public:
+  // What becomes of bytes typed at the terminal that nobody has read when
+  // it is given back. A terminal whose keys the program does not read
+  // would otherwise hand them to the shell as a command.
+  enum class UnreadInput { kLeave, kDiscard };
+
   // Takes the terminal whose keys come from input_fd and whose screen is
   // output_fd (often the same device). Fails when its settings cannot be
   // read or changed or a session is already open.
-  static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd);
+  static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd,
+                                                        UnreadInput unread = UnreadInput::kLeave);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -30,8 +44,8 @@ class TerminalSession {
   // Puts the terminal back; later calls do nothing.
   void Restore();
 
-  // True once after each change of the terminal's size (SIGWINCH); drains
-  // wake_fd.
+  // True once after each change of the terminal's size (SIGWINCH) and
+  // each return from a stop (SIGCONT); drains wake_fd.
   bool TakeResize();
   // Whether TakeResize would say yes, without a system call.
   bool ResizePending() const;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "display/run_control.h"
 #include "platform/pictures/screenshot.h"
 #include "platform/window/window_icon.h"
+#include "platform/window/x11_connection.h"
 #include "services/picture_fit.h"
 #include "services/screen.h"
 
@@ -28,11 +31,26 @@ std::uint32_t Argb(Rgb8 c) {
   return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
 
+// The scale asked for, or the largest that fits the desktop; a scale
+// asked for that does not fit is brought down to that one, with a line
+// saying so, since a window many times the desktop's size only costs
+// memory and shows a corner of the picture.
 int ChooseScale(const WindowOptions& options) {
-  if (options.scale) return *options.scale;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return LargestFittingScale(usable.w, usable.h);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return options.scale.value_or(1);
+  const int fitting = LargestFittingScale(usable.w, usable.h);
+  if (!options.scale) return fitting;
+  if (*options.scale <= fitting) return *options.scale;
+  std::fprintf(stderr, "ripple: --scale=%d is larger than the desktop (%dx%d); using --scale=%d\n",
+               *options.scale, usable.w, usable.h, fitting);
+  return fitting;
+}
+
+// A display server that has gone away ends the run as a hang-up of the
+// terminal would: the screen given back, the last picture recorded, and
+// the process ended by SIGHUP.
+void ThrowIfServerGone() {
+  if (X11ConnectionLost()) throw StopRequested{SIGHUP};
 }
 
 bool IsSet(const char* variable) {
@@ -109,7 +127,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Connect(WindowOptions options) {
 
 SdlWindow::~SdlWindow() {
   CloseWindow();
-  SDL_Quit();
+  // Without its server SDL would only wait on a dead connection.
+  if (!X11ConnectionLost()) SDL_Quit();
 }
 
 bool SdlWindow::OpenGraphicsMode() {
@@ -139,10 +158,17 @@ bool SdlWindow::OpenGraphicsMode() {
   }
   pixels_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
   SDL_StartTextInput();
+  WatchX11Connection(window_);
   return true;
 }
 
 void SdlWindow::CloseWindow() {
+  if (X11ConnectionLost()) {
+    // Nothing is left to destroy on a server that has gone.
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -156,6 +182,7 @@ void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t) {
   Pump();
   behind_ = true;
   if (SDL_GetTicks64() - last_present_ms_ >= refresh_interval_ms_) Present(screen);
+  ThrowIfServerGone();
 }
 
 void SdlWindow::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
@@ -181,6 +208,7 @@ void SdlWindow::ImageEnded(const ScreenState& screen) {
   // comes back then.
   if (image_title_.ImageEnded() && title_reset_ms_ == 0) ShowTitle({});
   Present(screen);
+  ThrowIfServerGone();
 }
 
 void SdlWindow::RestoreTextMode(const ScreenState&) {
@@ -191,7 +219,7 @@ void SdlWindow::Present(const ScreenState& screen) {
   screen_ = &screen;
   behind_ = false;
   last_present_ms_ = SDL_GetTicks64();
-  if (renderer_ == nullptr) return;
+  if (renderer_ == nullptr || X11ConnectionLost()) return;
   if (title_reset_ms_ != 0 && last_present_ms_ >= title_reset_ms_) ShowTitle({});
   std::array<std::uint32_t, 16> colours{};
   const auto shown = ShownPalette(screen);
@@ -217,10 +245,14 @@ void SdlWindow::Present(const ScreenState& screen) {
 
 bool SdlWindow::KeyAvailable() {
   Pump();
+  ThrowIfServerGone();
   return !buffer_.Empty();
 }
 
 void SdlWindow::WaitForKey() {
+  ThrowIfServerGone();
+  // Keys behind one the poll dropped are there to be read now.
+  if (!buffer_.Empty()) return;
   SDL_Event event;
   std::uint32_t wait_ms = kWaitSliceMs;
   if (title_reset_ms_ != 0) {
@@ -228,11 +260,13 @@ void SdlWindow::WaitForKey() {
     wait_ms = now >= title_reset_ms_ ? 1 : static_cast<std::uint32_t>(title_reset_ms_ - now);
   }
   if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) Handle(event);
+  ThrowIfServerGone();
   if (title_reset_ms_ != 0 && SDL_GetTicks64() >= title_reset_ms_) ShowTitle({});
 }
 
 bool SdlWindow::KeepAlive() {
   Pump();
+  ThrowIfServerGone();
   return !closed_;
 }
 
@@ -247,8 +281,20 @@ Result<void> SdlWindow::Close() {
 }
 
 void SdlWindow::Pump() {
+  if (X11ConnectionLost()) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) Handle(event);
+  while (!buffer_.Full() && SDL_PollEvent(&event) != 0) Handle(event);
+  if (!buffer_.Full()) return;
+  // With the buffer full, the keys wait in SDL's queue until the program
+  // has read some, so that a burst typed at once is not lost; everything
+  // else (a close, an exposure) is still answered.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) > 0) {
+    Handle(event);
+  }
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_TEXTINPUT + 1, SDL_LASTEVENT) > 0) {
+    Handle(event);
+  }
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {
@@ -279,7 +325,6 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
   // A held key repeats its key, never its window action.
   if (event.repeat == 0 && press.action == WindowAction::kToggleFullscreen) ToggleFullscreen();
   if (event.repeat == 0 && press.action == WindowAction::kSaveScreenshot) SaveScreenshot();
-  // A key typed while the buffer is full is lost, as on the PC.
   if (press.key) buffer_.Push(*press.key);
 }
 

@@ -129,13 +129,15 @@ statuses=("${PIPESTATUS[@]}")
 ok "a closed pipe on standard output"
 
 # Standard output into a file that reaches the file size limit: the rest of
-# the text is dropped and the run goes on.
+# the text is dropped, the run goes on, and its end says what was lost.
 (
   ulimit -f 1
   exec "$ripple" --display=headless --keys="A A A A A A A A A A <Esc>" >"$work/limited" 2>"$work/err"
 )
 status=$?
-[ "$status" -eq 0 ] || fail "output at the file size limit: status $status: $(cat "$work/err")"
+[ "$status" -eq 1 ] || fail "output at the file size limit: status $status, not 1"
+[ "$(lines "$work/err")" -eq 1 ] && grep -qx "ripple: standard output: File too large" "$work/err" ||
+  fail "output at the file size limit: $(cat "$work/err")"
 ok "output at the file size limit"
 
 # 10 MB of random bytes on standard input: the first byte stops image 0

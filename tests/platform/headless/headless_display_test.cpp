@@ -62,6 +62,12 @@ TEST(HeadlessDisplay, TypesPlainTokensWhenWaitingAndAtTokensAfterTheirColumn) {
       {"<Alt+Enter> <Ctrl+Break> A", {639, 639}, "dropped keys while waiting are passed over"},
       {"A*3 @5:<Esc>", {639, 639, 639, 5}, "A*3 is three A's; the image of the third is stopped"},
       {"A @5:<Ctrl+Break>*2 @5:x", {639, 5}, "copies of an @ token are typed in its column"},
+      {"@639:<Alt+Enter>,<Alt+Enter>,<Alt+Enter>,A",
+       {639, 639},
+       "the script ends only after the A behind the dropped keys has been read"},
+      {"@639:<Alt+Enter>,<Alt+Enter>,<Alt+Enter>,A B",
+       {639, 639},
+       "B is typed when the program waits again, not while A is still in the buffer"},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunScript(c.script);

@@ -184,6 +184,7 @@ TEST(DescriptorOutput, AbsorbsABrokenPipeAndGoesOn) {
   EXPECT_TRUE(output.broken());
   output.Write("more");  // no signal, no exception, nothing
   EXPECT_TRUE(output.broken());
+  EXPECT_EQ(output.failure_cause(), 0) << "a reader that went away is not reported";
 }
 
 TEST(DescriptorOutput, AbsorbsAFullDisk) {
@@ -192,6 +193,7 @@ TEST(DescriptorOutput, AbsorbsAFullDisk) {
   DescriptorOutput output(full);
   output.Write("Image No. 0 / 16 ");
   EXPECT_TRUE(output.broken());
+  EXPECT_EQ(output.failure_cause(), ENOSPC) << "kept for the report at the end";
   ::close(full);
 }
 

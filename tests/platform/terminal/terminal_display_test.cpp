@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -150,6 +151,68 @@ TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
   EXPECT_EQ(now.c_lflag, start_.c_lflag);
   EXPECT_EQ(now.c_iflag, start_.c_iflag);
   EXPECT_NE(Drain().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, AKeyBehindADroppedOneIsThereWithoutAWait) {
+  // Ctrl+Up, which the poll drops, and a typed together in one read.
+  Type("\x1b[1;5Aa");
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  while (!display_->KeyAvailable() && Clock::now() < give_up) display_->WaitForKey();
+  ASSERT_TRUE(display_->KeyAvailable());
+  EXPECT_EQ(display_->ReadKey().character, 0xE0) << "Ctrl+Up comes first";
+  std::promise<void> woken;
+  std::thread fallback([this, done = woken.get_future()] {
+    if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) Type("x");
+  });
+  const auto start = Clock::now();
+  display_->WaitForKey();
+  const auto waited = Clock::now() - start;
+  woken.set_value();
+  fallback.join();
+  EXPECT_LT(waited, std::chrono::seconds(1)) << "the wait blocked on a key already decoded";
+  ASSERT_TRUE(display_->KeyAvailable());
+  EXPECT_EQ(display_->ReadKey().character, 'a');
+}
+
+class TerminalForPresentationTest : public PseudoTerminalTest {
+ protected:
+  void SetUp() override {
+    PseudoTerminalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    display_ = std::make_unique<TerminalDisplay>(
+        slave_, slave_, slave_,
+        std::make_unique<TerminalPicture>(std::vector<std::string>{"TERM=xterm-256color"},
+                                          PictureMode::kBlocksTrueColour),
+        TerminalDisplay::KeysFrom::kStandardInput);
+    ASSERT_TRUE(display_->OpenGraphicsMode());
+    ReadShown(50);
+  }
+  void TearDown() override {
+    display_.reset();
+    slave_ = -1;
+    PseudoTerminalTest::TearDown();
+  }
+  // Calls the display as a read of standard input that waits does, about
+  // every 50 ms, for at most two seconds; whether it ever said to stop.
+  bool EndsTheInput(const std::function<bool()>& while_waiting) {
+    const auto give_up = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < give_up) {
+      if (!while_waiting()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::unique_ptr<TerminalDisplay> display_;
+};
+
+TEST_F(TerminalForPresentationTest, OnlyEscTypedAtTheTerminalEndsTheKeysOfStandardInput) {
+  const auto while_waiting = display_->WhileWaiting();
+  ASSERT_TRUE(while_waiting) << "the terminal is read while standard input waits";
+  ASSERT_EQ(write(master_, "a\x03\x1c", 3), 3);
+  EXPECT_FALSE(EndsTheInput(while_waiting)) << "a, Ctrl+C and Ctrl+\\ are thrown away";
+  EXPECT_FALSE(display_->KeyAvailable()) << "nothing typed at the terminal is a key";
+  ASSERT_EQ(write(master_, "\x1b", 1), 1);
+  EXPECT_TRUE(EndsTheInput(while_waiting));
 }
 
 }  // namespace

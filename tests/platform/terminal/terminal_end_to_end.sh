@@ -73,7 +73,15 @@ if [ -n "$PANE_KEYS" ]; then
   printf "$PANE_KEYS" | sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" \
     >"$output" 2>"$WORK/$name.err"
 else
-  sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" >"$output" 2>"$WORK/$name.err"
+  # With PANE_INPUT, standard input is that named pipe, held open here so
+  # that it never ends.
+  input=/dev/stdin
+  if [ -n "$PANE_INPUT" ]; then
+    exec 3<>"$PANE_INPUT"
+    input=$PANE_INPUT
+  fi
+  sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/$name.pid" "$@" <"$input" >"$output" \
+    2>"$WORK/$name.err"
 fi
 status=$?
 stty -g >"$WORK/$name.stty-after"
@@ -85,7 +93,8 @@ EOF
 # start NAME [OUTPUT [COLORTERM [OPTION...]]]: a fresh window running
 # ripple, its standard output on the pane or into the file OUTPUT; the
 # window is $pane_size (100x40 unless set) and standard input the pane, or
-# a pipe typing $pane_keys when that is set.
+# a pipe typing $pane_keys when that is set, or the named pipe
+# $pane_input.
 pane_size=100x40
 pane_keys=
 start() {
@@ -96,7 +105,7 @@ start() {
   [ $# -gt 0 ] && shift
   [ $# -gt 0 ] && shift
   tm new-session -d -s "$name" -x "${pane_size%x*}" -y "${pane_size#*x}" -e "WORK=$work" \
-    -e "PANE_COLORTERM=$colours" -e "PANE_KEYS=$pane_keys" \
+    -e "PANE_COLORTERM=$colours" -e "PANE_KEYS=$pane_keys" -e "PANE_INPUT=${pane_input:-}" \
     "sh '$work/pane.sh' $name '$output' '$ripple' --display=terminal $*" ||
     fail "$name: tmux did not start"
 }
@@ -344,5 +353,80 @@ if [ -n "$check" ]; then
     fail "paced: Esc changed the picture before the end"
   echo "ok: a key typed half way through a paced image stops it after column $column"
 fi
+
+# Keys from a pipe that never ends: the terminal only shows, and Esc
+# typed at it ends the program as closing a window does.
+mkfifo "$work/keys.fifo"
+pane_input="$work/keys.fifo"
+start fifo
+pane_input=
+wait_for fifo "Image No. 0 / 16"
+tm send-keys -t fifo a C-c
+sleep 0.5
+[ -e "$work/fifo.status" ] && fail "fifo: a or Ctrl+C typed at the terminal ended the program"
+tm send-keys -t fifo Escape
+expect_restored fifo
+[ "$(cat "$work/fifo.status")" = 0 ] || fail "fifo: status $(cat "$work/fifo.status"), not 0"
+echo "ok: with keys from a pipe, Esc at the terminal ends the program"
+
+# modes NAME: the pane's alternate screen and cursor flags.
+modes() { tm display-message -p -t "$1" '#{alternate_on} #{cursor_flag}'; }
+wait_for_modes() {  # NAME MODES WHAT
+  tries=0
+  until [ "$(modes "$1")" = "$2" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 300 ] && fail "$1: $3: the pane's modes are \"$(modes "$1")\", not \"$2\""
+    sleep 0.1
+  done
+}
+
+# SIGTSTP gives the terminal back and stops; SIGCONT takes it again: raw
+# keys (a is read at once, Esc ends) and the picture redrawn.
+start stopped
+wait_for stopped "Image No. 0 / 16"
+wait_for_file "$work/stopped.pid" "stopped: no pid"
+pid=$(cat "$work/stopped.pid")
+pane_tty=$(tm display-message -p -t stopped '#{pane_tty}')
+kill -TSTP "$pid"
+wait_for_modes stopped "0 1" "after SIGTSTP"
+[ "$(stty -g <"$pane_tty")" = "$(cat "$work/stopped.stty-before")" ] ||
+  fail "stopped: the terminal's settings are not back while the program is stopped"
+kill -CONT "$pid"
+wait_for_modes stopped "1 0" "after SIGCONT"
+wait_for stopped "Image No. 0 / 16"
+tm send-keys -t stopped a
+wait_for stopped "Image No. 1 / 16"
+tm send-keys -t stopped Escape
+expect_restored stopped
+[ "$(cat "$work/stopped.status")" = 0 ] || fail "stopped: status $(cat "$work/stopped.status")"
+echo "ok: SIGTSTP gives the terminal back, SIGCONT takes it again"
+
+# A terminal that stops reading (tmux itself stopped, as a hung connection
+# would be): the picture's writes wait, and SIGTERM still ends the run, by
+# that signal.
+start hung
+wait_for hung "Image No. 0 / 16"
+wait_for_file "$work/hung.pid" "hung: no pid"
+pid=$(cat "$work/hung.pid")
+server=$(tm display-message -p -t hung '#{pid}')
+kill -STOP "$server"
+# Resizing makes the program draw the picture again, into a terminal that
+# no longer takes it.
+kill -WINCH "$pid"
+sleep 1
+kill -TERM "$pid"
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  if [ $tries -gt 100 ]; then
+    kill -CONT "$server"
+    fail "hung: SIGTERM did not end the program within 10 s while the terminal stopped reading"
+  fi
+  sleep 0.1
+done
+kill -CONT "$server"
+wait_for_file "$work/hung.status" "hung: no status"
+[ "$(cat "$work/hung.status")" = 143 ] || fail "hung: status $(cat "$work/hung.status"), not 143"
+echo "ok: SIGTERM ends the run while the terminal does not read"
 
 echo "all passed"

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "platform/posix/termination_signals.h"
@@ -146,6 +148,50 @@ TEST_F(PseudoTerminal, ASecondRequestToEndGivesTheTerminalBackAndEndsAtOnce) {
   const std::string shown = Shown();
   EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen";
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor";
+}
+
+TEST_F(PseudoTerminal, UnreadInputIsThrownAwayOnlyWhenTheProgramDidNotReadTheTerminal) {
+  struct Case {
+    TerminalSession::UnreadInput unread;
+    bool left_for_the_shell;
+  };
+  for (const Case c : {Case{TerminalSession::UnreadInput::kLeave, true},
+                       Case{TerminalSession::UnreadInput::kDiscard, false}}) {
+    auto begun = TerminalSession::Begin(slave_, slave_, c.unread);
+    ASSERT_TRUE(begun) << begun.failure().message;
+    Shown();
+    // Typed during the run and never read: a command for the shell.
+    ASSERT_EQ(write(master_, "touch x\r", 8), 8);
+    pollfd typed{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&typed, 1, 2000), 1) << "the bytes reach the terminal's input";
+    (*begun)->Restore();
+    pollfd left{slave_, POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 100) == 1, c.left_for_the_shell);
+    tcflush(slave_, TCIFLUSH);
+  }
+}
+
+TEST_F(PseudoTerminal, GivingBackATerminalThatStoppedReadingDoesNotWait) {
+  auto begun = TerminalSession::Begin(slave_, slave_);
+  ASSERT_TRUE(begun) << begun.failure().message;
+  // Nobody reads the other side any more: its buffer fills up.
+  const int flags = fcntl(slave_, F_GETFL);
+  ASSERT_EQ(fcntl(slave_, F_SETFL, flags | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (write(slave_, filler.data(), filler.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(fcntl(slave_, F_SETFL, flags), 0);
+  auto restore = std::async(std::launch::async, [&begun] { (*begun)->Restore(); });
+  const bool returned = restore.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  // Frees a restore that is stuck, so that the test itself ends.
+  while (!returned &&
+         restore.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    ReadShown(0);
+  }
+  EXPECT_TRUE(returned) << "the restore waited on the terminal";
+  EXPECT_TRUE(Same(Now(), start_)) << "the settings are back all the same";
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags) << "the descriptor is blocking again";
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ for tool in Xvfb xdotool import timeout xprop; do
     exit 1
   fi
 done
+# RIPPLE_PRELOAD, when set, is preloaded into the program alone: the
+# sanitized build keeps the GL driver loaded that way to the end, so that
+# the leak check can name its frames.
+launcher=
+[ -n "${RIPPLE_PRELOAD:-}" ] && launcher="env LD_PRELOAD=$RIPPLE_PRELOAD"
 work=$(mktemp -d)
 xvfb_pid=
 ripple_pid=
@@ -52,7 +57,8 @@ export DISPLAY
 # the keys come from the window and the captions go onto the screen.
 # A UTF-8 locale, as a desktop session has: the title's em dash and middle
 # dots must reach the window manager's WM_NAME as well as _NET_WM_NAME.
-LC_ALL=C.UTF-8 "$ripple" --display=window --scale=1 </dev/null >/dev/null 2>"$work/ripple.err" &
+LC_ALL=C.UTF-8 $launcher "$ripple" --display=window --scale=1 </dev/null >/dev/null \
+  2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
 [ -n "$window" ] || fail "no window of class ripple appeared"
@@ -107,7 +113,12 @@ sleep 1
 shot && "$check" match "$work/shot.png" "$reference/image-02.png" >"$work/check.out" ||
   fail "B changed the picture: $(cat "$work/check.out")"
 echo "ok: B ignored"
-xdotool key a
+# Twenty keys the poll drops and an a, all arriving at once (the program
+# is stopped while they are typed): the a is still read, at once.
+kill -STOP "$ripple_pid"
+# shellcheck disable=SC2046
+xdotool key --delay 0 $(for _ in $(seq 20); do printf 'ctrl+Up '; done) a
+kill -CONT "$ripple_pid"
 expect_image 03
 
 # A key typed while image 4 is drawn stops it part way.
@@ -139,12 +150,12 @@ echo "ok: Esc ended the program with status 0"
 # on standard error; the keys come from the pipe (A, then Esc).
 keys_notice="ripple: keys come from standard input, not from the window: its first byte stops the image after the first column; use --keys, or </dev/null for the window's own keys"
 captions_notice="ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)"
-printf 'A\033' | "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
+printf 'A\033' | $launcher "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
   fail "keys from a pipe, text to a file: status $?"
 printf '%s\n%s\n' "$captions_notice" "$keys_notice" | cmp -s - "$work/ripple.err" ||
   fail "redirected input and output: the notices are not both said once"
 grep -qF "Image No. 0 / 16" "$work/out" || fail "redirected output: no caption"
-printf '\033' | "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
+printf '\033' | $launcher "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
   fail "keys from a pipe: status $?"
 [ "$(cat "$work/ripple.err")" = "$keys_notice" ] || fail "keys from a pipe: not the one notice"
 echo "ok: redirected input and output are said once, at start"
@@ -154,7 +165,7 @@ echo "ok: redirected input and output are said once, at start"
 # drawn, the window shows the image as far as it went, and Esc while
 # waiting ends the program at once.
 mkdir "$work/paced"
-"$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
+$launcher "$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
@@ -187,3 +198,57 @@ ripple_pid=
 [ "$(cat "$work/check.out")" = "stopped after column $shown" ] ||
   fail "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
 echo "ok: paced: a key typed half way stopped image 0 after column $shown"
+
+# wait_for_end SECONDS WHAT: until the program has ended; its status in
+# $status.
+wait_for_end() {
+  tries=0
+  while kill -0 "$ripple_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -gt $(($1 * 10)) ] && fail "$2: the program did not end"
+    sleep 0.1
+  done
+  wait "$ripple_pid"
+  status=$?
+  ripple_pid=
+}
+
+# A scale larger than the desktop (1024x768 here) is brought down to the
+# largest that fits, with one line saying so.
+$launcher "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
+ripple_pid=$!
+window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+[ -n "$window" ] || fail "--scale=16: no window appeared"
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+[ "$geometry" = 640x480 ] || fail "--scale=16: a window of $geometry, not 640x480"
+[ "$(wc -l <"$work/ripple.err")" -eq 1 ] && grep -qF -- "--scale=1" "$work/ripple.err" ||
+  fail "--scale=16: not one line naming the scale used"
+xdotool windowfocus --sync "$window" || fail "--scale=16: cannot focus the window"
+# Esc typed while image 0 is still drawn would only stop it.
+expect_image 00
+xdotool key Escape
+wait_for_end 10 "--scale=16"
+[ "$status" -eq 0 ] || fail "--scale=16: status $status"
+echo "ok: a scale larger than the desktop is brought down, with a line"
+
+# The X server goes away: the run ends as a hang-up would, status 129,
+# with the last picture recorded.
+mkdir "$work/lost"
+$launcher "$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
+  2>"$work/ripple.err" &
+ripple_pid=$!
+tries=0
+until [ -s "$work/lost/0000.png" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 200 ] && fail "server gone: image 0 was never recorded"
+  sleep 0.1
+done
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+wait_for_end 20 "server gone"
+[ "$status" -eq 129 ] || fail "server gone: status $status, not 129"
+[ -s "$work/lost/0001.png" ] || fail "server gone: no last picture: $(ls "$work/lost")"
+"$check" match "$work/lost/0001.png" "$reference/image-00.png" >"$work/check.out" ||
+  fail "server gone: the last picture is not image 0: $(cat "$work/check.out")"
+echo "ok: a lost X server ends the run as a hang-up, with the last picture"

@@ -1,0 +1,66 @@
+// The key-script reader on any text: the check before the run and the
+// reading during it agree on whether the script can be read, every token
+// says when it is typed, and a script written again from its tokens reads
+// as the same keys.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "input/key_script.h"
+
+namespace ripple::fuzz {
+namespace {
+
+struct Reading {
+  std::vector<ScriptToken> tokens;
+  bool failed = false;
+};
+
+Reading ReadAll(const std::string& script) {
+  KeyScriptReader reader(script);
+  Reading reading;
+  for (;;) {
+    std::string error;
+    auto token = reader.Next(&error);
+    if (!token) {
+      reading.failed = !error.empty();
+      return reading;
+    }
+    reading.tokens.push_back(std::move(*token));
+  }
+}
+
+void FuzzScript(FuzzInput& in) {
+  const std::string script(in.Bytes(in.Remaining()));
+  const Reading reading = ReadAll(script);
+  const std::optional<std::string> problem = CheckKeyScript(script);
+  FUZZ_CHECK(problem.has_value() == reading.failed);
+  if (problem) FUZZ_CHECK(!problem->empty());
+  std::string written;
+  for (const ScriptToken& token : reading.tokens) {
+    FUZZ_CHECK(token.column == ScriptToken::kWhenWaiting ||
+               (token.column >= 0 && token.column <= 639));
+    FUZZ_CHECK(!token.keys.empty());
+    written += token.text + " ";
+  }
+  if (reading.failed) return;
+  // The tokens as written, one space apart, are the same script.
+  const Reading again = ReadAll(written);
+  FUZZ_CHECK(!again.failed);
+  FUZZ_CHECK(again.tokens.size() == reading.tokens.size());
+  for (std::size_t k = 0; k < again.tokens.size(); ++k) {
+    FUZZ_CHECK(again.tokens[k].column == reading.tokens[k].column);
+    FUZZ_CHECK(again.tokens[k].keys == reading.tokens[k].keys);
+  }
+}
+
+}  // namespace
+}  // namespace ripple::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ripple::fuzz::FuzzInput in(data, size);
+  ripple::fuzz::FuzzScript(in);
+  return 0;
+}
