@@ -1,7 +1,8 @@
 // The key-script reader on any text: the check before the run and the
 // reading during it agree on whether the script can be read, every token
 // says when it is typed, and a script written again from its tokens reads
-// as the same keys.
+// as the same keys (where a token's text is the token: not a copy of a
+// repeated TOKEN*N, not cut short for a message).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,13 +40,18 @@ void FuzzScript(FuzzInput& in) {
   FUZZ_CHECK(problem.has_value() == reading.failed);
   if (problem) FUZZ_CHECK(!problem->empty());
   std::string written;
+  bool rewritable = true;
   for (const ScriptToken& token : reading.tokens) {
     FUZZ_CHECK(token.column == ScriptToken::kWhenWaiting ||
                (token.column >= 0 && token.column <= 639));
     FUZZ_CHECK(!token.keys.empty());
+    FUZZ_CHECK(token.text.size() <= 40 * 4 + 3);
+    if (token.text.find('*') != std::string::npos || token.text.ends_with("...")) {
+      rewritable = false;
+    }
     written += token.text + " ";
   }
-  if (reading.failed) return;
+  if (reading.failed || !rewritable) return;
   // The tokens as written, one space apart, are the same script.
   const Reading again = ReadAll(written);
   FUZZ_CHECK(!again.failed);
