@@ -58,6 +58,9 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
   for (std::size_t k = 0; k < 16; ++k) {
     palette[k] = png_color{shown[k].red, shown[k].green, shown[k].blue};
   }
+  // Made before the jump point: a failure inside libpng jumps back over
+  // whatever is made after it, which would then never be freed.
+  std::vector<png_byte> row(kScreenWidth / 2);
   errno = 0;
   if (setjmp(png_jmpbuf(write.png))) {
     if (trouble.saved_errno != 0) return FailureFromErrno(path, trouble.saved_errno);
@@ -77,7 +80,6 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
   png_write_info(write.png, write.info);
   // Two indices a byte, the left one in the high half; packed here, which
   // is quicker than libpng's own packing.
-  std::vector<png_byte> row(kScreenWidth / 2);
   for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
     const std::uint8_t* pixels = &screen.surface[y * kScreenWidth];
     for (std::size_t x = 0; x < row.size(); ++x) {
