@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench_platform.h"
 #include "display/frame.h"
@@ -135,12 +137,21 @@ void BM_StartUpToFirstImage(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunThousandImages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StartUpToFirstImage)->Unit(benchmark::kMillisecond);
+// The fastest repetition beside the mean and the median: on a shared
+// machine it is the one least disturbed by other jobs.
+double Fastest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RunThousandImages)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_StartUpToFirstImage)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace ripple::bench

@@ -5,6 +5,7 @@
 
 #include "display/field.h"
 #include "display/shading.h"
+#include "display/spread.h"
 #include "services/bit_cast.h"
 #include "services/numeric.h"
 
@@ -27,6 +28,13 @@ bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
   std::vector<std::int32_t> entry_of_square(static_cast<std::size_t>(largest) + 1, -1);
   tables.rows = static_cast<std::int32_t>(rows);
   tables.entry_of_pixel.resize(static_cast<std::size_t>(columns * rows));
+  // The pixel each entry was first met at; its distance is worked out
+  // afterwards, the entries shared out among the processors.
+  struct FirstPixel {
+    double dy;
+    double dx2;
+  };
+  std::vector<FirstPixel> first_pixel;
   for (std::int32_t x = 0; x < columns; ++x) {
     const std::int32_t dx = x - scene.source_x;
     const double dx2 = RoundToDouble(static_cast<Extended>(dx) * static_cast<double>(dx));
@@ -34,14 +42,19 @@ bool NumberDistances(const SceneConstants& scene, FieldTables& tables) {
       const std::int32_t dy = y - scene.source_y;
       std::int32_t& entry = entry_of_square[static_cast<std::size_t>(dx * dx + dy * dy)];
       if (entry < 0) {
-        if (tables.distance.size() == kMaxEntries) return false;
-        entry = static_cast<std::int32_t>(tables.distance.size());
-        tables.distance.push_back(DistanceToSource(static_cast<double>(dy), dx2));
+        if (first_pixel.size() == kMaxEntries) return false;
+        entry = static_cast<std::int32_t>(first_pixel.size());
+        first_pixel.push_back(FirstPixel{static_cast<double>(dy), dx2});
       }
       tables.entry_of_pixel[PixelIndex(tables, x, y)] = static_cast<std::uint16_t>(entry);
     }
   }
-  tables.distance.shrink_to_fit();
+  tables.distance.resize(first_pixel.size());
+  SpreadOverThreads(first_pixel.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e) {
+      tables.distance[e] = DistanceToSource(first_pixel[e].dy, first_pixel[e].dx2);
+    }
+  });
   return true;
 }
 
@@ -51,12 +64,15 @@ void ComputeGeometry(const SceneConstants& scene, FieldTables& tables) {
   const std::size_t entries = tables.distance.size();
   tables.frac.resize(entries);
   tables.amplitude.resize(entries);
-  for (std::size_t e = 0; e < entries; ++e) {
-    FieldSample terms;
-    ComputeDistanceTerms(scene, tables.distance[e], terms);
-    tables.frac[e] = terms.frac;
-    tables.amplitude[e] = terms.amplitude;
-  }
+  // Each entry's terms depend on its distance alone.
+  SpreadOverThreads(entries, [&](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e) {
+      FieldSample terms;
+      ComputeDistanceTerms(scene, tables.distance[e], terms);
+      tables.frac[e] = terms.frac;
+      tables.amplitude[e] = terms.amplitude;
+    }
+  });
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);
   tables.source_row.assign(columns, FieldSample{});
   tables.bottom_row.assign(columns, FieldSample{});
@@ -122,9 +138,13 @@ void BuildFrame(const DisplayState& display, FrameFieldTable& frame) {
   const SceneConstants& scene = display.scene;
   const double phase = display.frame_phase;
   frame.shade_start.resize(tables.distance.size());
-  for (std::size_t e = 0; e < tables.distance.size(); ++e) {
-    frame.shade_start[e] = ShadeStart(FieldCosOfEntry(tables, scene, phase, e));
-  }
+  // 44,380 extended cosines, each of its own entry: most of the time of an
+  // image number's first use, shared out among the processors.
+  SpreadOverThreads(tables.distance.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t e = first; e < last; ++e) {
+      frame.shade_start[e] = ShadeStart(FieldCosOfEntry(tables, scene, phase, e));
+    }
+  });
   const std::size_t columns = tables.source_row.size();
   frame.source_row.resize(columns);
   frame.bottom_row.resize(columns);

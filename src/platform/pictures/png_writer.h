@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "services/result.h"
@@ -8,13 +9,22 @@ namespace ripple {
 
 struct ScreenState;
 
-// Writes the screen as shown: an 8-bit indexed 640x480 PNG whose sixteen
+// How the pictures are stored: four bits an index, deflate's fastest level.
+inline constexpr int kPngBitDepth = 4;
+inline constexpr int kPngDeflateLevel = 1;
+
+// Writes the screen as shown: an indexed 640x480 PNG whose sixteen
 // palette entries are the colours the indices show (DAC through the palette
 // registers, on the 8-bit scale). The picture is written under a new name
 // and renamed over the path once whole, so whatever held the path before
 // (a file, a link, a FIFO) is replaced and never written through; when it
 // cannot be written, the path is left as it was.
 Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path);
+
+// The same picture into a stream the caller opened and finishes; `path`
+// names the file in a failure.
+Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
+                                const std::string& path);
 
 // "libpng 1.6.39": the library the pictures are written with, as loaded,
 // and the version built against when that differs.

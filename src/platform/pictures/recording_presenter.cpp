@@ -7,17 +7,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/pictures/png_writer.h"
-
 namespace ripple {
 
-namespace {
-
-[[noreturn]] void CannotRecord(const Failure& failure) {
-  throw std::runtime_error("cannot record the screen: " + failure.message);
+void RecordingPresenter::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
+  shown_.ColumnDrawn(screen, column);
+  if (pictures_ && !failed_ && pictures_->HasFailed()) Fail(*pictures_->FailureSoFar());
 }
-
-}  // namespace
 
 void RecordingPresenter::ImageEnded(const ScreenState& screen) {
   shown_.ImageEnded(screen);
@@ -31,12 +26,11 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   if (shown_restored_) return;
   try {
     if (!failed_) Record(screen);
+    if (!failed_ && pictures_) {
+      if (auto finished = pictures_->Finish(); !finished) Fail(finished.failure());
+    }
     if (!failed_ && gif_) {
-      if (auto finished = gif_->Finish(); !finished) {
-        failed_ = true;
-        gif_.reset();
-        CannotRecord(finished.failure());
-      }
+      if (auto finished = gif_->Finish(); !finished) Fail(finished.failure());
     }
   } catch (...) {
     shown_restored_ = true;
@@ -47,17 +41,23 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   shown_.RestoreTextMode(screen);
 }
 
+int RecordingPresenter::pictures_written() const {
+  return pictures_ ? pictures_->pictures_kept() : taken_;
+}
+
 void RecordingPresenter::Record(const ScreenState& screen) {
   const Result<void> kept = gif_ ? gif_->AddFrame(screen)
-                                 : WriteScreenPng(screen, RecordedPicturePath(folder_, written_));
-  if (!kept) {
-    // One failure ends the program; the way out must not try again, and
-    // the GIF written so far goes at once.
-    failed_ = true;
-    gif_.reset();
-    CannotRecord(kept.failure());
-  }
-  ++written_;
+                                 : pictures_->Queue(screen, RecordedPicturePath(folder_, taken_));
+  if (!kept) Fail(kept.failure());
+  ++taken_;
+}
+
+// One failure ends the program; the way out must not try again, and the
+// GIF written so far goes at once.
+void RecordingPresenter::Fail(const Failure& failure) {
+  failed_ = true;
+  gif_.reset();
+  throw std::runtime_error("cannot record the screen: " + failure.message);
 }
 
 std::string RecordedPicturePath(const std::string& folder, int index) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pictures/gif_writer.h"
+#include "platform/pictures/picture_queue.h"
 #include "services/presenter.h"
 #include "services/result.h"
 
@@ -13,33 +14,41 @@ namespace ripple {
 // folder: DIR/0000.png, 0001.png, ... each time an image ends (complete or
 // stopped) and once more as the program leaves the graphics mode, so the
 // last file is the screen just before the text mode returns. Each picture
-// replaces a file of the same name. Or else the same pictures as the frames
-// of one animated GIF, put in place once the last is taken. A picture that
-// cannot be written ends the program (std::runtime_error); the screen is
-// still given back to the presenter underneath.
+// replaces a file of the same name. The files are encoded on worker threads
+// and appear in order; the last one is in place before the screen is given
+// back. Or else the same pictures as the frames of one animated GIF, put in
+// place once the last is taken. A picture that cannot be written ends the
+// program (std::runtime_error) as soon as the failure is known: at once when
+// its file cannot be made, else after the column or the image being drawn
+// when the encoder finds it, and at the latest as the program leaves the
+// graphics mode; the screen is still given back to the presenter underneath.
 class RecordingPresenter : public Presenter {
  public:
-  RecordingPresenter(Presenter& shown, std::string folder)
-      : shown_(shown), folder_(std::move(folder)) {}
+  RecordingPresenter(Presenter& shown, std::string folder,
+                     unsigned workers = DefaultPictureWorkers())
+      : shown_(shown),
+        folder_(std::move(folder)),
+        pictures_(std::make_unique<PictureQueue>(workers)) {}
   RecordingPresenter(Presenter& shown, std::unique_ptr<GifWriter> gif)
       : shown_(shown), gif_(std::move(gif)) {}
 
   bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
-  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
-    shown_.ColumnDrawn(screen, column);
-  }
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
 
-  int pictures_written() const { return written_; }
+  // Pictures kept so far: files in place, or frames of the GIF.
+  int pictures_written() const;
 
  private:
   void Record(const ScreenState& screen);
+  [[noreturn]] void Fail(const Failure& failure);
 
   Presenter& shown_;
   std::string folder_;
-  std::unique_ptr<GifWriter> gif_;  // null for numbered PNG files
-  int written_ = 0;
+  std::unique_ptr<GifWriter> gif_;          // null for numbered PNG files
+  std::unique_ptr<PictureQueue> pictures_;  // null for a GIF
+  int taken_ = 0;
   bool failed_ = false;
   bool shown_restored_ = false;
 };

@@ -119,12 +119,20 @@ void TerminalDisplay::ShowAfresh() {
   if (last_screen_ != nullptr) Show(*last_screen_);
 }
 
-void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t) {
+// The picture follows an image from its start: counted from the last show,
+// the first column of an image that comes after a wait for a key would be
+// shown on its own, an extra render of an almost blank field.
+std::int64_t TerminalDisplay::NextFollowMs() const {
+  return std::max(last_shown_ms_, image_started_ms_) + FollowIntervalMs(picture_->mode());
+}
+
+void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
   last_screen_ = &screen;
   if (!session_) return;
+  if (column == 0) image_started_ms_ = NowMs();
   ShowAgainIfResized();
   behind_ = true;
-  if (NowMs() - last_shown_ms_ >= FollowIntervalMs(picture_->mode())) Show(screen);
+  if (NowMs() >= NextFollowMs()) Show(screen);
 }
 
 void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
@@ -136,7 +144,7 @@ void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline
     return;
   }
   ShowAgainIfResized();
-  const std::int64_t show_ms = last_shown_ms_ + FollowIntervalMs(picture_->mode());
+  const std::int64_t show_ms = NextFollowMs();
   if (behind_ && NowMs() >= show_ms) Show(screen);
   std::int64_t until_us = deadline_us;
   if (behind_) until_us = std::min(until_us, show_ms * 1000);
@@ -208,6 +216,9 @@ std::function<bool()> TerminalDisplay::WhileWaiting() {
   if (keys_from_ != KeysFrom::kStandardInput) return {};
   return [this] {
     ShowAgainIfResized();
+    // The program waits on standard input in the middle of an image (its
+    // first poll reads a byte): what was drawn is shown in the meantime.
+    if (behind_ && last_screen_ != nullptr && NowMs() >= NextFollowMs()) Show(*last_screen_);
     ReadWaitingBytes();
     bool escape = false;
     while (!keys_.Empty()) escape = keys_.Pop().character == 27 || escape;

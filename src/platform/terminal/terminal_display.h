@@ -24,7 +24,8 @@ class TerminalSession;
 // returns to the text mode (which every way out of the run passes, a
 // termination signal included) or when this object goes; after a crash the
 // session's signal handler gives it back. While an image is drawn the
-// picture follows it about 30 times a second; it is always shown whole when
+// picture follows it about 30 times a second, counted from the image's
+// first column; it is always shown whole when
 // the image ends, and again when the terminal changes size.
 class TerminalDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
  public:
@@ -72,6 +73,7 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   void Show(const ScreenState& screen);
   void ShowAgainIfResized();
   void ShowAfresh();
+  std::int64_t NextFollowMs() const;
   void ReadWaitingBytes();
   TerminalSize QuerySize() const;
 
@@ -87,8 +89,9 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;
   ImageTitle image_title_;
-  std::optional<Failure> failure_;  // why the terminal could not be taken over
-  bool behind_ = false;             // columns drawn since the picture was last shown
+  std::int64_t image_started_ms_ = 0;  // when the first column of this image was drawn
+  std::optional<Failure> failure_;     // why the terminal could not be taken over
+  bool behind_ = false;                // columns drawn since the picture was last shown
 };
 
 // The terminal display on the terminal this process runs in: keys from

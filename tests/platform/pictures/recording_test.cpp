@@ -136,14 +136,23 @@ class ScopedFileSizeLimit {
   void (*previous_handler_)(int) = SIG_DFL;
 };
 
-// The names in a folder, hidden ones included.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+TEST(RecordingPresenter, APictureTheEncoderCannotKeepEndsTheRunAndNoLaterPictureIsKept) {
+  TempFolder folder;
+  // A folder holds the name of the second picture: its file opens, and the
+  // rename after the encoding fails, while the drawing has moved on.
+  std::filesystem::create_directory(folder / "0001.png");
+  FakePlatform platform;
+  platform.TypeWhenWaiting({Char('A'), Char('A'), Char('A'), Char('A'), kEsc});
+  RecordingPresenter recorder(platform, folder.path(), 2);
+  const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.report, "ripple: cannot record the screen: " + (folder / "0001.png") + ": " +
+                                std::strerror(EISDIR));
+  EXPECT_EQ(recorder.pictures_written(), 1);
+  EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"0000.png", "0001.png"}));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "0001.png"));
+  EXPECT_EQ(platform.text_mode_restores(), 1);
+  EXPECT_EQ(platform.settings_restores(), 1);
 }
 
 TEST(WriteScreenPng, SaysWhyAPictureCannotBeWrittenAndLeavesNothingHalfWritten) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/terminal_layout.h"
 #include "platform/terminal/terminal_picture.h"
 #include "pseudo_terminal.h"
 #include "services/screen.h"
@@ -29,6 +30,18 @@ namespace ripple {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A screen in colour 6 with the standard colours, which the picture
+// shows as 170;85;0.
+ScreenState StandardColourScreen() {
+  ScreenState screen;
+  screen.surface.fill(6);
+  for (int k = 0; k < 16; ++k) {
+    screen.palette[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+    screen.dac[static_cast<std::size_t>(k)] = kStandardColours[static_cast<std::size_t>(k)];
+  }
+  return screen;
+}
 
 class TerminalDisplayTest : public PseudoTerminalTest {
  protected:
@@ -127,12 +140,7 @@ TEST_F(TerminalDisplayTest, AHangUpEndsTheInput) {
 }
 
 TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
-  ScreenState screen;
-  screen.surface.fill(6);
-  for (int k = 0; k < 16; ++k) {
-    screen.palette[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
-    screen.dac[static_cast<std::size_t>(k)] = kStandardColours[static_cast<std::size_t>(k)];
-  }
+  ScreenState screen = StandardColourScreen();
   display_->ImageEnded(screen);
   EXPECT_NE(Drain().find("170;85;0"), std::string::npos);
   // Columns drawn in quick succession are shown a few dozen times a second
@@ -151,6 +159,24 @@ TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
   EXPECT_EQ(now.c_lflag, start_.c_lflag);
   EXPECT_EQ(now.c_iflag, start_.c_iflag);
   EXPECT_NE(Drain().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(TerminalDisplayTest, TheFollowingCountsFromTheImagesFirstColumn) {
+  ScreenState screen = StandardColourScreen();
+  display_->ImageEnded(screen);
+  Drain();
+  const auto interval = std::chrono::milliseconds(FollowIntervalMs(PictureMode::kBlocksTrueColour));
+  // A key comes long after the image ended; the next image's first column
+  // is not shown on its own.
+  std::this_thread::sleep_for(3 * interval);
+  screen.surface.fill(2);
+  display_->ColumnDrawn(screen, 0);
+  EXPECT_EQ(Drain(0), "") << "a picture of the first column alone";
+  // Once the interval has passed from the first column, it is.
+  std::this_thread::sleep_for(2 * interval);
+  screen.surface.fill(3);
+  display_->ColumnDrawn(screen, 1);
+  EXPECT_NE(Drain(), "");
 }
 
 TEST_F(TerminalDisplayTest, AKeyBehindADroppedOneIsThereWithoutAWait) {

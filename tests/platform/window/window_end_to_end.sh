@@ -121,8 +121,13 @@ xdotool key --delay 0 $(for _ in $(seq 20); do printf 'ctrl+Up '; done) a
 kill -CONT "$ripple_pid"
 expect_image 03
 
-# A key typed while image 4 is drawn stops it part way.
-xdotool key a x
+# A key typed while image 4 is drawn stops it part way. An image takes a
+# few milliseconds, less than two keys typed apart: both arrive at once
+# (the program is stopped while they are typed), so x is there for the
+# poll after image 4's first column.
+kill -STOP "$ripple_pid"
+xdotool key --delay 0 a x
+kill -CONT "$ripple_pid"
 tries=0
 while :; do
   sleep 0.3

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pictures/replaced_file.h"
+#include "services/result.h"
+
+namespace ripple {
+
+struct ScreenState;
+
+// As many threads as the processors this process may run on, at most 4
+// (which keep up with the drawing): on two processors a second worker uses
+// what the drawing leaves while it waits for room in the queue.
+unsigned DefaultPictureWorkers();
+
+// PNG pictures of the screen written on worker threads, so that encoding
+// one never holds up the drawing of the next image. Each picture's new
+// file is opened at once, by the caller, so a folder that cannot take it
+// fails on the spot; the copy of the screen is then encoded in parallel
+// with the others, and the pictures are put in place strictly in the order
+// they were queued. After a picture fails, none queued after it is put in
+// place, and the failure waits for the caller to ask for it.
+class PictureQueue {
+ public:
+  // `workers` threads, started with the first picture; at most twice as
+  // many pictures wait at once, and Queue waits for room beyond that.
+  explicit PictureQueue(unsigned workers = DefaultPictureWorkers());
+  // Finishes every picture queued before it returns.
+  ~PictureQueue();
+  PictureQueue(const PictureQueue&) = delete;
+  PictureQueue& operator=(const PictureQueue&) = delete;
+
+  // Opens the new file beside `path` and queues a copy of the screen for
+  // it; fails at once, queueing nothing, when the file cannot be opened or
+  // an earlier picture has failed.
+  Result<void> Queue(const ScreenState& screen, const std::string& path);
+
+  // The first failure among the pictures finished so far, without waiting.
+  std::optional<Failure> FailureSoFar() const;
+  // Whether there is one: cheap enough to ask after every column.
+  bool HasFailed() const { return has_failed_.load(std::memory_order_relaxed); }
+
+  // Waits for every queued picture; the first failure, if any.
+  Result<void> Finish();
+
+  // How many pictures have been put in place.
+  int pictures_kept() const;
+
+ private:
+  struct Job {
+    std::int64_t number = 0;
+    std::string path;
+    std::unique_ptr<ScreenState> screen;
+    std::unique_ptr<ReplacedFile> file;
+  };
+
+  void Work();
+  void WaitForTurnAndCommit(Job& job, Result<void> written);
+
+  unsigned workers_;
+  std::vector<std::thread> threads_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> waiting_;
+  // Copies of the screen whose pictures are done, for the next ones: a new
+  // 300 KB block each time would cost the drawing thread its page faults.
+  std::vector<std::unique_ptr<ScreenState>> spare_screens_;
+  std::int64_t queued_ = 0;    // pictures handed to Queue
+  std::int64_t finished_ = 0;  // pictures put in place or given up, in order
+  int kept_ = 0;
+  std::optional<Failure> failure_;
+  std::atomic<bool> has_failed_{false};
+  bool stopping_ = false;
+};
+
+}  // namespace ripple
