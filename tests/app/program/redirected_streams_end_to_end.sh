@@ -10,18 +10,8 @@ ripple=$(absolute "$1")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-reported=0
-ok() {
-  [ "$failures" -eq "$reported" ] && echo "ok: $*"
-  reported=$failures
-}
-lines() { wc -l <"$1" | tr -d ' '; }
 pictures() { find "$1" -name '[0-9][0-9][0-9][0-9].png' | wc -l | tr -d ' '; }
 
 # ends_within SECONDS PID: true once the process has gone, false when it is

@@ -16,22 +16,11 @@ built() { case " $displays " in *" $1 "*) return 0 ;; esac; return 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
 cd "$work" || exit 1
 ulimit -c 0  # SIGQUIT's default action would leave a core file
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-# ok WHAT: says so when nothing failed since the last ok.
-reported=0
-ok() {
-  [ "$failures" -eq "$reported" ] && echo "ok: $*"
-  reported=$failures
-}
-lines() { wc -l <"$1" | tr -d ' '; }
 
 # Enough images that the program is still drawing when the signal comes.
 many_images=$(for _ in $(seq 3000); do printf 'A '; done)

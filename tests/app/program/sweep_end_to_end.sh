@@ -12,19 +12,10 @@ reference=$(absolute "$3")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
 cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-reported=0
-ok() {
-  [ "$failures" -eq "$reported" ] && echo "ok: $*"
-  reported=$failures
-}
 now_ms() { date +%s%3N; }
 
 # record NAME [ripple options]: a headless run into the folder NAME.

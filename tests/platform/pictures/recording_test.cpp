@@ -18,6 +18,7 @@
 
 #include "display/run_display.h"
 #include "fake_platform.h"
+#include "file_size_limit.h"
 #include "platform/pictures/png_writer.h"
 #include "platform/pictures/recording_presenter.h"
 #include "platform/pictures/screenshot.h"
@@ -112,29 +113,6 @@ TEST(RecordingPresenter, ALastPictureThatCannotBeKeptIsReportedAndTheScreenComes
   EXPECT_EQ(platform.settings_restores(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(folder / "0001.png")) << "not ours to remove";
 }
-
-// A file size limit for the test's own process, its signal ignored as the
-// program ignores it, both put back at the end.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_limit_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_limit_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_limit_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit previous_limit_{};
-  void (*previous_handler_)(int) = SIG_DFL;
-};
 
 TEST(RecordingPresenter, APictureTheEncoderCannotKeepEndsTheRunAndNoLaterPictureIsKept) {
   TempFolder folder;
