@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "services/worker_threads.h"
+
 namespace ripple {
 
 namespace {
@@ -19,9 +21,10 @@ constexpr std::size_t kSmallestPart = 2048;
 
 void SpreadOverThreads(std::size_t count,
                        const std::function<void(std::size_t first, std::size_t last)>& work) {
-  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = WorkerThreads(processors - 1);
   const std::size_t parts =
-      std::clamp<std::size_t>(std::min(processors, count / kSmallestPart), 1, kMaxThreads);
+      std::clamp<std::size_t>(std::min(helpers + 1, count / kSmallestPart), 1, kMaxThreads);
   if (parts == 1) {
     work(0, count);
     return;

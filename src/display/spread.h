@@ -6,7 +6,8 @@
 namespace ripple {
 
 // Runs work(first, last) over [0, count) cut into contiguous parts, one a
-// thread on as many threads as the processors (at most 8), the caller's
+// thread on as many threads as the processors (at most 8, and no more
+// than WorkerThreads allows besides the caller's own), the caller's
 // thread taking the first part, and returns when every part is done. Each
 // thread computes with the caller's floating-point environment, so a value
 // comes out the same whichever thread computes it. When a part fails, the

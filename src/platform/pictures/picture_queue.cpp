@@ -7,10 +7,11 @@
 
 #include "platform/pictures/png_writer.h"
 #include "services/screen.h"
+#include "services/worker_threads.h"
 
 namespace ripple {
 
-PictureQueue::PictureQueue(unsigned workers) : workers_(std::max(workers, 1u)) {}
+PictureQueue::PictureQueue(unsigned workers) : workers_(workers) {}
 
 PictureQueue::~PictureQueue() {
   {
@@ -31,7 +32,8 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     std::unique_lock lock(mutex_);
     // Room for two pictures a worker: enough to ride out a slow one, few
     // enough that a recording on a busy machine stays small.
-    changed_.wait(lock, [this] { return queued_ - finished_ < 2 * std::int64_t{workers_}; });
+    changed_.wait(
+        lock, [this] { return queued_ - finished_ < 2 * std::int64_t{std::max(workers_, 1u)}; });
     if (!spare_screens_.empty()) {
       job.screen = std::move(spare_screens_.back());
       spare_screens_.pop_back();
@@ -48,7 +50,12 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
       for (unsigned k = 0; k < workers_; ++k) threads_.emplace_back([this] { Work(); });
     }
     job.number = queued_++;
-    waiting_.push_back(std::move(job));
+    if (workers_ > 0) waiting_.push_back(std::move(job));
+  }
+  if (workers_ == 0) {
+    // No worker: the picture is written here and now, in its turn.
+    Encode(job);
+    return Success();
   }
   changed_.notify_all();
   return Success();
@@ -81,13 +88,17 @@ void PictureQueue::Work() {
       job = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    Result<void> written = WriteScreenPngInto(*job.screen, job.file->stream(), job.path);
-    {
-      std::lock_guard lock(mutex_);
-      spare_screens_.push_back(std::move(job.screen));
-    }
-    WaitForTurnAndCommit(job, std::move(written));
+    Encode(job);
   }
+}
+
+void PictureQueue::Encode(Job& job) {
+  Result<void> written = WriteScreenPngInto(*job.screen, job.file->stream(), job.path);
+  {
+    std::lock_guard lock(mutex_);
+    spare_screens_.push_back(std::move(job.screen));
+  }
+  WaitForTurnAndCommit(job, std::move(written));
 }
 
 // The rename is what makes a picture appear, so it is the one step taken
@@ -120,7 +131,7 @@ unsigned DefaultPictureWorkers() {
   CPU_ZERO(&allowed);
   int processors = 1;
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
-  return static_cast<unsigned>(std::clamp(processors, 1, 4));
+  return WorkerThreads(static_cast<unsigned>(std::clamp(processors, 1, 4)));
 }
 
 }  // namespace ripple

@@ -20,7 +20,9 @@ struct ScreenState;
 
 // As many threads as the processors this process may run on, at most 4
 // (which keep up with the drawing): on two processors a second worker uses
-// what the drawing leaves while it waits for room in the queue.
+// what the drawing leaves while it waits for room in the queue. Fewer when
+// WorkerThreads says so; with none, each picture is written as it is
+// queued.
 unsigned DefaultPictureWorkers();
 
 // PNG pictures of the screen written on worker threads, so that encoding
@@ -33,7 +35,8 @@ unsigned DefaultPictureWorkers();
 class PictureQueue {
  public:
   // `workers` threads, started with the first picture; at most twice as
-  // many pictures wait at once, and Queue waits for room beyond that.
+  // many pictures wait at once, and Queue waits for room beyond that. With
+  // no worker, Queue writes the picture itself.
   explicit PictureQueue(unsigned workers = DefaultPictureWorkers());
   // Finishes every picture queued before it returns.
   ~PictureQueue();
@@ -65,6 +68,7 @@ class PictureQueue {
   };
 
   void Work();
+  void Encode(Job& job);
   void WaitForTurnAndCommit(Job& job, Result<void> written);
 
   unsigned workers_;

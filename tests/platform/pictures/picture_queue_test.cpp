@@ -15,6 +15,7 @@
 
 #include "platform/pictures/recording_presenter.h"
 #include "reference_images.h"
+#include "scoped_environment.h"
 #include "services/screen.h"
 #include "temp_folder.h"
 
@@ -48,7 +49,7 @@ void ExpectPictureOf(const std::string& path, const ScreenState& screen) {
 }
 
 TEST(PictureQueue, WritesEachPictureFromTheScreenItWasQueuedWith) {
-  for (const unsigned workers : {1u, 3u}) {
+  for (const unsigned workers : {0u, 1u, 3u}) {
     SCOPED_TRACE(workers);
     TempFolder folder;
     constexpr int kPictures = 12;
@@ -61,6 +62,10 @@ TEST(PictureQueue, WritesEachPictureFromTheScreenItWasQueuedWith) {
         *screen = *NumberedScreen(k);
         const auto queued = queue.Queue(*screen, RecordedPicturePath(folder.path(), k));
         ASSERT_TRUE(queued) << queued.failure().message;
+        // Without a worker the picture is in place as Queue returns.
+        if (workers == 0) {
+          EXPECT_EQ(queue.pictures_kept(), k + 1);
+        }
       }
       const auto finished = queue.Finish();
       ASSERT_TRUE(finished) << finished.failure().message;
@@ -130,10 +135,13 @@ TEST(PictureQueue, PicturesQueuedBeforeTheQueueGoesAreFinished) {
   }
 }
 
-TEST(DefaultPictureWorkers, StaysBetweenOneAndFour) {
+TEST(DefaultPictureWorkers, StaysBetweenOneAndFourUnlessTheEnvironmentSaysOtherwise) {
+  ScopedEnvironment unset("RIPPLE_THREADS", nullptr);
   const unsigned workers = DefaultPictureWorkers();
   EXPECT_GE(workers, 1u);
   EXPECT_LE(workers, 4u);
+  ScopedEnvironment none("RIPPLE_THREADS", "0");
+  EXPECT_EQ(DefaultPictureWorkers(), 0u);
 }
 
 }  // namespace
