@@ -17,12 +17,20 @@ namespace {
 struct Reading {
   std::vector<ScriptToken> tokens;
   bool failed = false;
+  bool cut = false;  // stopped at kMostTokens: a count like A*999999999
 };
+
+// More tokens than any input of the fuzzer writes out, but for repetitions.
+constexpr std::size_t kMostTokens = 100000;
 
 Reading ReadAll(const std::string& script) {
   KeyScriptReader reader(script);
   Reading reading;
   for (;;) {
+    if (reading.tokens.size() == kMostTokens) {
+      reading.cut = true;
+      return reading;
+    }
     std::string error;
     auto token = reader.Next(&error);
     if (!token) {
@@ -37,6 +45,11 @@ void FuzzScript(FuzzInput& in) {
   const std::string script(in.Bytes(in.Remaining()));
   const Reading reading = ReadAll(script);
   const std::optional<std::string> problem = CheckKeyScript(script);
+  // A script read only in part may still hold a bad token further on.
+  if (reading.cut) {
+    FUZZ_CHECK(!reading.failed);
+    return;
+  }
   FUZZ_CHECK(problem.has_value() == reading.failed);
   if (problem) FUZZ_CHECK(!problem->empty());
   std::string written;
