@@ -119,7 +119,7 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
   const std::int32_t rows = d.scene.field_bottom + 1;
-  if (rows > kMaxLaneRows) return false;
+  if (rows <= 0 || rows > kMaxLaneRows) return false;
   const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
   const float* shade_start = frame.shade_start.data();
   std::array<float, kMaxLaneRows> starts;
@@ -129,16 +129,15 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   if (!ShadeColumnInLanes(starts.data(), rows, dither, machine.random, d.shade, colours.data())) {
     return false;
   }
-  // The tables exist only where the source row lies inside the field.
   const std::int32_t source_y = d.scene.source_y;
-  for (std::int32_t y = 0; y <= source_y; ++y) {
+  std::int32_t y = 0;
+  for (; y < rows; ++y) {
     StorePixel(screen, x, y, colours[static_cast<std::size_t>(y)]);
-  }
-  d.y = source_y;
-  LoadSourceRowSample(d.field, d.tables, frame, x);
-  DrawTraceColumn(screen, d);
-  for (std::int32_t y = source_y + 1; y < rows; ++y) {
-    StorePixel(screen, x, y, colours[static_cast<std::size_t>(y)]);
+    if (y == source_y) {
+      d.y = y;
+      LoadSourceRowSample(d.field, d.tables, frame, x);
+      DrawTraceColumn(screen, d);
+    }
   }
   d.y = rows;
   return true;
