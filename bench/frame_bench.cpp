@@ -32,10 +32,12 @@ void CountImages(benchmark::State& state, double images_per_iteration) {
 
 // Steady state of a held A key: every image number 1..16 in turn, its
 // tables already built.
-void DrawFrames(benchmark::State& state, FieldPath path) {
+void DrawFrames(benchmark::State& state, FieldPath path,
+                ColumnLoop column_loop = ColumnLoop::kLanes) {
   ScriptedPlatform platform;
   auto machine = std::make_unique<Machine>(LinksTo(platform));
   machine->display.field_path = path;
+  machine->display.column_loop = column_loop;
   SetUpScene(*machine);
   for (std::int16_t k = 0; k <= 16; ++k) {
     machine->display.frame_index = k;
@@ -53,6 +55,10 @@ void DrawFrames(benchmark::State& state, FieldPath path) {
 
 void BM_DrawFrame(benchmark::State& state) {
   DrawFrames(state, FieldPath::kTabulated);
+}
+// The tables with the columns run pixel by pixel, the generator as one chain.
+void BM_DrawFrameSequential(benchmark::State& state) {
+  DrawFrames(state, FieldPath::kTabulated, ColumnLoop::kSequential);
 }
 void BM_DrawFrameLiteral(benchmark::State& state) {
   DrawFrames(state, FieldPath::kLiteral);
@@ -146,6 +152,7 @@ double Fastest(const std::vector<double>& values) {
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DrawFrameSequential)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RunThousandImages)
     ->Unit(benchmark::kMillisecond)
@@ -162,7 +169,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ripple::bench::RatioReporter reporter(
       {
-          {"fast / floor", "BM_DrawFrame", "BM_Floor", 2.0},
+          {"fast / floor", "BM_DrawFrame", "BM_Floor", 0.5},
+          {"fast / pixel by pixel", "BM_DrawFrame", "BM_DrawFrameSequential", 0.0},
           {"literal / fast", "BM_DrawFrameLiteral", "BM_DrawFrame", 0.0},
       },
       isatty(STDOUT_FILENO) != 0);

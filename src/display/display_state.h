@@ -56,6 +56,11 @@ struct TraceValues {
 // every pixel (the reference the tables are tested and measured against).
 enum class FieldPath { kTabulated, kLiteral };
 
+// How the tabulated field runs down a column: the generator jumped ahead
+// in lanes, or pixel by pixel in order (the reference the lanes are tested
+// and measured against).
+enum class ColumnLoop { kLanes, kSequential };
+
 // What a pixel's field holds beyond its distance terms, for one image.
 struct PhaseTerms {
   double w = 0.0;
@@ -102,6 +107,7 @@ struct FieldTables {
 // Every value of the wave display, owned by the one machine.
 struct DisplayState {
   FieldPath field_path = FieldPath::kTabulated;
+  ColumnLoop column_loop = ColumnLoop::kLanes;
   std::int16_t frame_index = 0;
   ByteString last_key;
   SceneConstants scene;

@@ -1,6 +1,9 @@
 #include "display/frame.h"
 
+#include <array>
+
 #include "display/captions.h"
+#include "display/column_lanes.h"
 #include "display/field.h"
 #include "display/field_table.h"
 #include "display/machine.h"
@@ -80,37 +83,79 @@ void DrawLiteralField(Machine& machine) {
 // the generator and the shading values live in registers during a column
 // and are stored back before anything outside the loop looks at them: the
 // trace reads none of them, and a column always runs to its end.
-void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const float dither[2]) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
-  const FieldTables& tables = d.tables;
+  const std::int32_t x = d.x;
+  const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
   const float* shade_start = frame.shade_start.data();
   const std::int32_t source_y = d.scene.source_y;
+  RandomState random = machine.random;
+  ShadeValues shade = d.shade;
+  const std::int32_t bottom = d.scene.field_bottom;
+  std::int32_t y = 0;
+  for (; y <= bottom; ++y) {
+    const std::int16_t colour =
+        ShadeColourFromStart(shade, random, shade_start[entry[y]], dither[y & 1]);
+    StorePixel(screen, x, y, ColourIndex(colour));
+    if (y == source_y) {
+      d.y = y;
+      LoadSourceRowSample(d.field, d.tables, frame, x);
+      DrawTraceColumn(screen, d);
+    }
+  }
+  d.y = y;
+  machine.random = random;
+  d.shade = shade;
+}
+
+// The same column with its colours worked out first, all rows at once in
+// lanes, and then stored in order with the trace between the source row
+// and the next, as the sequential loop stores them. The first singles are
+// looked up one by one here, outside the lanes, so that no build turns
+// them into a gather. False, with nothing drawn, when the lanes refuse.
+bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2]) {
+  DisplayState& d = machine.display;
+  ScreenState& screen = machine.screen;
+  const std::int32_t x = d.x;
+  const std::int32_t rows = d.scene.field_bottom + 1;
+  if (rows <= 0 || rows > kMaxLaneRows) return false;
+  const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
+  const float* shade_start = frame.shade_start.data();
+  std::array<float, kMaxLaneRows> starts;
+  for (std::int32_t y = 0; y < rows; ++y)
+    starts[static_cast<std::size_t>(y)] = shade_start[entry[y]];
+  std::array<std::uint8_t, kMaxLaneRows> colours;
+  if (!ShadeColumnInLanes(starts.data(), rows, dither, machine.random, d.shade, colours.data())) {
+    return false;
+  }
+  const std::int32_t source_y = d.scene.source_y;
+  std::int32_t y = 0;
+  for (; y < rows; ++y) {
+    StorePixel(screen, x, y, colours[static_cast<std::size_t>(y)]);
+    if (y == source_y) {
+      d.y = y;
+      LoadSourceRowSample(d.field, d.tables, frame, x);
+      DrawTraceColumn(screen, d);
+    }
+  }
+  d.y = rows;
+  return true;
+}
+
+void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+  DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
+  const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
-    const std::uint16_t* entry = &tables.entry_of_pixel[PixelIndex(tables, x, 0)];
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
-    RandomState random = machine.random;
-    ShadeValues shade = d.shade;
-    const std::int32_t bottom = d.scene.field_bottom;
-    ForgetColumnCells(screen, x, 0, bottom);
-    std::int32_t y = 0;
-    for (; y <= bottom; ++y) {
-      const std::int16_t colour =
-          ShadeColourFromStart(shade, random, shade_start[entry[y]], dither[y & 1]);
-      StorePixel(screen, x, y, ColourIndex(colour));
-      if (y == source_y) {
-        d.y = y;
-        LoadSourceRowSample(d.field, tables, frame, x);
-        DrawTraceColumn(screen, d);
-      }
+    ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither)) {
+      DrawSequentialColumn(machine, frame, dither);
     }
-    d.y = y;
-    machine.random = random;
-    d.shade = shade;
-    LoadBottomRowSample(d.field, tables, frame, x);
+    LoadBottomRowSample(d.field, d.tables, frame, x);
     if (ColumnEndsImage(machine)) return;
   }
 }

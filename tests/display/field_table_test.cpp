@@ -144,8 +144,10 @@ class RecordingPlatform : public FakePlatform {
 };
 
 struct RecordedRun {
-  explicit RecordedRun(FieldPath path, bool with_stops) {
+  explicit RecordedRun(FieldPath path, bool with_stops,
+                       ColumnLoop column_loop = ColumnLoop::kLanes) {
     machine->display.field_path = path;
+    machine->display.column_loop = column_loop;
     platform.machine = machine.get();
     platform.KeepSnapshots();
     if (with_stops) {
@@ -200,6 +202,23 @@ TEST(FieldTables, DrawStoppedImagesExactlyAsTheLiteralEvaluation) {
   const RecordedRun literal(FieldPath::kLiteral, true);
   EXPECT_EQ(literal.platform.last_columns().front(), 0);
   ExpectSameRun(tabulated, literal);
+}
+
+// The lanes against the pixel-by-pixel loop of the same tables: the state
+// after every column (the generator, the shading values, the samples),
+// every image and the states where images end.
+TEST(FieldTables, DrawTheReferenceRunInLanesExactlyAsPixelByPixel) {
+  const RecordedRun lanes(FieldPath::kTabulated, false, ColumnLoop::kLanes);
+  const RecordedRun sequential(FieldPath::kTabulated, false, ColumnLoop::kSequential);
+  EXPECT_EQ(sequential.platform.snapshots().size(), 17u);
+  ExpectSameRun(lanes, sequential);
+}
+
+TEST(FieldTables, DrawStoppedImagesInLanesExactlyAsPixelByPixel) {
+  const RecordedRun lanes(FieldPath::kTabulated, true, ColumnLoop::kLanes);
+  const RecordedRun sequential(FieldPath::kTabulated, true, ColumnLoop::kSequential);
+  EXPECT_EQ(sequential.platform.last_columns().front(), 0);
+  ExpectSameRun(lanes, sequential);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// The shading of a column in lanes against ShadeColourFromStart run down
+// the same column pixel by pixel.
+#include "display/column_lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "display/shading.h"
+#include "services/bit_cast.h"
+
+namespace ripple::testing {
+namespace {
+
+struct ColumnResult {
+  std::vector<std::uint8_t> colours;
+  std::uint32_t random = 0;
+  std::vector<std::uint32_t> shade_bits;
+  friend bool operator==(const ColumnResult&, const ColumnResult&) = default;
+};
+
+std::vector<std::uint32_t> ShadeBits(const ShadeValues& shade) {
+  std::vector<std::uint32_t> bits = {BitCast<std::uint32_t>(shade.s),
+                                     BitCast<std::uint32_t>(shade.shade_level),
+                                     static_cast<std::uint32_t>(shade.colour)};
+  for (float candidate : shade.candidates) bits.push_back(BitCast<std::uint32_t>(candidate));
+  return bits;
+}
+
+ColumnResult PixelByPixel(const std::vector<float>& starts, const float dither[2],
+                          std::uint32_t state) {
+  ColumnResult result;
+  RandomState random{state};
+  ShadeValues shade;
+  for (std::size_t y = 0; y < starts.size(); ++y) {
+    const std::int16_t colour = ShadeColourFromStart(shade, random, starts[y], dither[y & 1]);
+    result.colours.push_back(static_cast<std::uint8_t>(colour & 0x0F));
+  }
+  result.random = random.value;
+  result.shade_bits = ShadeBits(shade);
+  return result;
+}
+
+ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state) {
+  ColumnResult result;
+  RandomState random{state};
+  ShadeValues shade;
+  result.colours.assign(starts.size(), 0xFF);
+  const auto rows = static_cast<std::int32_t>(starts.size());
+  EXPECT_TRUE(
+      ShadeColumnInLanes(starts.data(), rows, dither, random, shade, result.colours.data()));
+  result.random = random.value;
+  result.shade_bits = ShadeBits(shade);
+  return result;
+}
+
+// First singles from beyond both clamps through the whole range, with the
+// levels that land on a half after the dither (ties of the rounding) and on
+// 15 and 0 exactly, in an order no row count repeats evenly.
+std::vector<float> StartsOf(std::int32_t rows, std::uint32_t seed) {
+  std::vector<float> starts;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    seed = (seed * 1103515245u + 12345u) & 0x7FFFFFFF;
+    const float spread = static_cast<float>(seed % 4001) / 1000.0f - 2.0f;  // -2 .. 2
+    const float special[4] = {-1.0f / 3.0f, 0.2f, 1.0f / 30.0f, spread};
+    starts.push_back(seed % 7 == 0 ? special[seed % 4] : spread);
+  }
+  return starts;
+}
+
+TEST(ColumnLanes, ShadeEveryRowCountAsPixelByPixel) {
+  const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
+  long differing = 0;
+  for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
+    for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
+      for (const auto& dither : dither_sets) {
+        const std::vector<float> starts = StartsOf(rows, state + static_cast<std::uint32_t>(rows));
+        if (!(InLanes(starts, dither, state) == PixelByPixel(starts, dither, state))) {
+          if (differing++ == 0) ADD_FAILURE() << rows << " rows from state " << state;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
+  const float dither[2] = {-0.125f, 0.125f};
+  const std::vector<float> starts = StartsOf(kMaxLaneRows, 99);
+  EXPECT_EQ(InLanes(starts, dither, 0x050000), PixelByPixel(starts, dither, 0x050000));
+}
+
+TEST(ColumnLanes, RefuseALevelThatIsNotFiniteAndChangeNothing) {
+  const float dither[2] = {-0.125f, 0.125f};
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+    std::vector<float> starts = StartsOf(201, 7);
+    starts[150] = bad;
+    RandomState random{0x050000};
+    ShadeValues shade;
+    shade.s = 2.5f;
+    std::vector<std::uint8_t> colours(201, 0xEE);
+    EXPECT_FALSE(ShadeColumnInLanes(starts.data(), 201, dither, random, shade, colours.data()));
+    EXPECT_EQ(random.value, 0x050000u);
+    EXPECT_EQ(shade.s, 2.5f);
+    EXPECT_EQ(colours, std::vector<std::uint8_t>(201, 0xEE));
+  }
+}
+
+}  // namespace
+}  // namespace ripple::testing
