@@ -43,8 +43,11 @@ for module in $modules; do
   "$alone" --version | grep -q "^$name: not loaded (.*$module" ||
     fail "--version without $module: $("$alone" --version)"
   # Beside the program, the module loads: --version asks it for its library.
-  "$ripple" --version | grep -q "^$name: not loaded" &&
-    fail "--version with $module beside the program: $("$ripple" --version)"
+  "$ripple" --version >"$work/version" 2>"$work/err" ||
+    fail "--version with $module beside the program: $(cat "$work/err")"
+  grep -q "^$name: not loaded" "$work/version" &&
+    fail "--version with $module beside the program: $(cat "$work/version")"
+  grep -q "^ripple " "$work/version" || fail "--version says: $(cat "$work/version")"
 done
 ok "a module that does not load is a display that does not open, with the loader's reason"
 
