@@ -11,6 +11,17 @@
 #define RIPPLE_VERSION "unknown"
 #endif
 
+#ifdef RIPPLE_SANITIZED
+// The window and the terminal are modules that carry their own copy of the
+// libraries they use, and the program's copy of each of those definitions
+// replaces theirs when a module loads (so both use one set of signal flags
+// and settings): the same global twice, on purpose, which AddressSanitizer
+// would take for a violation of the one-definition rule.
+extern "C" const char* __asan_default_options() {
+  return "detect_odr_violation=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   // The user's character set, so that the window's title (an em dash, a
   // middle dot) reaches the window manager as the characters they are.

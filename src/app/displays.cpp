@@ -4,18 +4,30 @@
 
 #include "platform/headless/headless_display.h"
 #ifdef RIPPLE_HAS_WINDOW
-#include "platform/window/sdl_window.h"
+#include "platform/window/window_kind.h"
 #endif
 #ifdef RIPPLE_HAS_TERMINAL
-#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_kind.h"
 #endif
+#include "app/display_modules.h"
 
 namespace ripple {
 
 namespace {
 
+// The window and the terminal are modules of their own, loaded only when
+// they are tried, so that a run without them links neither SDL nor chafa.
+#ifdef RIPPLE_HAS_WINDOW
+constexpr char kWindowModule[] = "ripple_window.so";
+constexpr DisplayKind kWindowDisplay = ModuleDisplay<kWindowDescription, kWindowModule>();
+#endif
+#ifdef RIPPLE_HAS_TERMINAL
+constexpr char kTerminalModule[] = "ripple_terminal.so";
+constexpr DisplayKind kTerminalDisplay = ModuleDisplay<kTerminalDescription, kTerminalModule>();
+#endif
+
 // The table of displays. A new display is a folder of src/platform with its
-// DisplayKind, and one line here.
+// DisplayKind, and one line here (a module also its entry above).
 constexpr std::array kDisplays = {
 #ifdef RIPPLE_HAS_WINDOW
     &kWindowDisplay,

@@ -80,4 +80,18 @@ struct DisplayKind {
   std::string (*library_version)() = nullptr;
 };
 
+// A display's description completed with how it opens and what library it
+// runs with.
+constexpr DisplayKind WithOpening(DisplayKind description,
+                                  Result<std::unique_ptr<Display>> (*open)(const DisplayRequest&),
+                                  std::string (*library_version)()) {
+  description.open = open;
+  description.library_version = library_version;
+  return description;
+}
+
+// The one C entry point of a display built as a module of its own: the
+// module's DisplayKind, which lives as long as the program.
+inline constexpr const char* kDisplayModuleEntry = "ripple_display_kind";
+
 }  // namespace ripple

@@ -5,11 +5,14 @@
 # whole tree agreeing), every icon at its size, and the installed program
 # running from there.
 #
-#   installed_files_test.sh CMAKE BUILD_DIR APP_ID
+#   installed_files_test.sh CMAKE BUILD_DIR APP_ID MODULE_DIR "MODULE..."
+# (MODULE_DIR under the prefix, where the display modules of the build go)
 set -u
 cmake=$1
 build=$2
 id=$3
+module_dir=$4
+modules=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,6 +31,7 @@ prefix=$work/root/usr
 sides="16 32 48 64 128 256"
 {
   echo bin/ripple
+  for module in $modules; do echo "$module_dir/$module"; done
   echo share/applications/$id.desktop
   echo share/bash-completion/completions/ripple
   echo share/doc/ripple/copyright
@@ -77,6 +81,9 @@ done
 
 version=$("$prefix/bin/ripple" --version) || fail "the installed ripple --version: status $?"
 case $version in ripple\ *) ;; *) fail "the installed ripple --version says \"$version\"" ;; esac
+# Each display module loads from the installed folder: --version asks each
+# for its library, and a module that does not load says "not loaded".
+case $version in *"not loaded"*) fail "the installed ripple does not load a module: $version" ;; esac
 mkdir "$work/shots"
 "$prefix/bin/ripple" --display=headless --keys='A <Esc>' --record="$work/shots" \
   </dev/null >/dev/null 2>"$work/err" || fail "the installed ripple: $(cat "$work/err")"

@@ -16,6 +16,7 @@
 
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/terminal_kind.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_title.h"
@@ -273,19 +274,6 @@ std::string ChafaVersion() {
 
 }  // namespace
 
-const DisplayKind kTerminalDisplay{
-    .name = "terminal",
-    .help =
-        "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
-        "                      kitty or iTerm2 images where it has them, else\n"
-        "                      coloured block symbols)\n",
-    .cannot_open = "cannot use the terminal",
-    .absent = "no terminal",
-    .automatic = true,
-    .auto_help = "the terminal",
-    .typed_keys = false,
-    .open = OpenTerminal,
-    .library_version = ChafaVersion,
-};
+const DisplayKind kTerminalDisplay = WithOpening(kTerminalDescription, OpenTerminal, ChafaVersion);
 
 }  // namespace ripple

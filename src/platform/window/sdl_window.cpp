@@ -10,6 +10,7 @@
 #include "display/run_control.h"
 #include "platform/pictures/screenshot.h"
 #include "platform/window/window_icon.h"
+#include "platform/window/window_kind.h"
 #include "platform/window/x11_connection.h"
 #include "services/picture_fit.h"
 #include "services/screen.h"
@@ -383,16 +384,6 @@ std::string SdlVersion() {
 
 }  // namespace
 
-const DisplayKind kWindowDisplay{
-    .name = "window",
-    .help = "  --display=window    a window, or an error when none can be opened\n",
-    .cannot_open = "cannot open a window",
-    .absent = "no graphical display",
-    .automatic = true,
-    .auto_help = "a window when a graphical display opens",
-    .typed_keys = false,
-    .open = OpenWindow,
-    .library_version = SdlVersion,
-};
+const DisplayKind kWindowDisplay = WithOpening(kWindowDescription, OpenWindow, SdlVersion);
 
 }  // namespace ripple

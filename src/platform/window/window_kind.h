@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/display.h"
+
+namespace ripple {
+
+// What the table of displays says of the window without loading it: its
+// name, help and reports. The window's own code adds how it opens.
+inline constexpr DisplayKind kWindowDescription{
+    .name = "window",
+    .help = "  --display=window    a window, or an error when none can be opened\n",
+    .cannot_open = "cannot open a window",
+    .absent = "no graphical display",
+    .automatic = true,
+    .auto_help = "a window when a graphical display opens",
+    .typed_keys = false,
+};
+
+}  // namespace ripple

@@ -1,0 +1,7 @@
+// The window as a module the program loads when the window is chosen, so
+// that no other run links SDL.
+#include "platform/window/sdl_window.h"
+
+extern "C" const ripple::DisplayKind* ripple_display_kind() {
+  return &ripple::kWindowDisplay;
+}
