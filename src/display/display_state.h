@@ -2,11 +2,42 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "services/key_string.h"
 
 namespace ripple {
+
+// The storage of a table that is sized first and then filled, every
+// element written once: resizing leaves the new elements unset instead of
+// zeroing memory that is overwritten at once, so that its pages are first
+// touched by the threads that fill them.
+template <typename T>
+struct FilledLater : std::allocator<T> {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+  template <typename U>
+  struct rebind {
+    using other = FilledLater<U>;
+  };
+  FilledLater() = default;
+  template <typename U>
+  explicit FilledLater(const FilledLater<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <typename T>
+using Table = std::vector<T, FilledLater<T>>;
 
 // The scene constants, fixed once by SetUpScene.
 struct SceneConstants {
@@ -78,7 +109,7 @@ struct FrameFieldTable {
   // By distance entry: -FieldCos rounded to single, the first value the
   // shading forms and the only one it reads of the sample (half the
   // memory of FieldCos itself).
-  std::vector<float> shade_start;
+  Table<float> shade_start;
   std::vector<PhaseTerms> source_row;  // by column
   std::vector<PhaseTerms> bottom_row;  // by column
 };
@@ -88,14 +119,17 @@ struct FrameFieldTable {
 // shared by every image.
 struct FieldTables {
   bool geometry_built = false;
-  SceneConstants scene;                       // the constants the tables were built for
-  std::int32_t rows = 0;                      // pixels in one column of the field
-  std::vector<std::uint16_t> entry_of_pixel;  // column by column, top row first
-  std::vector<double> distance;               // r of each entry
-  std::vector<double> frac;                   // of each entry
-  std::vector<double> amplitude;              // of each entry
-  std::vector<FieldSample> source_row;        // distance terms, by column
-  std::vector<FieldSample> bottom_row;        // distance terms, by column
+  SceneConstants scene;                 // the constants the tables were built for
+  std::int32_t rows = 0;                // pixels in one column of the field
+  Table<std::uint16_t> entry_of_pixel;  // column by column, top row first
+  // The entries first met in column c are [first_entry_of_column[c],
+  // first_entry_of_column[c + 1]); the last holds the number of entries.
+  std::vector<std::uint32_t> first_entry_of_column;
+  Table<double> distance;               // r of each entry
+  Table<double> frac;                   // of each entry
+  Table<double> amplitude;              // of each entry
+  std::vector<FieldSample> source_row;  // distance terms, by column
+  std::vector<FieldSample> bottom_row;  // distance terms, by column
   // X is kept only where the near-source rule computes it, so what the
   // field holds after a pixel depends on the last near pixel drawn.
   std::vector<std::uint8_t> source_row_near;  // by column

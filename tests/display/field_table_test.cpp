@@ -108,6 +108,60 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
   EXPECT_NE(frames[0].phase_bits, frames[16].phase_bits);
 }
 
+// The numbering copies mirror columns and rows and keeps only a window of
+// the squares met; the source anywhere in the field, or beside it, moves
+// the mirrors and the window.
+TEST(FieldTables, HoldTheLiteralValuesWhereverTheSourceIs) {
+  struct Place {
+    std::int16_t field_right, field_bottom, source_x, source_y;
+  };
+  const Place places[] = {
+      {639, 200, 320, 100},  // mirror columns on both sides
+      {300, 100, 300, 0},    // a corner: every column nearer than the one before
+      {300, 100, 0, 100},    // the other corner: every column farther
+      {200, 120, 60, 10},    // rows beyond the mirrored ones, below the source
+      {200, 50, -30, 25},    // the source left of the field
+      {200, 50, 260, 25},    // and right of it
+      {0, 0, 0, 0},          // one pixel
+  };
+  for (const Place& place : places) {
+    FakeMachine fake;
+    SetUpScene(*fake);
+    SceneConstants& scene = fake->display.scene;
+    scene.field_right = place.field_right;
+    scene.field_bottom = place.field_bottom;
+    scene.source_x = place.source_x;
+    scene.source_y = place.source_y;
+    DisplayState literal = fake->display;
+    DisplayState tabulated = fake->display;
+    // The first image is built with the geometry, a later one on its own.
+    for (const std::int16_t frame : {std::int16_t{0}, std::int16_t{5}}) {
+      SCOPED_TRACE(::testing::Message() << "source (" << place.source_x << ", " << place.source_y
+                                        << ") in " << place.field_right + 1 << " x "
+                                        << place.field_bottom + 1 << ", image " << frame);
+      literal.frame_index = tabulated.frame_index = frame;
+      literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
+      const Mismatches found = CompareImage(literal, tabulated);
+      EXPECT_EQ(found.distance, 0);
+      EXPECT_EQ(found.distance_terms, 0);
+      EXPECT_EQ(found.shade_start, 0);
+      EXPECT_EQ(found.source_row, 0);
+      EXPECT_EQ(found.bottom_row, 0);
+    }
+  }
+}
+
+TEST(FieldTables, AreNotBuiltForMoreDistancesThanAnEntryNumberHolds) {
+  FakeMachine fake;
+  SetUpScene(*fake);
+  DisplayState& d = fake->display;
+  d.scene.source_x = 639;  // a corner of the whole field: 75,295 distinct squares
+  d.scene.source_y = 0;
+  d.frame_phase = PhaseOf(d, 0);
+  EXPECT_EQ(PrepareFrameTable(d), nullptr);
+  EXPECT_EQ(PrepareFrameTable(d), nullptr);  // and not again either
+}
+
 // What a presenter could see after each column, bit for bit: the field
 // sample, the shading and trace values, the loop values and the generator.
 struct ColumnState {
