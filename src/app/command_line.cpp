@@ -9,6 +9,31 @@ namespace ripple {
 
 namespace {
 
+// An argument as an error message shows it: in double quotes, with each
+// control character written as its C escape, so that the message stays on
+// one line and sends nothing to the terminal but what it says.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xF];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
 // An argument split at its first '=': `--scale=3` is ("--scale", "3").
 struct Split {
   std::string_view name;
@@ -34,7 +59,7 @@ std::string DisplayList() {
 
 std::string ParseDisplay(std::string_view value, CommandLine& options) {
   if (value != kAutoDisplay && FindDisplay(value) == nullptr) {
-    return "--display takes " + DisplayList() + ", not \"" + std::string(value) + "\"";
+    return "--display takes " + DisplayList() + ", not " + Quoted(value);
   }
   options.display = std::string(value);
   return {};
@@ -90,7 +115,7 @@ std::string ParseNumber(std::string_view name, std::string_view value, int least
   into = WholeNumber(value, least, most);
   if (into) return {};
   return std::string(name) + " takes a whole number from " + std::to_string(least) + " to " +
-         std::to_string(most) + ", not \"" + std::string(value) + "\"";
+         std::to_string(most) + ", not " + Quoted(value);
 }
 
 bool NamesGif(std::string_view target) {
@@ -158,8 +183,8 @@ std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandL
         ParseNumber(name, value, kShortestFrameMs, kLongestFrameMs, options.frame_ms);
     // A GIF counts a frame's time in hundredths of a second.
     if (problem.empty() && *options.frame_ms % 10 != 0) {
-      problem = "--frame-ms takes a multiple of 10 (a GIF keeps hundredths of a second), not \"" +
-                std::string(value) + "\"";
+      problem = "--frame-ms takes a multiple of 10 (a GIF keeps hundredths of a second), not " +
+                Quoted(value);
     }
     return problem;
   } else if (name == "--record") {
@@ -190,7 +215,7 @@ class Reader {
       if (!options_ended && argument == "--") {
         options_ended = true;
       } else if (options_ended || argument == "-" || !argument.starts_with("-")) {
-        error = "unexpected argument \"" + std::string(argument) + "\"";
+        error = "unexpected argument " + Quoted(argument);
       } else if (argument.starts_with("--")) {
         error = ReadLong(argument);
       } else {
@@ -206,7 +231,7 @@ class Reader {
     const Split option = SplitArgument(argument);
     const std::string name(option.name);
     const OptionSpec* spec = FindLong(option.name);
-    if (spec == nullptr) return "unknown option \"" + name + "\"";
+    if (spec == nullptr) return "unknown option " + Quoted(name);
     if (!spec->valued && option.value) return name + " takes no value";
     std::optional<std::string_view> value = option.value;
     // `--scale 2`: the value is the next argument, whatever it looks like.
@@ -219,7 +244,7 @@ class Reader {
   std::string ReadShorts(std::string_view letters) {
     for (const char letter : letters) {
       const OptionSpec* spec = FindShort(letter);
-      if (spec == nullptr) return "unknown option \"-" + std::string(1, letter) + "\"";
+      if (spec == nullptr) return "unknown option " + Quoted(std::string("-") + letter);
       if (auto error = Apply(*spec, {}); !error.empty()) return error;
     }
     return {};

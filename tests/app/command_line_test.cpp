@@ -189,6 +189,12 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--display=terminal", "--keys=A"},
        FindDisplay("terminal") ? "cannot be used with --display=terminal" : "not \"terminal\""},
       {{"--help", "--bogus"}, "unknown option"},
+      // What the user typed is shown on the message's one line, control
+      // characters as their escapes.
+      {{"--scale=2\n3"}, "not \"2\\n3\""},
+      {{"--bogus\tx"}, "unknown option \"--bogus\\tx\""},
+      {{"im\x1b[2Jage"}, "unexpected argument \"im\\x1B[2Jage\""},
+      {{"--display=a\x7f\r"}, "not \"a\\x7F\\r\""},
   };
   for (const auto& [arguments, reason] : cases) {
     const ParsedCommandLine parsed = Parse(arguments);
