@@ -9,7 +9,9 @@ function(ripple_check_os_free source_root)
     algorithm array bit cassert cerrno cfloat charconv chrono cmath cstddef cstdint cstdio cstdlib
     cstring cctype cfenv climits compare deque exception functional initializer_list iterator
     limits map memory numeric optional span stdexcept tuple
-    string string_view system_error thread type_traits utility variant vector)
+    string string_view system_error thread type_traits utility variant vector
+    # The compiler's own vector intrinsics: no system behind them.
+    immintrin.h)
   set(problems "")
   foreach(file IN LISTS ARGN)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")

@@ -5,7 +5,33 @@
 #include "display/display_state.h"
 #include "services/numeric.h"
 
+// The AVX2 kernel is built on x86-64 by GCC and Clang, which can compile a
+// function for an instruction set the rest of the program does not assume.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define RIPPLE_LANES_AVX2 1
+#else
+#define RIPPLE_LANES_AVX2 0
+#endif
+
 namespace ripple {
+
+// The most rows a column may have.
+inline constexpr std::int32_t kMaxLaneRows = 480;
+
+// Where a column's first singles come from: the distance entry of each of
+// its rows, top row first, and the first single of each entry.
+struct ColumnStarts {
+  const std::uint16_t* entry_of_row = nullptr;
+  const float* shade_start_of_entry = nullptr;
+};
+
+// The ways a column can be shaded in lanes. The portable one runs on every
+// processor; the others only where the processor has their instructions.
+enum class LaneKernel { kPortable, kAvx2 };
+
+// Whether this processor runs the kernel, and the fastest one it runs.
+bool LaneKernelRuns(LaneKernel kernel);
+LaneKernel FastestLaneKernel();
 
 // The shading of one column of the tabulated field with the generator run
 // in lanes: every pixel of the column draws two numbers, so the states a
@@ -15,14 +41,13 @@ namespace ripple {
 // the generator's state after the column and the shading values of its last
 // pixel are those of ShadeColourFromStart run down the column in order.
 //
-// shade_start holds the first single of each of the column's `rows` pixels,
-// top row first; dither the offsets of the even and the odd rows. Gives
-// false, with nothing changed, when a level of the column is not a finite
-// single: the pixel-by-pixel loop then stops at the pixel it must.
-bool ShadeColumnInLanes(const float* shade_start, std::int32_t rows, const float dither[2],
-                        RandomState& random, ShadeValues& shade, std::uint8_t* colours);
-
-// The most rows a column may have.
-inline constexpr std::int32_t kMaxLaneRows = 480;
+// dither holds the offsets of the even and the odd rows; colours takes
+// `rows` colour indices. Gives false, with the generator and the shading
+// values unchanged and the colours unspecified, when a level of the column
+// is not a finite single: the pixel-by-pixel loop then stops at the pixel
+// it must. The kernel must be one the processor runs.
+bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                        RandomState& random, ShadeValues& shade, std::uint8_t* colours,
+                        LaneKernel kernel = FastestLaneKernel());
 
 }  // namespace ripple

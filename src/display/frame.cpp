@@ -111,22 +111,19 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
 
 // The same column with its colours worked out first, all rows at once in
 // lanes, and then stored in order with the trace between the source row
-// and the next, as the sequential loop stores them. The first singles are
-// looked up one by one here, outside the lanes, so that no build turns
-// them into a gather. False, with nothing drawn, when the lanes refuse.
-bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2]) {
+// and the next, as the sequential loop stores them. False, with nothing
+// drawn, when the lanes refuse.
+bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
+                       LaneKernel kernel) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
   const std::int32_t rows = d.scene.field_bottom + 1;
   if (rows <= 0 || rows > kMaxLaneRows) return false;
-  const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
-  const float* shade_start = frame.shade_start.data();
-  std::array<float, kMaxLaneRows> starts;
-  for (std::int32_t y = 0; y < rows; ++y)
-    starts[static_cast<std::size_t>(y)] = shade_start[entry[y]];
+  const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
+                            frame.shade_start.data()};
   std::array<std::uint8_t, kMaxLaneRows> colours;
-  if (!ShadeColumnInLanes(starts.data(), rows, dither, machine.random, d.shade, colours.data())) {
+  if (!ShadeColumnInLanes(starts, rows, dither, machine.random, d.shade, colours.data(), kernel)) {
     return false;
   }
   const std::int32_t source_y = d.scene.source_y;
@@ -147,12 +144,13 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
+  const LaneKernel kernel = FastestLaneKernel();
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither)) {
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel)) {
       DrawSequentialColumn(machine, frame, dither);
     }
     LoadBottomRowSample(d.field, d.tables, frame, x);

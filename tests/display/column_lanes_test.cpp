@@ -43,17 +43,44 @@ ColumnResult PixelByPixel(const std::vector<float>& starts, const float dither[2
   return result;
 }
 
-ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state) {
+// The starts reached through distance entries, as the field reaches them:
+// the entry of row y is y's place in a table of the column's singles that
+// runs bottom row first, so that entry order and row order differ.
+struct EntryTable {
+  explicit EntryTable(const std::vector<float>& starts) {
+    const std::size_t rows = starts.size();
+    for (std::size_t y = 0; y < rows; ++y) {
+      entry.push_back(static_cast<std::uint16_t>(rows - 1 - y));
+      shade_start.push_back(starts[rows - 1 - y]);
+    }
+  }
+  ColumnStarts Starts() const { return {entry.data(), shade_start.data()}; }
+  std::vector<std::uint16_t> entry;
+  std::vector<float> shade_start;
+};
+
+ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state,
+                     LaneKernel kernel) {
   ColumnResult result;
   RandomState random{state};
   ShadeValues shade;
   result.colours.assign(starts.size(), 0xFF);
   const auto rows = static_cast<std::int32_t>(starts.size());
-  EXPECT_TRUE(
-      ShadeColumnInLanes(starts.data(), rows, dither, random, shade, result.colours.data()));
+  const EntryTable table(starts);
+  EXPECT_TRUE(ShadeColumnInLanes(table.Starts(), rows, dither, random, shade, result.colours.data(),
+                                 kernel));
   result.random = random.value;
   result.shade_bits = ShadeBits(shade);
   return result;
+}
+
+// Every kernel this processor runs, the portable one always among them.
+std::vector<LaneKernel> KernelsHere() {
+  std::vector<LaneKernel> kernels;
+  for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2}) {
+    if (LaneKernelRuns(kernel)) kernels.push_back(kernel);
+  }
+  return kernels;
 }
 
 // First singles from beyond both clamps through the whole range, with the
@@ -72,40 +99,63 @@ std::vector<float> StartsOf(std::int32_t rows, std::uint32_t seed) {
 
 TEST(ColumnLanes, ShadeEveryRowCountAsPixelByPixel) {
   const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
-  long differing = 0;
-  for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
-    for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
-      for (const auto& dither : dither_sets) {
-        const std::vector<float> starts = StartsOf(rows, state + static_cast<std::uint32_t>(rows));
-        if (!(InLanes(starts, dither, state) == PixelByPixel(starts, dither, state))) {
-          if (differing++ == 0) ADD_FAILURE() << rows << " rows from state " << state;
+  for (LaneKernel kernel : KernelsHere()) {
+    long differing = 0;
+    for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
+      for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
+        for (const auto& dither : dither_sets) {
+          const std::vector<float> starts =
+              StartsOf(rows, state + static_cast<std::uint32_t>(rows));
+          if (!(InLanes(starts, dither, state, kernel) == PixelByPixel(starts, dither, state))) {
+            if (differing++ == 0) {
+              ADD_FAILURE() << "kernel " << static_cast<int>(kernel) << ": " << rows
+                            << " rows from state " << state;
+            }
+          }
         }
       }
     }
+    EXPECT_EQ(differing, 0) << "kernel " << static_cast<int>(kernel);
   }
-  EXPECT_EQ(differing, 0);
 }
 
 TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
   const float dither[2] = {-0.125f, 0.125f};
   const std::vector<float> starts = StartsOf(kMaxLaneRows, 99);
-  EXPECT_EQ(InLanes(starts, dither, 0x050000), PixelByPixel(starts, dither, 0x050000));
+  for (LaneKernel kernel : KernelsHere()) {
+    EXPECT_EQ(InLanes(starts, dither, 0x050000, kernel), PixelByPixel(starts, dither, 0x050000))
+        << "kernel " << static_cast<int>(kernel);
+  }
 }
 
+TEST(ColumnLanes, ThePortableKernelRunsEverywhereAndTheFastestRunsHere) {
+  EXPECT_TRUE(LaneKernelRuns(LaneKernel::kPortable));
+  EXPECT_TRUE(LaneKernelRuns(FastestLaneKernel()));
+}
+
+// A bad level in a whole vector of rows, in the last rows of a column that
+// fills no whole vector, and in the very last row.
 TEST(ColumnLanes, RefuseALevelThatIsNotFiniteAndChangeNothing) {
   const float dither[2] = {-0.125f, 0.125f};
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::quiet_NaN()}) {
-    std::vector<float> starts = StartsOf(201, 7);
-    starts[150] = bad;
-    RandomState random{0x050000};
-    ShadeValues shade;
-    shade.s = 2.5f;
-    std::vector<std::uint8_t> colours(201, 0xEE);
-    EXPECT_FALSE(ShadeColumnInLanes(starts.data(), 201, dither, random, shade, colours.data()));
-    EXPECT_EQ(random.value, 0x050000u);
-    EXPECT_EQ(shade.s, 2.5f);
-    EXPECT_EQ(colours, std::vector<std::uint8_t>(201, 0xEE));
+  for (LaneKernel kernel : KernelsHere()) {
+    for (std::size_t bad_row : {0u, 150u, 197u, 200u}) {
+      for (float bad :
+           {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        std::vector<float> starts = StartsOf(201, 7);
+        starts[bad_row] = bad;
+        const EntryTable table(starts);
+        RandomState random{0x050000};
+        ShadeValues shade;
+        shade.s = 2.5f;
+        std::vector<std::uint8_t> colours(201, 0xEE);
+        EXPECT_FALSE(
+            ShadeColumnInLanes(table.Starts(), 201, dither, random, shade, colours.data(), kernel))
+            << "kernel " << static_cast<int>(kernel) << ", row " << bad_row << ", " << bad;
+        EXPECT_EQ(random.value, 0x050000u);
+        EXPECT_EQ(shade.s, 2.5f);
+      }
+    }
   }
 }
 
