@@ -20,10 +20,14 @@ namespace {
 // The constants of the loop, held in registers for the whole column.
 struct Constants {
   __m256 three, one, seven_and_a_half, dither;
-  __m256i exponent, start, mask, step_multiplier, step_increment;
-  __m256d noise_step;
-  __m256 shift, fifteen, zero;
+  __m256i start, mask, step_multiplier, step_increment;
+  __m256 noise_step, shift, near_half, lowest, highest;
+  __m256i low_bytes;
 };
+
+// 1.5 * 2^23, as RoundSmallSingle adds it: the sum's low bits are the
+// nearest whole number.
+constexpr float kShift = 12582912.0f;
 
 RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_state) {
   Constants c;
@@ -33,33 +37,24 @@ RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_sta
   // Eight rows from an even one: the offsets alternate, even row first.
   c.dither = _mm256_setr_ps(dither[0], dither[1], dither[0], dither[1], dither[0], dither[1],
                             dither[0], dither[1]);
-  c.exponent = _mm256_set1_epi32(0x7F800000);
   c.start = _mm256_set1_epi32(static_cast<int>(first_state));
   c.mask = _mm256_set1_epi32(static_cast<int>(RandomState::kMask));
   c.step_multiplier = _mm256_set1_epi32(static_cast<int>(RandomState::kMultiplier));
   c.step_increment = _mm256_set1_epi32(static_cast<int>(RandomState::kIncrement));
-  c.noise_step = _mm256_set1_pd(shading::kNoiseStep);
-  c.shift = _mm256_set1_ps(12582912.0f);  // 1.5 * 2^23, as RoundSmallSingle adds it
-  c.fifteen = _mm256_set1_ps(15.0f);
-  c.zero = _mm256_setzero_ps();
+  c.noise_step = _mm256_set1_ps(static_cast<float>(shading::kNoiseStep));
+  c.shift = _mm256_set1_ps(kShift);
+  c.near_half = _mm256_set1_ps(0.5f - 0x1p-18f);
+  c.lowest = _mm256_set1_ps(kShift);
+  c.highest = _mm256_set1_ps(kShift + 15.0f);
+  // The low byte of each 32-bit lane, four to a 128-bit half.
+  c.low_bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
+                                 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   return c;
 }
 
-// Rows y .. y + 7 from their first singles, as ShadeRow forms each: the
-// level in singles, the draws jumped from the column's first state, the
-// jitter and the sum in doubles (exact, as there), the rounding, then the
-// clamps as MINPS and MAXPS take their operands. Marks in not_finite the
-// rows whose dithered level is an infinity or a NaN. The colour indices are
-// the low eight bytes of the result.
-RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 starts, std::size_t y,
-                                   __m256i& not_finite) {
-  __m256 level = _mm256_mul_ps(c.three, starts);
-  level = _mm256_add_ps(level, c.one);
-  level = _mm256_mul_ps(level, c.seven_and_a_half);
-  level = _mm256_add_ps(level, c.dither);
-  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), c.exponent);
-  not_finite = _mm256_or_si256(not_finite, _mm256_cmpeq_epi32(exponent, c.exponent));
-
+// The two draws of rows y .. y + 7, jumped from the column's first state,
+// as R1 - R2 in units of 2^-24.
+RIPPLE_AVX2 __m256i DrawsOf(const Constants& c, std::size_t y) {
   const __m256i multiplier =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kFirstDraws.multiplier[y]));
   const __m256i increment =
@@ -68,25 +63,70 @@ RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 starts, std::size_
       _mm256_add_epi32(_mm256_mullo_epi32(multiplier, c.start), increment), c.mask);
   const __m256i second = _mm256_and_si256(
       _mm256_add_epi32(_mm256_mullo_epi32(first, c.step_multiplier), c.step_increment), c.mask);
-  const __m256i draws = _mm256_sub_epi32(first, second);
+  return _mm256_sub_epi32(first, second);
+}
 
+// The colour indices of eight rows as ShadeRow forms them, in the low
+// eight bytes: the jitter and its sum with the level in doubles (both
+// exact while the sum is below 16), the rounding, then the clamps as MINPS
+// and MAXPS take their operands. Sets not_finite where a level is an
+// infinity or a NaN.
+RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws, bool& not_finite) {
+  const __m256i exponent_bits = _mm256_set1_epi32(0x7F800000);
+  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), exponent_bits);
+  not_finite = not_finite || _mm256_movemask_epi8(_mm256_cmpeq_epi32(exponent, exponent_bits)) != 0;
+  const __m256d noise_step = _mm256_set1_pd(shading::kNoiseStep);
   const __m256d jitter_low =
-      _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(draws)), c.noise_step);
+      _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(draws)), noise_step);
   const __m256d jitter_high =
-      _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(draws, 1)), c.noise_step);
+      _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(draws, 1)), noise_step);
   const __m256d sum_low = _mm256_add_pd(jitter_low, _mm256_cvtps_pd(_mm256_castps256_ps128(level)));
   const __m256d sum_high =
       _mm256_add_pd(jitter_high, _mm256_cvtps_pd(_mm256_extractf128_ps(level, 1)));
   __m256 rounded = _mm256_set_m128(_mm256_cvtpd_ps(sum_high), _mm256_cvtpd_ps(sum_low));
-  rounded = _mm256_sub_ps(_mm256_add_ps(rounded, c.shift), c.shift);
-  rounded = _mm256_min_ps(c.fifteen, rounded);  // 15 < r ? 15 : r
-  rounded = _mm256_max_ps(c.zero, rounded);     // 0 > r ? 0 : r
+  const __m256 shift = _mm256_set1_ps(kShift);
+  rounded = _mm256_sub_ps(_mm256_add_ps(rounded, shift), shift);
+  rounded = _mm256_min_ps(_mm256_set1_ps(15.0f), rounded);  // 15 < r ? 15 : r
+  rounded = _mm256_max_ps(_mm256_setzero_ps(), rounded);    // 0 > r ? 0 : r
   const __m256i whole = _mm256_cvttps_epi32(rounded);
-
-  // 0 .. 15 in each 32-bit lane: pack both halves to bytes and join them.
   const __m128i words =
       _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
   return _mm_packus_epi16(words, words);
+}
+
+// Rows y .. y + 7 from their first singles. The level is formed in singles
+// as the shading forms it. The sum with the jitter is then taken in singles
+// too: R1 - R2 is below 2^24 in magnitude, so it converts exactly, and the
+// jitter is off by at most 2^-26 and the sum, below 16, by at most 2^-21
+// more. The exact sum's single (the shading's) is within 2^-21 of the exact
+// sum, so the two singles differ by less than 2^-19.9: where the sum in
+// singles lies further than 2^-18 from every half, both round to the same
+// whole number. A lane nearer a half, or with a sum that is not finite, has
+// the vector taken again in doubles, as ShadeRow takes it. (A sum of 16 or
+// more, or -1 or less, clamps to 15 or 0 either way.) The clamps then come
+// on the sum with the shift still in it, whose low byte is the whole
+// number.
+RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 starts, std::size_t y,
+                                   bool& not_finite) {
+  __m256 level = _mm256_mul_ps(c.three, starts);
+  level = _mm256_add_ps(level, c.one);
+  level = _mm256_mul_ps(level, c.seven_and_a_half);
+  level = _mm256_add_ps(level, c.dither);
+  const __m256i draws = DrawsOf(c, y);
+
+  const __m256 jitter = _mm256_mul_ps(_mm256_cvtepi32_ps(draws), c.noise_step);
+  const __m256 sum = _mm256_add_ps(jitter, level);
+  __m256 shifted = _mm256_add_ps(sum, c.shift);
+  const __m256 off_whole = _mm256_sub_ps(sum, _mm256_sub_ps(shifted, c.shift));
+  const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), off_whole);
+  // Not below the margin, or unordered: a NaN where the sum is not finite.
+  const __m256 doubtful = _mm256_cmp_ps(distance, c.near_half, _CMP_NLT_UQ);
+  if (_mm256_movemask_ps(doubtful) != 0) return ShadeInDoubles(level, draws, not_finite);
+
+  shifted = _mm256_min_ps(c.highest, shifted);  // 15 < r ? 15 : r, the shift kept
+  shifted = _mm256_max_ps(c.lowest, shifted);   // 0 > r ? 0 : r
+  const __m256i bytes = _mm256_shuffle_epi8(_mm256_castps_si256(shifted), c.low_bytes);
+  return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
 }
 
 RIPPLE_AVX2 __m256 LoadStarts(const std::uint16_t* entry, const float* shade_start) {
@@ -106,7 +146,7 @@ RIPPLE_AVX2 bool ShadeColoursAvx2(ColumnStarts starts, std::int32_t rows, const 
   const Constants c = ConstantsOf(dither, first_state);
   const std::uint16_t* entry = starts.entry_of_row;
   const float* shade_start = starts.shade_start_of_entry;
-  __m256i not_finite = _mm256_setzero_si256();
+  bool not_finite = false;
   const auto all = static_cast<std::size_t>(rows);
   const std::size_t whole_vectors = all & ~std::size_t{7};
   std::size_t y = 0;
@@ -126,7 +166,7 @@ RIPPLE_AVX2 bool ShadeColoursAvx2(ColumnStarts starts, std::int32_t rows, const 
     _mm_store_si128(reinterpret_cast<__m128i*>(tail), shaded);
     std::memcpy(colours + y, tail, all - y);
   }
-  return _mm256_testz_si256(not_finite, not_finite) != 0;
+  return !not_finite;
 }
 
 }  // namespace ripple::lanes

@@ -109,6 +109,13 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
   d.shade = shade;
 }
 
+// Rows begin .. end - 1 of column x, one row apart on the screen.
+void StoreColumnRows(ScreenState& screen, std::int32_t x, const std::uint8_t* colours,
+                     std::int32_t begin, std::int32_t end) {
+  std::uint8_t* pixel = &screen.surface[static_cast<std::size_t>(begin * kScreenWidth + x)];
+  for (std::int32_t y = begin; y < end; ++y, pixel += kScreenWidth) *pixel = colours[y];
+}
+
 // The same column with its colours worked out first, all rows at once in
 // lanes, and then stored in order with the trace between the source row
 // and the next, as the sequential loop stores them. False, with nothing
@@ -119,23 +126,19 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
   const std::int32_t rows = d.scene.field_bottom + 1;
-  if (rows <= 0 || rows > kMaxLaneRows) return false;
+  const std::int32_t source_y = d.scene.source_y;
+  if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
   const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
                             frame.shade_start.data()};
   std::array<std::uint8_t, kMaxLaneRows> colours;
   if (!ShadeColumnInLanes(starts, rows, dither, machine.random, d.shade, colours.data(), kernel)) {
     return false;
   }
-  const std::int32_t source_y = d.scene.source_y;
-  std::int32_t y = 0;
-  for (; y < rows; ++y) {
-    StorePixel(screen, x, y, colours[static_cast<std::size_t>(y)]);
-    if (y == source_y) {
-      d.y = y;
-      LoadSourceRowSample(d.field, d.tables, frame, x);
-      DrawTraceColumn(screen, d);
-    }
-  }
+  StoreColumnRows(screen, x, colours.data(), 0, source_y + 1);
+  d.y = source_y;
+  LoadSourceRowSample(d.field, d.tables, frame, x);
+  DrawTraceColumn(screen, d);
+  StoreColumnRows(screen, x, colours.data(), source_y + 1, rows);
   d.y = rows;
   return true;
 }
