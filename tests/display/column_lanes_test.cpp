@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "display/shading.h"
@@ -131,6 +134,98 @@ TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
 TEST(ColumnLanes, ThePortableKernelRunsEverywhereAndTheFastestRunsHere) {
   EXPECT_TRUE(LaneKernelRuns(LaneKernel::kPortable));
   EXPECT_TRUE(LaneKernelRuns(FastestLaneKernel()));
+}
+
+// The colour of a dithered level and its row's draws with the sum taken in
+// singles alone, the jitter rounded to single first: near a half it can
+// round the other way than the shading's sum in doubles.
+std::uint8_t ColourFromSingleSum(float level, std::int32_t draws) {
+  const auto noise_step = static_cast<float>(shading::kNoiseStep);
+  const float sum = static_cast<float>(draws) * noise_step + level;
+  const float rounded = std::min(15.0f, std::max(0.0f, RoundSmallSingle(sum)));
+  return static_cast<std::uint8_t>(rounded);
+}
+
+std::uint8_t ShadingColour(float level, std::int32_t draws) {
+  const double sum = static_cast<double>(draws) * shading::kNoiseStep + level;
+  const float rounded = std::min(15.0f, std::max(0.0f, RoundSmallSingle(static_cast<float>(sum))));
+  return static_cast<std::uint8_t>(rounded);
+}
+
+struct NearHalves {
+  std::vector<float> starts;
+  int parted = 0;  // rows where the sum in singles alone gives another colour
+};
+
+// The first single from which a row's level, with the row's jitter, lands
+// next to `half`, walked from there by up to `steps` units each way to a
+// level where the sum in singles alone parts from the shading; nullopt
+// when none does.
+std::optional<float> StartParting(double half, float offset, std::int32_t draws, int steps,
+                                  float& aimed) {
+  const double jitter = static_cast<double>(draws) * shading::kNoiseStep;
+  aimed = static_cast<float>(((half - jitter - offset) / 7.5 - 1.0) / 3.0);
+  float up = aimed;
+  float down = aimed;
+  for (int step = 0; step < 2 * steps; ++step) {
+    float& candidate = step % 2 == 0 ? up : down;
+    candidate = std::nextafter(candidate, step % 2 == 0 ? 1.0f : -1.0f);
+    const float level = (3.0f * candidate + 1.0f) * 7.5f + offset;
+    if (ColourFromSingleSum(level, draws) != ShadingColour(level, draws)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// First singles whose levels, with their rows' jitter, land next to a half,
+// where the rounding of the sum decides the colour. The sum in singles
+// alone parts from the shading only where the rounded jitter makes the sum
+// a tie in singles that the exact sum is not, which depends on the row's
+// draws and the half's binade: each row takes the first of the halves above
+// 0, 2, .. 14 where that happens, if any, else lands next to one of them or
+// next to -0.5 or 15.5 at the clamps.
+NearHalves StartsNearHalves(std::int32_t rows, std::uint32_t state, const float dither[2]) {
+  NearHalves near;
+  RandomState random{state};
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const auto k1 = static_cast<std::int32_t>((NextRandom(random), random.value));
+    const auto k2 = static_cast<std::int32_t>((NextRandom(random), random.value));
+    const float offset = dither[y & 1];
+    float aimed = 0.0f;
+    std::optional<float> parting;
+    for (int n = 0; n <= 14 && !parting; n += 2) {
+      parting = StartParting(n + 0.5, offset, k1 - k2, 64, aimed);
+    }
+    if (parting) {
+      near.starts.push_back(*parting);
+      ++near.parted;
+      continue;
+    }
+    const double halves[3] = {2.0 * (y % 8) + 0.5, -0.5, 15.5};
+    StartParting(halves[y % 11 == 0 ? 1 + y % 2 : 0], offset, k1 - k2, 0, aimed);
+    near.starts.push_back(aimed);
+  }
+  return near;
+}
+
+TEST(ColumnLanes, ShadeLevelsNextToAHalfAsPixelByPixel) {
+  const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
+  for (LaneKernel kernel : KernelsHere()) {
+    int parted = 0;
+    for (std::uint32_t state : {0x050000u, 0xABCDEFu, 0x000001u}) {
+      for (const auto& dither : dither_sets) {
+        for (std::int32_t rows : {201, 480, 13}) {
+          const NearHalves near = StartsNearHalves(rows, state, dither);
+          parted += near.parted;
+          EXPECT_EQ(InLanes(near.starts, dither, state, kernel),
+                    PixelByPixel(near.starts, dither, state))
+              << "kernel " << static_cast<int>(kernel) << ", " << rows << " rows from state "
+              << state;
+        }
+      }
+    }
+    // The fixture holds the rows it is there for.
+    EXPECT_GT(parted, 50);
+  }
 }
 
 // A bad level in a whole vector of rows, in the last rows of a column that
