@@ -38,27 +38,36 @@ std::uint8_t ShadeRow(float level, std::uint32_t first, std::uint32_t second) {
   return static_cast<std::uint8_t>(static_cast<std::int32_t>(rounded) & 0x0F);
 }
 
-}  // namespace
-
-bool ShadeColoursPortable(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                          std::uint32_t first_state, std::uint8_t* colours) {
+bool FormLevelsPortable(ColumnStarts starts, const float dither[2], LaneColumn& column) {
   // An offset below 1 takes no finite level past the largest single, and
   // leaves an infinity or a NaN one, so the dithered level is finite
   // exactly when every step of the level is.
   std::uint32_t not_finite = 0;
-  for (std::int32_t y = 0; y < rows; ++y) {
+  for (std::int32_t y = 0; y < column.rows; ++y) {
     const auto row = static_cast<std::size_t>(y);
     const float level =
         DitheredLevel(starts.shade_start_of_entry[starts.entry_of_row[row]], dither[y & 1]);
     const auto bits = BitCast<std::uint32_t>(level);
     not_finite |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u);
-    const std::uint32_t first =
-        (kFirstDraws.multiplier[row] * first_state + kFirstDraws.increment[row]) &
-        RandomState::kMask;
-    colours[row] = ShadeRow(level, first, Apply(kOneStep, first));
+    column.levels[row] = level;
   }
   return not_finite == 0;
 }
+
+void StoreColoursPortable(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                          std::uint8_t* pixel, std::ptrdiff_t stride) {
+  for (std::int32_t y = begin; y < end; ++y, pixel += stride) {
+    const auto row = static_cast<std::size_t>(y);
+    const std::uint32_t first =
+        (kFirstDraws.multiplier[row] * column.first_state + kFirstDraws.increment[row]) &
+        RandomState::kMask;
+    *pixel = ShadeRow(column.levels[row], first, Apply(kOneStep, first));
+  }
+}
+
+}  // namespace
+
+const Kernel kPortableKernel{FormLevelsPortable, StoreColoursPortable};
 
 }  // namespace lanes
 
@@ -82,27 +91,59 @@ LaneKernel FastestLaneKernel() {
   return fastest;
 }
 
-bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                        RandomState& random, ShadeValues& shade, std::uint8_t* colours,
-                        LaneKernel kernel) {
-  if (rows <= 0 || rows > kMaxLaneRows) return false;
-  lanes::ShadeColoursKernel shade_colours = lanes::ShadeColoursPortable;
+namespace {
+
+const lanes::Kernel& KernelOf(LaneKernel kernel) {
 #if RIPPLE_LANES_AVX2
-  if (kernel == LaneKernel::kAvx2) shade_colours = lanes::ShadeColoursAvx2;
+  if (kernel == LaneKernel::kAvx2) return lanes::kAvx2Kernel;
 #endif
-  if (!shade_colours(starts, rows, dither, random.value, colours)) return false;
+  (void)kernel;
+  return lanes::kPortableKernel;
+}
+
+}  // namespace
+
+bool FormColumnLevels(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                      const RandomState& random, LaneKernel kernel, LaneColumn& column) {
+  if (rows <= 0 || rows > kMaxLaneRows) return false;
+  column.rows = rows;
+  column.first_state = random.value;
+  column.kernel = kernel;
+  return KernelOf(kernel).form_levels(starts, dither, column);
+}
+
+void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                        std::uint8_t* pixel, std::ptrdiff_t stride) {
+  if (begin < 0) begin = 0;
+  if (end > column.rows) end = column.rows;
+  if (begin >= end) return;
+  KernelOf(column.kernel).store_colours(column, begin, end, pixel, stride);
+}
+
+void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                  RandomState& random, ShadeValues& shade) {
   // The last pixel once more in order, from the state before its draws (R2
   // of the row above), for the shading values it leaves behind and the
   // state after the column.
-  const auto last = static_cast<std::size_t>(rows - 1);
+  const auto last = static_cast<std::size_t>(column.rows - 1);
+  random.value = column.first_state;
   if (last > 0) {
-    const std::uint32_t above = (lanes::kFirstDraws.multiplier[last - 1] * random.value +
+    const std::uint32_t above = (lanes::kFirstDraws.multiplier[last - 1] * column.first_state +
                                  lanes::kFirstDraws.increment[last - 1]) &
                                 RandomState::kMask;
     random.value = lanes::Apply(lanes::kOneStep, above);
   }
   ShadeColourFromStart(shade, random, starts.shade_start_of_entry[starts.entry_of_row[last]],
                        dither[last & 1]);
+}
+
+bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                        RandomState& random, ShadeValues& shade, std::uint8_t* colours,
+                        LaneKernel kernel) {
+  LaneColumn column;
+  if (!FormColumnLevels(starts, rows, dither, random, kernel, column)) return false;
+  StoreColumnColours(column, 0, rows, colours, 1);
+  FinishColumn(column, starts, dither, random, shade);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "display/display_state.h"
@@ -41,11 +43,38 @@ LaneKernel FastestLaneKernel();
 // the generator's state after the column and the shading values of its last
 // pixel are those of ShadeColourFromStart run down the column in order.
 //
-// dither holds the offsets of the even and the odd rows; colours takes
-// `rows` colour indices. Gives false, with the generator and the shading
-// values unchanged and the colours unspecified, when a level of the column
-// is not a finite single: the pixel-by-pixel loop then stops at the pixel
-// it must. The kernel must be one the processor runs.
+// It comes in three steps, so that the colours can go straight to the
+// screen with something else drawn between two of their rows:
+// FormColumnLevels looks up the rows' levels and checks them, then
+// StoreColumnColours stores any range of rows, each range once, and
+// FinishColumn leaves the generator and the shading values as the last
+// pixel leaves them.
+struct LaneColumn {
+  // The dithered level of every row, and room for one vector past the last.
+  alignas(32) std::array<float, kMaxLaneRows + 8> levels;
+  std::int32_t rows = 0;
+  std::uint32_t first_state = 0;
+  LaneKernel kernel = LaneKernel::kPortable;
+};
+
+// Gives false, with nothing else done, when a level of the column is not a
+// finite single: the pixel-by-pixel loop then stops at the pixel it must.
+// `rows` is 1 to kMaxLaneRows; dither holds the offsets of the even and the
+// odd rows; the kernel must be one the processor runs.
+bool FormColumnLevels(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                      const RandomState& random, LaneKernel kernel, LaneColumn& column);
+
+// The colours of rows begin .. end - 1, the first at `pixel` and each next
+// one `stride` bytes on.
+void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                        std::uint8_t* pixel, std::ptrdiff_t stride);
+
+void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                  RandomState& random, ShadeValues& shade);
+
+// The three steps with the colours in `colours`, one a row. Gives false, with
+// the generator and the shading values unchanged and the colours as they
+// were, when FormColumnLevels does.
 bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
                         RandomState& random, ShadeValues& shade, std::uint8_t* colours,
                         LaneKernel kernel = FastestLaneKernel());

@@ -7,8 +7,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "display/shading.h"
 
 #define RIPPLE_AVX2 __attribute__((target("avx2")))
@@ -29,7 +27,11 @@ struct Constants {
 // nearest whole number.
 constexpr float kShift = 12582912.0f;
 
+// The storing step has its levels dithered already.
+constexpr float kNoDither[2] = {0.0f, 0.0f};
+
 RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_state) {
+  if (dither == nullptr) dither = kNoDither;
   Constants c;
   c.three = _mm256_set1_ps(3.0f);
   c.one = _mm256_set1_ps(1.0f);
@@ -69,12 +71,8 @@ RIPPLE_AVX2 __m256i DrawsOf(const Constants& c, std::size_t y) {
 // The colour indices of eight rows as ShadeRow forms them, in the low
 // eight bytes: the jitter and its sum with the level in doubles (both
 // exact while the sum is below 16), the rounding, then the clamps as MINPS
-// and MAXPS take their operands. Sets not_finite where a level is an
-// infinity or a NaN.
-RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws, bool& not_finite) {
-  const __m256i exponent_bits = _mm256_set1_epi32(0x7F800000);
-  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), exponent_bits);
-  not_finite = not_finite || _mm256_movemask_epi8(_mm256_cmpeq_epi32(exponent, exponent_bits)) != 0;
+// and MAXPS take their operands.
+RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws) {
   const __m256d noise_step = _mm256_set1_pd(shading::kNoiseStep);
   const __m256d jitter_low =
       _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(draws)), noise_step);
@@ -94,26 +92,20 @@ RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws, bool& not_finite
   return _mm_packus_epi16(words, words);
 }
 
-// Rows y .. y + 7 from their first singles. The level is formed in singles
-// as the shading forms it. The sum with the jitter is then taken in singles
-// too: R1 - R2 is below 2^24 in magnitude, so it converts exactly, and the
-// jitter is off by at most 2^-26 and the sum, below 16, by at most 2^-21
-// more. The exact sum's single (the shading's) is within 2^-21 of the exact
-// sum, so the two singles differ by less than 2^-19.9: where the sum in
-// singles lies further than 2^-18 from every half, both round to the same
-// whole number. A lane nearer a half, or with a sum that is not finite, has
-// the vector taken again in doubles, as ShadeRow takes it. (A sum of 16 or
-// more, or -1 or less, clamps to 15 or 0 either way.) The clamps then come
-// on the sum with the shift still in it, whose low byte is the whole
-// number.
-RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 starts, std::size_t y,
-                                   bool& not_finite) {
-  __m256 level = _mm256_mul_ps(c.three, starts);
-  level = _mm256_add_ps(level, c.one);
-  level = _mm256_mul_ps(level, c.seven_and_a_half);
-  level = _mm256_add_ps(level, c.dither);
+// Rows y .. y + 7 from their dithered levels. The sum with the jitter is
+// taken in singles: R1 - R2 is below 2^24 in magnitude, so it converts
+// exactly, and the jitter is off by at most 2^-26 and the sum, below 16, by
+// at most 2^-21 more. The exact sum's single (the shading's) is within
+// 2^-21 of the exact sum, so the two singles differ by less than 2^-19.9:
+// where the sum in singles lies further than 2^-18 from every half, both
+// round to the same whole number. (Nearer than that they can part only on
+// a tie in singles; the margin is wide on purpose.) A lane nearer a half,
+// or with a sum that is not finite, has the vector taken again in doubles,
+// as ShadeRow takes it. A sum of 16 or more, or -1 or less, clamps to 15
+// or 0 either way. The clamps then come on the sum with the shift still in
+// it, whose low byte is the whole number.
+RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 level, std::size_t y) {
   const __m256i draws = DrawsOf(c, y);
-
   const __m256 jitter = _mm256_mul_ps(_mm256_cvtepi32_ps(draws), c.noise_step);
   const __m256 sum = _mm256_add_ps(jitter, level);
   __m256 shifted = _mm256_add_ps(sum, c.shift);
@@ -121,12 +113,26 @@ RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 starts, std::size_
   const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), off_whole);
   // Not below the margin, or unordered: a NaN where the sum is not finite.
   const __m256 doubtful = _mm256_cmp_ps(distance, c.near_half, _CMP_NLT_UQ);
-  if (_mm256_movemask_ps(doubtful) != 0) return ShadeInDoubles(level, draws, not_finite);
+  if (_mm256_movemask_ps(doubtful) != 0) return ShadeInDoubles(level, draws);
 
   shifted = _mm256_min_ps(c.highest, shifted);  // 15 < r ? 15 : r, the shift kept
   shifted = _mm256_max_ps(c.lowest, shifted);   // 0 > r ? 0 : r
   const __m256i bytes = _mm256_shuffle_epi8(_mm256_castps_si256(shifted), c.low_bytes);
   return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
+// The dithered levels of eight rows from their first singles, as the
+// shading forms them; marks in not_finite the rows where one is an
+// infinity or a NaN.
+RIPPLE_AVX2 __m256 LevelsOf(const Constants& c, __m256 starts, __m256i& not_finite) {
+  __m256 level = _mm256_mul_ps(c.three, starts);
+  level = _mm256_add_ps(level, c.one);
+  level = _mm256_mul_ps(level, c.seven_and_a_half);
+  level = _mm256_add_ps(level, c.dither);
+  const __m256i exponent_bits = _mm256_set1_epi32(0x7F800000);
+  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), exponent_bits);
+  not_finite = _mm256_or_si256(not_finite, _mm256_cmpeq_epi32(exponent, exponent_bits));
+  return level;
 }
 
 RIPPLE_AVX2 __m256 LoadStarts(const std::uint16_t* entry, const float* shade_start) {
@@ -139,35 +145,55 @@ RIPPLE_AVX2 __m256 LoadStarts(const std::uint16_t* entry, const float* shade_sta
   return _mm256_set_m128(high, low);
 }
 
-}  // namespace
-
-RIPPLE_AVX2 bool ShadeColoursAvx2(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                                  std::uint32_t first_state, std::uint8_t* colours) {
-  const Constants c = ConstantsOf(dither, first_state);
+RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column) {
+  const Constants c = ConstantsOf(dither, column.first_state);
   const std::uint16_t* entry = starts.entry_of_row;
   const float* shade_start = starts.shade_start_of_entry;
-  bool not_finite = false;
-  const auto all = static_cast<std::size_t>(rows);
+  float* levels = column.levels.data();
+  __m256i not_finite = _mm256_setzero_si256();
+  const auto all = static_cast<std::size_t>(column.rows);
   const std::size_t whole_vectors = all & ~std::size_t{7};
   std::size_t y = 0;
   for (; y < whole_vectors; y += 8) {
-    const __m128i shaded = ShadeEightRows(c, LoadStarts(entry + y, shade_start), y, not_finite);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + y), shaded);
+    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
   }
   if (y < all) {
     // The last rows with the lanes past the column given a first single of
-    // 0, whose level is finite, and their colours left out. Their jumps
-    // exist: the tables run to the longest column, a multiple of eight.
-    static_assert(kMaxLaneRows % 8 == 0, "the last vector's jumps are in the tables");
+    // 0, whose level is finite.
     alignas(32) float padded[8] = {};
     for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
-    const __m128i shaded = ShadeEightRows(c, _mm256_load_ps(padded), y, not_finite);
-    alignas(16) std::uint8_t tail[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(tail), shaded);
-    std::memcpy(colours + y, tail, all - y);
+    _mm256_store_ps(levels + y, LevelsOf(c, _mm256_load_ps(padded), not_finite));
+    y += 8;
   }
-  return !not_finite;
+  // A vector that starts in the last rows reads up to seven past them.
+  static_assert(kMaxLaneRows % 8 == 0, "the vector past the last rows is in the levels");
+  _mm256_store_ps(levels + y, _mm256_setzero_ps());
+  return _mm256_testz_si256(not_finite, not_finite) != 0;
 }
+
+RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                                  std::uint8_t* pixel, std::ptrdiff_t stride) {
+  const Constants c = ConstantsOf(nullptr, column.first_state);
+  const float* levels = column.levels.data();
+  auto y = static_cast<std::size_t>(begin);
+  const auto last = static_cast<std::size_t>(end);
+  for (; y + 8 <= last; y += 8) {
+    auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), y)));
+    for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
+      *pixel = static_cast<std::uint8_t>(bytes);
+    }
+  }
+  if (y < last) {
+    auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), y)));
+    for (; y < last; ++y, pixel += stride, bytes >>= 8) *pixel = static_cast<std::uint8_t>(bytes);
+  }
+}
+
+}  // namespace
+
+const Kernel kAvx2Kernel{FormLevelsAvx2, StoreColoursAvx2};
 
 }  // namespace ripple::lanes
 

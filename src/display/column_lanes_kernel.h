@@ -33,15 +33,19 @@ constexpr std::uint32_t Apply(const Jump& jump, std::uint32_t state) {
 // Row y of a column draws R1 2y + 1 steps after the column's first state,
 // and R2 one step after R1. With a jump of its own for every row, no row
 // waits for another, whatever the number of lanes.
+// The tables run one vector past the longest column, for a vector that
+// starts in its last rows.
+inline constexpr std::size_t kJumpRows = kMaxLaneRows + 8;
+
 struct FirstDrawJumps {
-  std::array<std::uint32_t, kMaxLaneRows> multiplier{};
-  std::array<std::uint32_t, kMaxLaneRows> increment{};
+  std::array<std::uint32_t, kJumpRows> multiplier{};
+  std::array<std::uint32_t, kJumpRows> increment{};
 };
 
 constexpr FirstDrawJumps MakeFirstDrawJumps() {
   FirstDrawJumps jumps;
   Jump jump = kOneStep;
-  for (std::size_t y = 0; y < kMaxLaneRows; ++y) {
+  for (std::size_t y = 0; y < kJumpRows; ++y) {
     jumps.multiplier[y] = jump.multiplier;
     jumps.increment[y] = jump.increment;
     jump = Then(Then(jump, kOneStep), kOneStep);
@@ -59,21 +63,22 @@ static_assert(Apply(Then(kOneStep, kOneStep), 0x123456) ==
                   Apply(kOneStep, Apply(kOneStep, 0x123456)),
               "two steps joined are the two steps in turn");
 
-// Every row's colour index from its first single, the row's dither offset
-// and its two draws, for rows 0 .. rows - 1 (1 to kMaxLaneRows). False
-// when a dithered level is not a finite single; the colours are then
-// unspecified. The clamps and the rounding are those of ShadeRow below.
-using ShadeColoursKernel = bool (*)(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                                    std::uint32_t first_state, std::uint8_t* colours);
+// The two steps of a kernel. FormLevels fills column.levels for rows
+// 0 .. rows - 1 and the vector past them (with finite levels), and gives
+// false when a level is not finite. StoreColours stores rows begin .. end
+// - 1 as ShadeRow (in column_lanes.cpp) forms each.
+struct Kernel {
+  bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
+  void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                        std::uint8_t* pixel, std::ptrdiff_t stride);
+};
 
 // One row at a time, in the plain arithmetic of any processor.
-bool ShadeColoursPortable(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                          std::uint32_t first_state, std::uint8_t* colours);
+extern const Kernel kPortableKernel;
 
 #if RIPPLE_LANES_AVX2
 // Eight rows a vector, with AVX2.
-bool ShadeColoursAvx2(ColumnStarts starts, std::int32_t rows, const float dither[2],
-                      std::uint32_t first_state, std::uint8_t* colours);
+extern const Kernel kAvx2Kernel;
 #endif
 
 }  // namespace ripple::lanes

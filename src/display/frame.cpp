@@ -109,17 +109,10 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
   d.shade = shade;
 }
 
-// Rows begin .. end - 1 of column x, one row apart on the screen.
-void StoreColumnRows(ScreenState& screen, std::int32_t x, const std::uint8_t* colours,
-                     std::int32_t begin, std::int32_t end) {
-  std::uint8_t* pixel = &screen.surface[static_cast<std::size_t>(begin * kScreenWidth + x)];
-  for (std::int32_t y = begin; y < end; ++y, pixel += kScreenWidth) *pixel = colours[y];
-}
-
-// The same column with its colours worked out first, all rows at once in
-// lanes, and then stored in order with the trace between the source row
-// and the next, as the sequential loop stores them. False, with nothing
-// drawn, when the lanes refuse.
+// The same column with its colours worked out all rows at once in lanes,
+// and stored straight to the screen in order with the trace between the
+// source row and the next, as the sequential loop stores them. False, with
+// nothing drawn, when the lanes refuse.
 bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
                        LaneKernel kernel) {
   DisplayState& d = machine.display;
@@ -130,15 +123,16 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
   const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
                             frame.shade_start.data()};
-  std::array<std::uint8_t, kMaxLaneRows> colours;
-  if (!ShadeColumnInLanes(starts, rows, dither, machine.random, d.shade, colours.data(), kernel)) {
-    return false;
-  }
-  StoreColumnRows(screen, x, colours.data(), 0, source_y + 1);
+  LaneColumn column;
+  if (!FormColumnLevels(starts, rows, dither, machine.random, kernel, column)) return false;
+  std::uint8_t* top = &screen.surface[static_cast<std::size_t>(x)];
+  StoreColumnColours(column, 0, source_y + 1, top, kScreenWidth);
   d.y = source_y;
   LoadSourceRowSample(d.field, d.tables, frame, x);
   DrawTraceColumn(screen, d);
-  StoreColumnRows(screen, x, colours.data(), source_y + 1, rows);
+  StoreColumnColours(column, source_y + 1, rows,
+                     top + static_cast<std::ptrdiff_t>(source_y + 1) * kScreenWidth, kScreenWidth);
+  FinishColumn(column, starts, dither, machine.random, d.shade);
   d.y = rows;
   return true;
 }
