@@ -1,6 +1,8 @@
 #include "display/frame.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "display/captions.h"
 #include "display/column_lanes.h"
@@ -114,7 +116,7 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
 // source row and the next, as the sequential loop stores them. False, with
 // nothing drawn, when the lanes refuse.
 bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
-                       LaneKernel kernel) {
+                       LaneKernel kernel, KeptTraceColumn& kept_trace) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
@@ -129,7 +131,7 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   StoreColumnColours(column, 0, source_y + 1, top, kScreenWidth);
   d.y = source_y;
   LoadSourceRowSample(d.field, d.tables, frame, x);
-  DrawTraceColumn(screen, d);
+  DrawTraceColumn(screen, d, kept_trace);
   StoreColumnColours(column, source_y + 1, rows,
                      top + static_cast<std::ptrdiff_t>(source_y + 1) * kScreenWidth, kScreenWidth);
   FinishColumn(column, starts, dither, machine.random, d.shade);
@@ -142,12 +144,19 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
   const LaneKernel kernel = FastestLaneKernel();
+  // The image's trace values, kept from the last time it was drawn.
+  const auto image = static_cast<std::size_t>(d.frame_index);
+  if (d.kept_trace.size() <= image) d.kept_trace.resize(image + 1);
+  std::vector<KeptTraceColumn>& kept_trace = d.kept_trace[image];
+  const auto columns = static_cast<std::size_t>(std::max(right + 1, 0));
+  if (kept_trace.size() < columns) kept_trace.resize(columns);
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel)) {
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
+                                        kept_trace[static_cast<std::size_t>(x)])) {
       DrawSequentialColumn(machine, frame, dither);
     }
     LoadBottomRowSample(d.field, d.tables, frame, x);
