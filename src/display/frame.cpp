@@ -45,9 +45,12 @@ void DrawCaptions(Machine& machine) {
   PrintString(machine.Text(), kQuitCaption);
 }
 
+// dx is a whole number below 2^17 in magnitude (a column less a 16-bit
+// source column), so its square is exact in double: the extended product
+// rounded to double is the double product.
 void StartColumn(DisplayState& d) {
   d.dx = static_cast<double>(d.x - d.scene.source_x);
-  d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
+  d.dx2 = d.dx * d.dx;
 }
 
 // The column is done: the presenter may look, then one poll; a key ends
