@@ -54,15 +54,20 @@ RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_sta
   return c;
 }
 
-// The two draws of rows y .. y + 7, jumped from the column's first state,
-// as R1 - R2 in units of 2^-24.
-RIPPLE_AVX2 __m256i DrawsOf(const Constants& c, std::size_t y) {
+// R1 of rows y .. y + 7, jumped from the column's first state by the
+// table; each next eight rows' are sixteen steps on from these.
+RIPPLE_AVX2 __m256i FirstDrawsOf(const Constants& c, std::size_t y) {
   const __m256i multiplier =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kFirstDraws.multiplier[y]));
   const __m256i increment =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kFirstDraws.increment[y]));
-  const __m256i first = _mm256_and_si256(
-      _mm256_add_epi32(_mm256_mullo_epi32(multiplier, c.start), increment), c.mask);
+  return _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(multiplier, c.start), increment),
+                          c.mask);
+}
+
+// The same eight rows' R2 (one step on from R1), as R1 - R2 in units of
+// 2^-24.
+RIPPLE_AVX2 __m256i DrawsOf(const Constants& c, __m256i first) {
   const __m256i second = _mm256_and_si256(
       _mm256_add_epi32(_mm256_mullo_epi32(first, c.step_multiplier), c.step_increment), c.mask);
   return _mm256_sub_epi32(first, second);
@@ -104,8 +109,8 @@ RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws) {
 // as ShadeRow takes it. A sum of 16 or more, or -1 or less, clamps to 15
 // or 0 either way. The clamps then come on the sum with the shift still in
 // it, whose low byte is the whole number.
-RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 level, std::size_t y) {
-  const __m256i draws = DrawsOf(c, y);
+RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i first) {
+  const __m256i draws = DrawsOf(c, first);
   const __m256 jitter = _mm256_mul_ps(_mm256_cvtepi32_ps(draws), c.noise_step);
   const __m256 sum = _mm256_add_ps(jitter, level);
   __m256 shifted = _mm256_add_ps(sum, c.shift);
@@ -174,19 +179,31 @@ RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], Lane
 RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
                                   std::uint8_t* pixel, std::ptrdiff_t stride) {
   const Constants c = ConstantsOf(nullptr, column.first_state);
+  // Sixteen steps, eight rows on, held in registers.
+  constexpr Jump kEightRows = [] {
+    Jump jump;
+    for (int k = 0; k < 16; ++k) jump = Then(jump, kOneStep);
+    return jump;
+  }();
+  const __m256i eight_rows_multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
+  const __m256i eight_rows_increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
   const float* levels = column.levels.data();
   auto y = static_cast<std::size_t>(begin);
   const auto last = static_cast<std::size_t>(end);
+  __m256i first = FirstDrawsOf(c, y);
   for (; y + 8 <= last; y += 8) {
     auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), y)));
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
     for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
       *pixel = static_cast<std::uint8_t>(bytes);
     }
+    first = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_mullo_epi32(first, eight_rows_multiplier), eight_rows_increment),
+        c.mask);
   }
   if (y < last) {
     auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), y)));
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
     for (; y < last; ++y, pixel += stride, bytes >>= 8) *pixel = static_cast<std::uint8_t>(bytes);
   }
 }
