@@ -122,6 +122,13 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
     for (int i = 0; i <= d; ++i) {
       WritePixel(screen, start_x + i, start_y + s * ((4 * n * i + 3 * d) / (4 * d)), index);
     }
+  } else if (d == 1) {
+    // One column across, as the trace's curve always is: (4j + 3n) / 4n is
+    // 1 from the first row with 4j >= n on, and 0 before it, without a
+    // division for every row.
+    for (int j = 0; j <= n; ++j) {
+      WritePixel(screen, start_x + (4 * j >= n ? 1 : 0), start_y + s * j, index);
+    }
   } else {
     for (int j = 0; j <= n; ++j) {
       WritePixel(screen, start_x + (4 * d * j + 3 * n) / (4 * n), start_y + s * j, index);
