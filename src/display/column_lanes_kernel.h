@@ -64,9 +64,10 @@ static_assert(Apply(Then(kOneStep, kOneStep), 0x123456) ==
               "two steps joined are the two steps in turn");
 
 // The two steps of a kernel. FormLevels fills column.levels for rows
-// 0 .. rows - 1 and the vector past them (with finite levels), and gives
-// false when a level is not finite. StoreColours stores rows begin .. end
-// - 1 as ShadeRow (in column_lanes.cpp) forms each.
+// 0 .. rows - 1 (a kernel that reads whole vectors past the last row fills
+// those with finite levels too), and gives false when a level is not
+// finite. StoreColours stores rows begin .. end - 1 as ShadeRow (in
+// column_lanes.cpp) forms each.
 struct Kernel {
   bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
   void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,
