@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bench_platform.h"
+#include "display/column_lanes.h"
+#include "display/field_table.h"
 #include "display/frame.h"
 #include "display/machine.h"
 #include "display/run_display.h"
@@ -62,6 +64,42 @@ void BM_DrawFrameSequential(benchmark::State& state) {
 }
 void BM_DrawFrameLiteral(benchmark::State& state) {
   DrawFrames(state, FieldPath::kLiteral);
+}
+
+// The colours of every column of an image in lanes, with the kernel the
+// processor runs fastest or the portable one, and nothing else: no stores
+// to the screen, no trace.
+void ShadeColumns(benchmark::State& state, LaneKernel kernel) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  DisplayState& d = machine->display;
+  d.frame_index = 1;
+  DrawFrame(*machine);
+  const FrameFieldTable* frame = PrepareFrameTable(d);
+  const std::int32_t rows = d.scene.field_bottom + 1;
+  std::vector<std::uint8_t> colours(static_cast<std::size_t>(rows));
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= d.scene.field_right; ++x) {
+      const float dither[2] = {x % 2 == 0 ? -0.125f : 0.375f, x % 2 == 0 ? 0.125f : -0.375f};
+      const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
+                                frame->shade_start.data()};
+      if (!ShadeColumnInLanes(starts, rows, dither, machine->random, d.shade, colours.data(),
+                              kernel)) {
+        state.SkipWithError("the lanes refused a column");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(colours.data());
+  }
+  CountImages(state, 1.0);
+}
+
+void BM_ShadeColumns(benchmark::State& state) {
+  ShadeColumns(state, FastestLaneKernel());
+}
+void BM_ShadeColumnsPortable(benchmark::State& state) {
+  ShadeColumns(state, LaneKernel::kPortable);
 }
 
 // The floor: the 257,280 random numbers and 128,640 pixel stores of one
@@ -153,6 +191,10 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fas
 BENCHMARK(BM_FloorSetPixel)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrameSequential)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ShadeColumns)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ShadeColumnsPortable)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RunThousandImages)
     ->Unit(benchmark::kMillisecond)

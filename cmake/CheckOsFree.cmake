@@ -6,11 +6,12 @@
 function(ripple_check_os_free source_root)
   # The standard library headers the core may use, C++ and C-compatible.
   set(allowed
-    algorithm array atomic bit cassert cerrno cfloat charconv chrono cmath cstddef cstdint cstdio cstdlib
-    cstring cctype cfenv climits compare condition_variable deque exception functional
-    initializer_list iterator
-    limits map memory mutex new numeric optional span stdexcept tuple
-    string string_view system_error thread type_traits utility variant vector)
+    algorithm array atomic bit cassert cerrno cfloat charconv chrono cmath cstddef cstdint cstdio
+    cstdlib cstring cctype cfenv climits compare condition_variable deque exception functional
+    initializer_list iterator limits map memory mutex new numeric optional span stdexcept tuple
+    string string_view system_error thread type_traits utility variant vector
+    # The compiler's own vector intrinsics: no system behind them.
+    immintrin.h)
   set(problems "")
   foreach(file IN LISTS ARGN)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")

@@ -1,11 +1,39 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "display/display_state.h"
 #include "services/numeric.h"
 
+// The AVX2 kernel is built on x86-64 by GCC and Clang, which can compile a
+// function for an instruction set the rest of the program does not assume.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define RIPPLE_LANES_AVX2 1
+#else
+#define RIPPLE_LANES_AVX2 0
+#endif
+
 namespace ripple {
+
+// The most rows a column may have.
+inline constexpr std::int32_t kMaxLaneRows = 480;
+
+// Where a column's first singles come from: the distance entry of each of
+// its rows, top row first, and the first single of each entry.
+struct ColumnStarts {
+  const std::uint16_t* entry_of_row = nullptr;
+  const float* shade_start_of_entry = nullptr;
+};
+
+// The ways a column can be shaded in lanes. The portable one runs on every
+// processor; the others only where the processor has their instructions.
+enum class LaneKernel { kPortable, kAvx2 };
+
+// Whether this processor runs the kernel, and the fastest one it runs.
+bool LaneKernelRuns(LaneKernel kernel);
+LaneKernel FastestLaneKernel();
 
 // The shading of one column of the tabulated field with the generator run
 // in lanes: every pixel of the column draws two numbers, so the states a
@@ -15,14 +43,40 @@ namespace ripple {
 // the generator's state after the column and the shading values of its last
 // pixel are those of ShadeColourFromStart run down the column in order.
 //
-// shade_start holds the first single of each of the column's `rows` pixels,
-// top row first; dither the offsets of the even and the odd rows. Gives
-// false, with nothing changed, when a level of the column is not a finite
-// single: the pixel-by-pixel loop then stops at the pixel it must.
-bool ShadeColumnInLanes(const float* shade_start, std::int32_t rows, const float dither[2],
-                        RandomState& random, ShadeValues& shade, std::uint8_t* colours);
+// It comes in three steps, so that the colours can go straight to the
+// screen with something else drawn between two of their rows:
+// FormColumnLevels looks up the rows' levels and checks them, then
+// StoreColumnColours stores any range of rows, each range once, and
+// FinishColumn leaves the generator and the shading values as the last
+// pixel leaves them.
+struct LaneColumn {
+  // The dithered level of every row, and room for one vector past the last.
+  alignas(32) std::array<float, kMaxLaneRows + 8> levels;
+  std::int32_t rows = 0;
+  std::uint32_t first_state = 0;
+  LaneKernel kernel = LaneKernel::kPortable;
+};
 
-// The most rows a column may have.
-inline constexpr std::int32_t kMaxLaneRows = 480;
+// Gives false, with nothing else done, when a level of the column is not a
+// finite single: the pixel-by-pixel loop then stops at the pixel it must.
+// `rows` is 1 to kMaxLaneRows; dither holds the offsets of the even and the
+// odd rows; the kernel must be one the processor runs.
+bool FormColumnLevels(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                      const RandomState& random, LaneKernel kernel, LaneColumn& column);
+
+// The colours of rows begin .. end - 1, the first at `pixel` and each next
+// one `stride` bytes on.
+void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                        std::uint8_t* pixel, std::ptrdiff_t stride);
+
+void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                  RandomState& random, ShadeValues& shade);
+
+// The three steps with the colours in `colours`, one a row. Gives false, with
+// the generator and the shading values unchanged and the colours as they
+// were, when FormColumnLevels does.
+bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                        RandomState& random, ShadeValues& shade, std::uint8_t* colours,
+                        LaneKernel kernel = FastestLaneKernel());
 
 }  // namespace ripple

@@ -138,6 +138,20 @@ struct FieldTables {
   std::vector<FrameFieldTable> frames;        // by FrameIndex
 };
 
+// The trace's values of one column of a tabulated image, kept once worked
+// out with the source row's sample they came from: the image's table gives
+// that sample again each time the image is drawn.
+struct KeptTraceColumn {
+  bool known = false;
+  double field_sin = 0.0;
+  double field_cos = 0.0;
+  std::int16_t baseline = 0;
+  std::int16_t v = 0;
+  float m = 0.0f;
+  float top = 0.0f;  // the bar's ends, Baseline -/+ M as singles
+  float bottom = 0.0f;
+};
+
 // Every value of the wave display, owned by the one machine.
 struct DisplayState {
   FieldPath field_path = FieldPath::kTabulated;
@@ -154,6 +168,7 @@ struct DisplayState {
   ShadeValues shade;
   TraceValues trace;
   FieldTables tables;
+  std::vector<std::vector<KeptTraceColumn>> kept_trace;  // by FrameIndex, then column
 };
 
 }  // namespace ripple

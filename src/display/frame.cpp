@@ -1,6 +1,8 @@
 #include "display/frame.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "display/captions.h"
 #include "display/column_lanes.h"
@@ -43,9 +45,12 @@ void DrawCaptions(Machine& machine) {
   PrintString(machine.Text(), kQuitCaption);
 }
 
+// dx is a whole number below 2^17 in magnitude (a column less a 16-bit
+// source column), so its square is exact in double: the extended product
+// rounded to double is the double product.
 void StartColumn(DisplayState& d) {
   d.dx = static_cast<double>(d.x - d.scene.source_x);
-  d.dx2 = RoundToDouble(static_cast<Extended>(d.dx) * d.dx);
+  d.dx2 = d.dx * d.dx;
 }
 
 // The column is done: the presenter may look, then one poll; a key ends
@@ -109,36 +114,30 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
   d.shade = shade;
 }
 
-// The same column with its colours worked out first, all rows at once in
-// lanes, and then stored in order with the trace between the source row
-// and the next, as the sequential loop stores them. The first singles are
-// looked up one by one here, outside the lanes, so that no build turns
-// them into a gather. False, with nothing drawn, when the lanes refuse.
-bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2]) {
+// The same column with its colours worked out all rows at once in lanes,
+// and stored straight to the screen in order with the trace between the
+// source row and the next, as the sequential loop stores them. False, with
+// nothing drawn, when the lanes refuse.
+bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
+                       LaneKernel kernel, KeptTraceColumn& kept_trace) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
   const std::int32_t rows = d.scene.field_bottom + 1;
-  if (rows <= 0 || rows > kMaxLaneRows) return false;
-  const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
-  const float* shade_start = frame.shade_start.data();
-  std::array<float, kMaxLaneRows> starts;
-  for (std::int32_t y = 0; y < rows; ++y)
-    starts[static_cast<std::size_t>(y)] = shade_start[entry[y]];
-  std::array<std::uint8_t, kMaxLaneRows> colours;
-  if (!ShadeColumnInLanes(starts.data(), rows, dither, machine.random, d.shade, colours.data())) {
-    return false;
-  }
   const std::int32_t source_y = d.scene.source_y;
-  std::int32_t y = 0;
-  for (; y < rows; ++y) {
-    StorePixel(screen, x, y, colours[static_cast<std::size_t>(y)]);
-    if (y == source_y) {
-      d.y = y;
-      LoadSourceRowSample(d.field, d.tables, frame, x);
-      DrawTraceColumn(screen, d);
-    }
-  }
+  if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
+  const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
+                            frame.shade_start.data()};
+  LaneColumn column;
+  if (!FormColumnLevels(starts, rows, dither, machine.random, kernel, column)) return false;
+  std::uint8_t* top = &screen.surface[static_cast<std::size_t>(x)];
+  StoreColumnColours(column, 0, source_y + 1, top, kScreenWidth);
+  d.y = source_y;
+  LoadSourceRowSample(d.field, d.tables, frame, x);
+  DrawTraceColumn(screen, d, kept_trace);
+  StoreColumnColours(column, source_y + 1, rows,
+                     top + static_cast<std::ptrdiff_t>(source_y + 1) * kScreenWidth, kScreenWidth);
+  FinishColumn(column, starts, dither, machine.random, d.shade);
   d.y = rows;
   return true;
 }
@@ -147,12 +146,20 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
+  const LaneKernel kernel = FastestLaneKernel();
+  // The image's trace values, kept from the last time it was drawn.
+  const auto image = static_cast<std::size_t>(d.frame_index);
+  if (d.kept_trace.size() <= image) d.kept_trace.resize(image + 1);
+  std::vector<KeptTraceColumn>& kept_trace = d.kept_trace[image];
+  const auto columns = static_cast<std::size_t>(std::max(right + 1, 0));
+  if (kept_trace.size() < columns) kept_trace.resize(columns);
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither)) {
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
+                                        kept_trace[static_cast<std::size_t>(x)])) {
       DrawSequentialColumn(machine, frame, dither);
     }
     LoadBottomRowSample(d.field, d.tables, frame, x);

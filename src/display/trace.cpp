@@ -1,6 +1,7 @@
 #include "display/trace.h"
 
 #include "display/display_state.h"
+#include "services/bit_cast.h"
 #include "services/draw.h"
 #include "services/numeric.h"
 
@@ -14,27 +15,51 @@ constexpr std::int16_t kCurveColour = 15;
 
 }  // namespace
 
-void DrawTraceColumn(ScreenState& screen, DisplayState& display) {
+// The values are worked out where DrawTraceColumn has always worked them
+// out, between the two lines, so that a value that cannot be rounded stops
+// the program with the envelope already drawn.
+void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn& kept) {
   TraceValues& trace = display.trace;
   const FieldSample& f = display.field;
   const std::int16_t baseline = display.scene.trace_baseline;
   const auto column = static_cast<float>(display.x);
 
-  trace.m = RoundToSingle(SquareRoot(static_cast<Extended>(f.field_sin) * f.field_sin +
-                                     static_cast<Extended>(f.field_cos) * f.field_cos) *
-                          kTraceScale);
-  DrawLine(screen, column, RoundToSingle(static_cast<Extended>(baseline) - trace.m), column,
-           RoundToSingle(static_cast<Extended>(baseline) + trace.m), kEnvelopeColour);
+  const bool known =
+      kept.known && kept.baseline == baseline &&
+      BitCast<std::uint64_t>(kept.field_sin) == BitCast<std::uint64_t>(f.field_sin) &&
+      BitCast<std::uint64_t>(kept.field_cos) == BitCast<std::uint64_t>(f.field_cos);
+  if (!known) {
+    kept.known = false;
+    kept.m = RoundToSingle(SquareRoot(static_cast<Extended>(f.field_sin) * f.field_sin +
+                                      static_cast<Extended>(f.field_cos) * f.field_cos) *
+                           kTraceScale);
+    kept.top = RoundToSingle(static_cast<Extended>(baseline) - kept.m);
+    kept.bottom = RoundToSingle(static_cast<Extended>(baseline) + kept.m);
+  }
+  trace.m = kept.m;
+  DrawLine(screen, column, kept.top, column, kept.bottom, kEnvelopeColour);
 
-  // 29 x FieldCos is exact in extended and goes straight to the integer:
-  // a detour through double could land on a half and round the other way.
-  trace.v = RoundToInt16(Extended{29.0} * f.field_cos);
+  if (!known) {
+    // 29 x FieldCos is exact in extended and goes straight to the integer:
+    // a detour through double could land on a half and round the other way.
+    kept.v = RoundToInt16(Extended{29.0} * f.field_cos);
+    kept.field_sin = f.field_sin;
+    kept.field_cos = f.field_cos;
+    kept.baseline = baseline;
+    kept.known = true;
+  }
+  trace.v = kept.v;
   if (display.x == 0) trace.previous_v = trace.v;
   const auto from_row = static_cast<std::int16_t>(baseline - trace.previous_v);
   const auto to_row = static_cast<std::int16_t>(baseline - trace.v);
   DrawLine(screen, static_cast<float>(display.x - 1), static_cast<float>(from_row), column,
            static_cast<float>(to_row), kCurveColour);
   trace.previous_v = trace.v;
+}
+
+void DrawTraceColumn(ScreenState& screen, DisplayState& display) {
+  KeptTraceColumn worked_out;
+  DrawTraceColumn(screen, display, worked_out);
 }
 
 }  // namespace ripple

@@ -3,10 +3,17 @@
 namespace ripple {
 
 struct DisplayState;
+struct KeptTraceColumn;
 struct ScreenState;
 
 // One column of the cross-section under the field: the envelope bar in
 // white, then the curve segment from the previous column in the darkest grey.
 void DrawTraceColumn(ScreenState& screen, DisplayState& display);
+
+// The same, with the column's values read from `kept` when it holds them
+// for this sample and baseline, else worked out and kept there: the
+// square root and the roundings of the extended values cost more than
+// the lines themselves.
+void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn& kept);
 
 }  // namespace ripple

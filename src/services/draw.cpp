@@ -112,10 +112,22 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
   // A quarter-pixel threshold: the line steps sideways as soon as the ideal
   // line lies a quarter pixel beyond the current row (or column).
   if (d == 0) {
-    for (int j = 0; j <= n; ++j) WritePixel(screen, start_x, start_y + s * j, index);
+    // One colour down one column: the text cells under it are forgotten
+    // once for the whole run, which leaves what forgetting them pixel by
+    // pixel leaves.
+    for (int j = 0; j <= n; ++j) StorePixel(screen, start_x, start_y + s * j, index);
+    ForgetColumnCells(screen, start_x, std::min(start_y, start_y + s * n),
+                      std::max(start_y, start_y + s * n));
   } else if (d > n) {
     for (int i = 0; i <= d; ++i) {
       WritePixel(screen, start_x + i, start_y + s * ((4 * n * i + 3 * d) / (4 * d)), index);
+    }
+  } else if (d == 1) {
+    // One column across, as the trace's curve always is: (4j + 3n) / 4n is
+    // 1 from the first row with 4j >= n on, and 0 before it, without a
+    // division for every row.
+    for (int j = 0; j <= n; ++j) {
+      WritePixel(screen, start_x + (4 * j >= n ? 1 : 0), start_y + s * j, index);
     }
   } else {
     for (int j = 0; j <= n; ++j) {

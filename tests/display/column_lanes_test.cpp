@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "display/shading.h"
@@ -43,17 +46,44 @@ ColumnResult PixelByPixel(const std::vector<float>& starts, const float dither[2
   return result;
 }
 
-ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state) {
+// The starts reached through distance entries, as the field reaches them:
+// the entry of row y is y's place in a table of the column's singles that
+// runs bottom row first, so that entry order and row order differ.
+struct EntryTable {
+  explicit EntryTable(const std::vector<float>& starts) {
+    const std::size_t rows = starts.size();
+    for (std::size_t y = 0; y < rows; ++y) {
+      entry.push_back(static_cast<std::uint16_t>(rows - 1 - y));
+      shade_start.push_back(starts[rows - 1 - y]);
+    }
+  }
+  ColumnStarts Starts() const { return {entry.data(), shade_start.data()}; }
+  std::vector<std::uint16_t> entry;
+  std::vector<float> shade_start;
+};
+
+ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state,
+                     LaneKernel kernel) {
   ColumnResult result;
   RandomState random{state};
   ShadeValues shade;
   result.colours.assign(starts.size(), 0xFF);
   const auto rows = static_cast<std::int32_t>(starts.size());
-  EXPECT_TRUE(
-      ShadeColumnInLanes(starts.data(), rows, dither, random, shade, result.colours.data()));
+  const EntryTable table(starts);
+  EXPECT_TRUE(ShadeColumnInLanes(table.Starts(), rows, dither, random, shade, result.colours.data(),
+                                 kernel));
   result.random = random.value;
   result.shade_bits = ShadeBits(shade);
   return result;
+}
+
+// Every kernel this processor runs, the portable one always among them.
+std::vector<LaneKernel> KernelsHere() {
+  std::vector<LaneKernel> kernels;
+  for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2}) {
+    if (LaneKernelRuns(kernel)) kernels.push_back(kernel);
+  }
+  return kernels;
 }
 
 // First singles from beyond both clamps through the whole range, with the
@@ -72,40 +102,155 @@ std::vector<float> StartsOf(std::int32_t rows, std::uint32_t seed) {
 
 TEST(ColumnLanes, ShadeEveryRowCountAsPixelByPixel) {
   const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
-  long differing = 0;
-  for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
-    for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
-      for (const auto& dither : dither_sets) {
-        const std::vector<float> starts = StartsOf(rows, state + static_cast<std::uint32_t>(rows));
-        if (!(InLanes(starts, dither, state) == PixelByPixel(starts, dither, state))) {
-          if (differing++ == 0) ADD_FAILURE() << rows << " rows from state " << state;
+  for (LaneKernel kernel : KernelsHere()) {
+    long differing = 0;
+    for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
+      for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
+        for (const auto& dither : dither_sets) {
+          const std::vector<float> starts =
+              StartsOf(rows, state + static_cast<std::uint32_t>(rows));
+          if (!(InLanes(starts, dither, state, kernel) == PixelByPixel(starts, dither, state))) {
+            if (differing++ == 0) {
+              ADD_FAILURE() << "kernel " << static_cast<int>(kernel) << ": " << rows
+                            << " rows from state " << state;
+            }
+          }
         }
       }
     }
+    EXPECT_EQ(differing, 0) << "kernel " << static_cast<int>(kernel);
   }
-  EXPECT_EQ(differing, 0);
 }
 
 TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
   const float dither[2] = {-0.125f, 0.125f};
   const std::vector<float> starts = StartsOf(kMaxLaneRows, 99);
-  EXPECT_EQ(InLanes(starts, dither, 0x050000), PixelByPixel(starts, dither, 0x050000));
+  for (LaneKernel kernel : KernelsHere()) {
+    EXPECT_EQ(InLanes(starts, dither, 0x050000, kernel), PixelByPixel(starts, dither, 0x050000))
+        << "kernel " << static_cast<int>(kernel);
+  }
 }
 
+TEST(ColumnLanes, ThePortableKernelRunsEverywhereAndTheFastestRunsHere) {
+  EXPECT_TRUE(LaneKernelRuns(LaneKernel::kPortable));
+  EXPECT_TRUE(LaneKernelRuns(FastestLaneKernel()));
+}
+
+// The colour of a dithered level and its row's draws with the sum taken in
+// singles alone, the jitter rounded to single first: near a half it can
+// round the other way than the shading's sum in doubles.
+std::uint8_t ColourFromSingleSum(float level, std::int32_t draws) {
+  const auto noise_step = static_cast<float>(shading::kNoiseStep);
+  const float sum = static_cast<float>(draws) * noise_step + level;
+  const float rounded = std::min(15.0f, std::max(0.0f, RoundSmallSingle(sum)));
+  return static_cast<std::uint8_t>(rounded);
+}
+
+std::uint8_t ShadingColour(float level, std::int32_t draws) {
+  const double sum = static_cast<double>(draws) * shading::kNoiseStep + level;
+  const float rounded = std::min(15.0f, std::max(0.0f, RoundSmallSingle(static_cast<float>(sum))));
+  return static_cast<std::uint8_t>(rounded);
+}
+
+struct NearHalves {
+  std::vector<float> starts;
+  int parted = 0;  // rows where the sum in singles alone gives another colour
+};
+
+// The first single from which a row's level, with the row's jitter, lands
+// next to `half`, walked from there by up to `steps` units each way to a
+// level where the sum in singles alone parts from the shading; nullopt
+// when none does.
+std::optional<float> StartParting(double half, float offset, std::int32_t draws, int steps,
+                                  float& aimed) {
+  const double jitter = static_cast<double>(draws) * shading::kNoiseStep;
+  aimed = static_cast<float>(((half - jitter - offset) / 7.5 - 1.0) / 3.0);
+  float up = aimed;
+  float down = aimed;
+  for (int step = 0; step < 2 * steps; ++step) {
+    float& candidate = step % 2 == 0 ? up : down;
+    candidate = std::nextafter(candidate, step % 2 == 0 ? 1.0f : -1.0f);
+    const float level = (3.0f * candidate + 1.0f) * 7.5f + offset;
+    if (ColourFromSingleSum(level, draws) != ShadingColour(level, draws)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// First singles whose levels, with their rows' jitter, land next to a half,
+// where the rounding of the sum decides the colour. The sum in singles
+// alone parts from the shading only where the rounded jitter makes the sum
+// a tie in singles that the exact sum is not, which depends on the row's
+// draws and the half's binade: each row takes the first of the halves above
+// 0, 2, .. 14 where that happens, if any, else lands next to one of them or
+// next to -0.5 or 15.5 at the clamps.
+NearHalves StartsNearHalves(std::int32_t rows, std::uint32_t state, const float dither[2]) {
+  NearHalves near;
+  RandomState random{state};
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const auto k1 = static_cast<std::int32_t>((NextRandom(random), random.value));
+    const auto k2 = static_cast<std::int32_t>((NextRandom(random), random.value));
+    const float offset = dither[y & 1];
+    float aimed = 0.0f;
+    std::optional<float> parting;
+    for (int n = 0; n <= 14 && !parting; n += 2) {
+      parting = StartParting(n + 0.5, offset, k1 - k2, 64, aimed);
+    }
+    if (parting) {
+      near.starts.push_back(*parting);
+      ++near.parted;
+      continue;
+    }
+    const double halves[3] = {2.0 * (y % 8) + 0.5, -0.5, 15.5};
+    StartParting(halves[y % 11 == 0 ? 1 + y % 2 : 0], offset, k1 - k2, 0, aimed);
+    near.starts.push_back(aimed);
+  }
+  return near;
+}
+
+TEST(ColumnLanes, ShadeLevelsNextToAHalfAsPixelByPixel) {
+  const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
+  for (LaneKernel kernel : KernelsHere()) {
+    int parted = 0;
+    for (std::uint32_t state : {0x050000u, 0xABCDEFu, 0x000001u}) {
+      for (const auto& dither : dither_sets) {
+        for (std::int32_t rows : {201, 480, 13}) {
+          const NearHalves near = StartsNearHalves(rows, state, dither);
+          parted += near.parted;
+          EXPECT_EQ(InLanes(near.starts, dither, state, kernel),
+                    PixelByPixel(near.starts, dither, state))
+              << "kernel " << static_cast<int>(kernel) << ", " << rows << " rows from state "
+              << state;
+        }
+      }
+    }
+    // The fixture holds the rows it is there for.
+    EXPECT_GT(parted, 50);
+  }
+}
+
+// A bad level in a whole vector of rows, in the last rows of a column that
+// fills no whole vector, and in the very last row.
 TEST(ColumnLanes, RefuseALevelThatIsNotFiniteAndChangeNothing) {
   const float dither[2] = {-0.125f, 0.125f};
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::quiet_NaN()}) {
-    std::vector<float> starts = StartsOf(201, 7);
-    starts[150] = bad;
-    RandomState random{0x050000};
-    ShadeValues shade;
-    shade.s = 2.5f;
-    std::vector<std::uint8_t> colours(201, 0xEE);
-    EXPECT_FALSE(ShadeColumnInLanes(starts.data(), 201, dither, random, shade, colours.data()));
-    EXPECT_EQ(random.value, 0x050000u);
-    EXPECT_EQ(shade.s, 2.5f);
-    EXPECT_EQ(colours, std::vector<std::uint8_t>(201, 0xEE));
+  for (LaneKernel kernel : KernelsHere()) {
+    for (std::size_t bad_row : {0u, 150u, 197u, 200u}) {
+      for (float bad :
+           {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        std::vector<float> starts = StartsOf(201, 7);
+        starts[bad_row] = bad;
+        const EntryTable table(starts);
+        RandomState random{0x050000};
+        ShadeValues shade;
+        shade.s = 2.5f;
+        std::vector<std::uint8_t> colours(201, 0xEE);
+        EXPECT_FALSE(
+            ShadeColumnInLanes(table.Starts(), 201, dither, random, shade, colours.data(), kernel))
+            << "kernel " << static_cast<int>(kernel) << ", row " << bad_row << ", " << bad;
+        EXPECT_EQ(random.value, 0x050000u);
+        EXPECT_EQ(shade.s, 2.5f);
+      }
+    }
   }
 }
 

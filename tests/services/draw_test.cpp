@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -197,6 +198,27 @@ TEST_F(Draw, PaintingOverACellForgetsItsCharacter) {
   EXPECT_EQ(screen->cell_text[29 * kTextColumns + 0], 0);
   EXPECT_EQ(screen->cell_text[29 * kTextColumns + 1], 'x');
   EXPECT_EQ(screen->cell_text[2 * kTextColumns + 3], 'x');
+}
+
+// Rows 40 to 70 cross cell rows 2, 3 and 4 of cell column 5, drawn down or
+// up, and rows 47 and 48 the last of cell row 2 and the first of row 3.
+TEST_F(Draw, AnUprightLineForgetsTheCharactersOfEveryCellItCrossesAndNoOther) {
+  const float ends[][4] = {{40, 40, 40, 70}, {40, 70, 40, 40}, {40, 47, 40, 48}, {40, 32, 40, 32}};
+  for (const auto& e : ends) {
+    screen->cell_text.fill('x');
+    DrawLine(*screen, e[0], e[1], e[2], e[3], kInk);
+    for (int row = 0; row < kTextRows; ++row) {
+      for (int column = 0; column < kTextColumns; ++column) {
+        const int top = static_cast<int>(std::min(e[1], e[3])) / kCellHeight;
+        const int bottom = static_cast<int>(std::max(e[1], e[3])) / kCellHeight;
+        const bool crossed = column == 5 && row >= top && row <= bottom;
+        EXPECT_EQ(screen->cell_text[static_cast<std::size_t>(row * kTextColumns + column)],
+                  crossed ? 0 : 'x')
+            << "cell " << row << "," << column << " after (" << e[0] << "," << e[1] << ")-(" << e[2]
+            << "," << e[3] << ")";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the kernels that shade a column in lanes share: the jumps of the
+// generator from a column's first state to each row's draws, and the
+// kernels themselves, one per instruction set.
+#include <array>
+#include <cstdint>
+
+#include "display/column_lanes.h"
+#include "services/numeric.h"
+
+namespace ripple::lanes {
+
+// k steps of the generator as one: x -> multiplier * x + increment, modulo
+// 2^24. The low 24 bits of a product depend only on the low 24 bits of its
+// factors, so 32-bit unsigned arithmetic and a final mask are exact.
+struct Jump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+};
+
+constexpr Jump Then(const Jump& jump, const Jump& next) {
+  return {(next.multiplier * jump.multiplier) & RandomState::kMask,
+          (next.multiplier * jump.increment + next.increment) & RandomState::kMask};
+}
+
+inline constexpr Jump kOneStep{RandomState::kMultiplier, RandomState::kIncrement};
+
+constexpr std::uint32_t Apply(const Jump& jump, std::uint32_t state) {
+  return (jump.multiplier * state + jump.increment) & RandomState::kMask;
+}
+
+// Row y of a column draws R1 2y + 1 steps after the column's first state,
+// and R2 one step after R1. With a jump of its own for every row, no row
+// waits for another, whatever the number of lanes.
+// The tables run one vector past the longest column, for a vector that
+// starts in its last rows.
+inline constexpr std::size_t kJumpRows = kMaxLaneRows + 8;
+
+struct FirstDrawJumps {
+  std::array<std::uint32_t, kJumpRows> multiplier{};
+  std::array<std::uint32_t, kJumpRows> increment{};
+};
+
+constexpr FirstDrawJumps MakeFirstDrawJumps() {
+  FirstDrawJumps jumps;
+  Jump jump = kOneStep;
+  for (std::size_t y = 0; y < kJumpRows; ++y) {
+    jumps.multiplier[y] = jump.multiplier;
+    jumps.increment[y] = jump.increment;
+    jump = Then(Then(jump, kOneStep), kOneStep);
+  }
+  return jumps;
+}
+
+inline constexpr FirstDrawJumps kFirstDraws = MakeFirstDrawJumps();
+
+static_assert(Apply(kOneStep, 0x050000) ==
+                  ((0x050000u * RandomState::kMultiplier + RandomState::kIncrement) &
+                   RandomState::kMask),
+              "one jumped step is one step of the generator");
+static_assert(Apply(Then(kOneStep, kOneStep), 0x123456) ==
+                  Apply(kOneStep, Apply(kOneStep, 0x123456)),
+              "two steps joined are the two steps in turn");
+
+// The two steps of a kernel. FormLevels fills column.levels for rows
+// 0 .. rows - 1 (a kernel that reads whole vectors past the last row fills
+// those with finite levels too), and gives false when a level is not
+// finite. StoreColours stores rows begin .. end - 1 as ShadeRow (in
+// column_lanes.cpp) forms each.
+struct Kernel {
+  bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
+  void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                        std::uint8_t* pixel, std::ptrdiff_t stride);
+};
+
+// One row at a time, in the plain arithmetic of any processor.
+extern const Kernel kPortableKernel;
+
+#if RIPPLE_LANES_AVX2
+// Eight rows a vector, with AVX2.
+extern const Kernel kAvx2Kernel;
+#endif
+
+}  // namespace ripple::lanes
