@@ -18,9 +18,9 @@ namespace ripple {
 struct PictureJob {
   ScreenState screen;
   TerminalSize size;
-  int image = 0;       // the images begun before this one
-  int column = 0;      // the last column of the field drawn
-  bool final = false;  // the image has ended
+  int image = 0;        // the images begun before this one
+  int column = 0;       // the last column of the field drawn
+  bool final = false;   // the image has ended
   bool afresh = false;  // the terminal's contents are no longer the last picture
   std::string prefix;   // written before the picture (the title)
 };

@@ -80,8 +80,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
 
  private:
   enum class Ending { kFollowing, kImageEnded };
-  void Show(const ScreenState& screen, Ending ending = Ending::kFollowing,
-            std::string prefix = {}, bool afresh = false);
+  void Show(const ScreenState& screen, Ending ending = Ending::kFollowing, std::string prefix = {},
+            bool afresh = false);
   void ShowAgainIfResized();
   void ShowAfresh();
   std::int64_t NextFollowMs() const;

@@ -158,6 +158,7 @@ TerminalPicture::TerminalPicture(const std::vector<std::string>& environment, Pi
   chafa_symbol_map_add_by_tags(
       chafa_->symbols,
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  if (mode_ == PictureMode::kBlocksTrueColour) blocks_ = std::make_unique<BlockPicture>();
 }
 
 TerminalPicture::~TerminalPicture() {
@@ -168,11 +169,15 @@ TerminalPicture::~TerminalPicture() {
 
 void TerminalPicture::PrepareCanvases(const PictureLayout& layout) {
   chafa_->DropCanvases();
+  caption_columns_ = caption_rows_ = 0;
+  if (blocks_) {
+    blocks_->Forget();
+    return;
+  }
   const ChafaCanvasMode symbol_mode = SymbolCanvasMode(mode_, chafa_->abilities);
   chafa_->picture = chafa_->NewCanvas(
       layout.columns, layout.rows, ShowsPixels(mode_) ? CHAFA_CANVAS_MODE_TRUECOLOR : symbol_mode,
       PixelModeOf(mode_), layout);
-  caption_columns_ = caption_rows_ = 0;
 }
 
 void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int rows) {
@@ -203,8 +208,12 @@ std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSiz
     out += MoveTo(0, 0) + TooSmallLine(size);
     return out;
   }
-  FillPixels(screen, 0, layout.surface_rows);
-  AppendPicture(layout, out);
+  if (blocks_) {
+    blocks_->Render(screen, layout, out);
+  } else {
+    FillPixels(screen, 0, layout.surface_rows);
+    AppendPicture(layout, out);
+  }
   if (layout.caption_text && !lines.empty()) AppendCaptions(screen, layout, size, lines, out);
   out += "\x1b[0m";
   return out;

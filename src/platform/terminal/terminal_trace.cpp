@@ -36,8 +36,7 @@ std::int64_t TerminalTrace::NowUs() {
 
 void TerminalTrace::ImageStarted(int image) {
   char line[64];
-  const int length =
-      std::snprintf(line, sizeof line, "start %d %" PRId64 "\n", image, NowUs());
+  const int length = std::snprintf(line, sizeof line, "start %d %" PRId64 "\n", image, NowUs());
   WriteLine(line, length);
 }
 

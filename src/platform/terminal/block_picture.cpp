@@ -1,0 +1,281 @@
+#include "platform/terminal/block_picture.h"
+
+#include <cstdint>
+
+namespace ripple {
+
+namespace {
+
+constexpr int kSamples = 8;  // per cell, across and down
+constexpr int kCellSamples = kSamples * kSamples;
+
+// Sums of the three channels of a set of samples.
+struct Sum {
+  std::int64_t red = 0, green = 0, blue = 0;
+  Sum& operator+=(const Sum& other) {
+    red += other.red;
+    green += other.green;
+    blue += other.blue;
+    return *this;
+  }
+  friend Sum operator+(Sum a, const Sum& b) { return a += b; }
+  friend Sum operator-(Sum a, const Sum& b) {
+    a.red -= b.red;
+    a.green -= b.green;
+    a.blue -= b.blue;
+    return a;
+  }
+  std::int64_t Squared() const { return red * red + green * green + blue * blue; }
+  Rgb8 Mean(int count) const {
+    const auto mean = [count](std::int64_t total) {
+      return static_cast<std::uint8_t>((total + count / 2) / count);
+    };
+    return Rgb8{mean(red), mean(green), mean(blue)};
+  }
+};
+
+// The symbols of the shapes, and of their complements where the block
+// elements have one (the symbol drawn in the other part's colour).
+struct Shape {
+  char32_t symbol;
+  char32_t complement;  // 0 where there is none
+};
+constexpr Shape kShapes[BlockPicture::kShapeCount] = {
+    {U' ', 0},
+    // A lower eighth to seven eighths: ▁▂▃▄▅▆▇ (▄ is ▀ turned over, ▇ is ▔).
+    {U'\u2581', 0},
+    {U'\u2582', 0},
+    {U'\u2583', 0},
+    {U'\u2584', U'\u2580'},
+    {U'\u2585', 0},
+    {U'\u2586', 0},
+    {U'\u2587', U'\u2594'},
+    // A left eighth to seven eighths: ▏▎▍▌▋▊▉ (▌ is ▐ turned over, ▉ is ▕).
+    {U'\u258F', 0},
+    {U'\u258E', 0},
+    {U'\u258D', 0},
+    {U'\u258C', U'\u2590'},
+    {U'\u258B', 0},
+    {U'\u258A', 0},
+    {U'\u2589', U'\u2595'},
+    // The quadrants ▘▝▖▗, and two opposite ones ▚ (▞ in the other colours).
+    {U'\u2598', 0},
+    {U'\u259D', 0},
+    {U'\u2596', 0},
+    {U'\u2597', 0},
+    {U'\u259A', U'\u259E'}};
+
+constexpr int kSolid = 0;
+constexpr int kFirstLower = 1;
+constexpr int kFirstLeft = 8;
+constexpr int kUpperLeft = 15;
+constexpr int kDiagonal = 19;
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendNumber(int value, std::string& out) {
+  if (value >= 100) out += static_cast<char>('0' + value / 100);
+  if (value >= 10) out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void AppendColour(const char* which, Rgb8 colour, std::string& out) {
+  out += which;
+  AppendNumber(colour.red, out);
+  out += ';';
+  AppendNumber(colour.green, out);
+  out += ';';
+  AppendNumber(colour.blue, out);
+}
+
+void AppendMoveTo(int row, int column, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+}
+
+// Unchanged cells between two changed ones on a row are written again when
+// that takes fewer bytes than moving the cursor past them.
+constexpr int kShortestSkip = 4;
+
+}  // namespace
+
+void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout,
+                          std::string& out) {
+  Sample(screen, layout);
+  Append(layout, out);
+  previous_ = cells_;
+}
+
+void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout) {
+  if (layout.columns != columns_ || layout.rows != rows_ || layout.surface_rows != surface_rows_) {
+    columns_ = layout.columns;
+    rows_ = layout.rows;
+    surface_rows_ = layout.surface_rows;
+    previous_.clear();
+    // Each sample is the pixel under the centre of its eighth of the cell.
+    sample_x_.resize(static_cast<std::size_t>(columns_) * kSamples);
+    for (int i = 0; i < columns_ * kSamples; ++i) {
+      sample_x_[static_cast<std::size_t>(i)] =
+          ((2 * i + 1) * kScreenWidth) / (2 * columns_ * kSamples);
+    }
+    sample_y_.resize(static_cast<std::size_t>(rows_) * kSamples);
+    for (int j = 0; j < rows_ * kSamples; ++j) {
+      sample_y_[static_cast<std::size_t>(j)] =
+          ((2 * j + 1) * layout.surface_rows) / (2 * rows_ * kSamples);
+    }
+  }
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+  std::array<Sum, 16> shown;
+  const std::array<Rgb8, 16> palette = ShownPalette(screen);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    shown[k] = Sum{palette[k].red, palette[k].green, palette[k].blue};
+  }
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      // The sums of each sample row's first k samples, k = 1..8.
+      Sum prefix[kSamples][kSamples + 1];
+      for (int j = 0; j < kSamples; ++j) {
+        const std::uint8_t* line =
+            screen.surface.data() +
+            static_cast<std::ptrdiff_t>(sample_y_[static_cast<std::size_t>(row * kSamples + j)]) *
+                kScreenWidth;
+        const int* xs = sample_x_.data() + column * kSamples;
+        Sum running;
+        for (int i = 0; i < kSamples; ++i) {
+          running += shown[line[xs[i]] & 0x0F];
+          prefix[j][i + 1] = running;
+        }
+      }
+      Sum parts[kShapeCount];
+      int counts[kShapeCount] = {};
+      Sum total;
+      for (int j = 0; j < kSamples; ++j) total += prefix[j][kSamples];
+      for (int k = 1; k < kSamples; ++k) {
+        Sum lower, left;
+        for (int j = kSamples - k; j < kSamples; ++j) lower += prefix[j][kSamples];
+        for (int j = 0; j < kSamples; ++j) left += prefix[j][k];
+        parts[kFirstLower + k - 1] = lower;
+        parts[kFirstLeft + k - 1] = left;
+        counts[kFirstLower + k - 1] = counts[kFirstLeft + k - 1] = k * kSamples;
+      }
+      Sum upper_left, upper, lower_left, lower;
+      for (int j = 0; j < kSamples / 2; ++j) {
+        upper_left += prefix[j][kSamples / 2];
+        upper += prefix[j][kSamples];
+      }
+      for (int j = kSamples / 2; j < kSamples; ++j) {
+        lower_left += prefix[j][kSamples / 2];
+        lower += prefix[j][kSamples];
+      }
+      parts[kUpperLeft] = upper_left;
+      parts[kUpperLeft + 1] = upper - upper_left;
+      parts[kUpperLeft + 2] = lower_left;
+      parts[kUpperLeft + 3] = lower - lower_left;
+      parts[kDiagonal] = upper_left + (lower - lower_left);
+      for (int q = kUpperLeft; q < kDiagonal; ++q) counts[q] = kCellSamples / 4;
+      counts[kDiagonal] = kCellSamples / 2;
+      // The least squared error is the greatest sum of each part's squared
+      // total over its count; fractions compared crosswise, exactly, so a
+      // flat cell stays one colour.
+      int best = kSolid;
+      std::int64_t best_numerator = total.Squared();
+      std::int64_t best_denominator = kCellSamples;
+      for (int shape = 1; shape <= kDiagonal; ++shape) {
+        const std::int64_t in = counts[shape];
+        const std::int64_t out_count = kCellSamples - in;
+        const Sum rest = total - parts[shape];
+        const std::int64_t numerator = parts[shape].Squared() * out_count + rest.Squared() * in;
+        const std::int64_t denominator = in * out_count;
+        if (numerator * best_denominator > best_numerator * denominator) {
+          best = shape;
+          best_numerator = numerator;
+          best_denominator = denominator;
+        }
+      }
+      Cell& cell = cells_[static_cast<std::size_t>(row * columns_ + column)];
+      cell.shape = static_cast<std::uint8_t>(best);
+      if (best == kSolid) {
+        cell.rest = cell.part = total.Mean(kCellSamples);
+      } else {
+        cell.part = parts[best].Mean(counts[best]);
+        cell.rest = (total - parts[best]).Mean(kCellSamples - counts[best]);
+      }
+    }
+  }
+}
+
+void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
+  const bool whole = previous_.size() != cells_.size();
+  // The colours the terminal has set, as far as this picture knows.
+  bool ink_known = false, paper_known = false;
+  Rgb8 foreground{}, background{};
+  std::vector<bool> write(static_cast<std::size_t>(columns_));
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    int last_changed = -1;
+    for (int column = 0; column < columns_; ++column) {
+      const bool changed = whole || cells_[first + column] != previous_[first + column];
+      write[static_cast<std::size_t>(column)] = changed;
+      if (!changed) continue;
+      if (last_changed >= 0 && column - last_changed - 1 < kShortestSkip) {
+        for (int gap = last_changed + 1; gap < column; ++gap)
+          write[static_cast<std::size_t>(gap)] = true;
+      }
+      last_changed = column;
+    }
+    int cursor = -1;  // the column the cursor stands at on this row, -1 elsewhere
+    for (int column = 0; column < columns_; ++column) {
+      if (!write[static_cast<std::size_t>(column)]) continue;
+      if (cursor != column) AppendMoveTo(layout.top + row, layout.left + column, out);
+      cursor = column + 1;
+      const Cell& cell = cells_[first + column];
+      char32_t symbol = kShapes[cell.shape].symbol;
+      Rgb8 ink = cell.part;
+      Rgb8 paper = cell.rest;
+      const bool uses_ink = cell.shape != kSolid;
+      // The complement in swapped colours, where that keeps more of the
+      // colours already set.
+      if (const char32_t other = kShapes[cell.shape].complement; other != 0) {
+        const int kept = (ink_known && ink == foreground) + (paper_known && paper == background);
+        const int kept_other =
+            (ink_known && paper == foreground) + (paper_known && ink == background);
+        if (kept_other > kept) {
+          symbol = other;
+          std::swap(ink, paper);
+        }
+      }
+      const bool set_ink = uses_ink && !(ink_known && ink == foreground);
+      const bool set_paper = !(paper_known && paper == background);
+      if (set_ink || set_paper) {
+        out += "\x1b[";
+        if (set_ink) AppendColour("38;2;", ink, out);
+        if (set_ink && set_paper) out += ';';
+        if (set_paper) AppendColour("48;2;", paper, out);
+        out += 'm';
+      }
+      if (uses_ink) {
+        foreground = ink;
+        ink_known = true;
+      }
+      background = paper;
+      paper_known = true;
+      AppendUtf8(symbol, out);
+    }
+  }
+}
+
+}  // namespace ripple
