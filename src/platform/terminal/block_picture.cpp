@@ -121,6 +121,10 @@ void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout
 }
 
 void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout) {
+  // A picture of another size or at another place is drawn whole.
+  if (layout.top != top_ || layout.left != left_) previous_.clear();
+  top_ = layout.top;
+  left_ = layout.left;
   if (layout.columns != columns_ || layout.rows != rows_ || layout.surface_rows != surface_rows_) {
     columns_ = layout.columns;
     rows_ = layout.rows;

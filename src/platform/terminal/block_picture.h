@@ -57,6 +57,8 @@ class BlockPicture {
   int columns_ = 0;
   int rows_ = 0;
   int surface_rows_ = 0;
+  int top_ = 0;
+  int left_ = 0;
   std::vector<Cell> cells_;
   std::vector<Cell> previous_;
   std::vector<int> sample_x_;  // the surface column of each eighth of a cell
