@@ -9,7 +9,9 @@
 # the image it started, the minimum and the median; then the minimum and
 # the median of those over the runs.
 #
-#   bench/terminal_rate.sh RIPPLE KEY_PACER   (RUNS=N, default 5; KEYS=N, default 150)
+#   bench/terminal_rate.sh RIPPLE KEY_PACER
+#     RUNS=N runs (default 5), KEYS=N keys a run (default 150), RATE=N keys a
+#     second (default 30)
 #
 # Exits 77 (skipped) when tmux or taskset is missing.
 set -u
@@ -17,7 +19,7 @@ ripple=$1
 pacer=$2
 runs=${RUNS:-5}
 keys=${KEYS:-150}
-rate=30
+rate=${RATE:-30}
 
 for tool in tmux taskset; do
   if ! command -v $tool >/dev/null 2>&1; then

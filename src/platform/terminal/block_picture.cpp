@@ -282,4 +282,22 @@ void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
   }
 }
 
+void BlockPicture::AppendText(int row, int column, const std::vector<TextCell>& cells,
+                              std::string& out) {
+  AppendMoveTo(row, column, out);
+  for (std::size_t at = 0; at < cells.size(); ++at) {
+    const TextCell& cell = cells[at];
+    const bool set_ink = at == 0 || cell.ink != cells[at - 1].ink;
+    const bool set_paper = at == 0 || cell.paper != cells[at - 1].paper;
+    if (set_ink || set_paper) {
+      out += "\x1b[";
+      if (set_ink) AppendColour("38;2;", cell.ink, out);
+      if (set_ink && set_paper) out += ';';
+      if (set_paper) AppendColour("48;2;", cell.paper, out);
+      out += 'm';
+    }
+    AppendUtf8(cell.character, out);
+  }
+}
+
 }  // namespace ripple

@@ -40,6 +40,16 @@ class BlockPicture {
   // draw them at layout.top, layout.left. The colours are left set.
   void Render(const ScreenState& screen, const PictureLayout& layout, std::string& out);
 
+  // A line of text at (row, column) of the terminal, each character in its
+  // ink on its paper, a colour set only where it changes. The colours are
+  // left set.
+  struct TextCell {
+    char32_t character = U' ';
+    Rgb8 ink{};
+    Rgb8 paper{};
+  };
+  static void AppendText(int row, int column, const std::vector<TextCell>& cells, std::string& out);
+
   // The terminal no longer shows the last picture: the next one is drawn
   // whole.
   void Forget() { previous_.clear(); }
