@@ -1,5 +1,6 @@
 #include "platform/terminal/block_picture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ripple {
@@ -8,31 +9,35 @@ namespace {
 
 constexpr int kSamples = 8;  // per cell, across and down
 constexpr int kCellSamples = kSamples * kSamples;
+constexpr int kWeightOne = 16;  // the weights of a sample between two pixels
 
 // Sums of the three channels of a set of samples.
 struct Sum {
-  std::int64_t red = 0, green = 0, blue = 0;
+  std::array<std::int64_t, 3> channel{};  // red, green, blue
   Sum& operator+=(const Sum& other) {
-    red += other.red;
-    green += other.green;
-    blue += other.blue;
+    for (int k = 0; k < 3; ++k) channel[k] += other.channel[k];
     return *this;
   }
   friend Sum operator+(Sum a, const Sum& b) { return a += b; }
   friend Sum operator-(Sum a, const Sum& b) {
-    a.red -= b.red;
-    a.green -= b.green;
-    a.blue -= b.blue;
+    for (int k = 0; k < 3; ++k) a.channel[k] -= b.channel[k];
     return a;
   }
-  std::int64_t Squared() const { return red * red + green * green + blue * blue; }
+  std::int64_t Squared() const {
+    return channel[0] * channel[0] + channel[1] * channel[1] + channel[2] * channel[2];
+  }
+  // The mean of `count` samples, each in 256ths.
   Rgb8 Mean(int count) const {
-    const auto mean = [count](std::int64_t total) {
-      return static_cast<std::uint8_t>((total + count / 2) / count);
+    const std::int64_t whole = std::int64_t{count} * kWeightOne * kWeightOne;
+    const auto mean = [whole](std::int64_t total) {
+      return static_cast<std::uint8_t>((total + whole / 2) / whole);
     };
-    return Rgb8{mean(red), mean(green), mean(blue)};
+    return Rgb8{mean(channel[0]), mean(channel[1]), mean(channel[2])};
   }
 };
+
+// A shown colour, red, green and blue.
+using Channels = std::array<int, 3>;
 
 // The symbols of the shapes, and of their complements where the block
 // elements have one (the symbol drawn in the other part's colour).
@@ -130,38 +135,70 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
     rows_ = layout.rows;
     surface_rows_ = layout.surface_rows;
     previous_.clear();
-    // Each sample is the pixel under the centre of its eighth of the cell.
-    sample_x_.resize(static_cast<std::size_t>(columns_) * kSamples);
-    for (int i = 0; i < columns_ * kSamples; ++i) {
-      sample_x_[static_cast<std::size_t>(i)] =
-          ((2 * i + 1) * kScreenWidth) / (2 * columns_ * kSamples);
-    }
-    sample_y_.resize(static_cast<std::size_t>(rows_) * kSamples);
-    for (int j = 0; j < rows_ * kSamples; ++j) {
-      sample_y_[static_cast<std::size_t>(j)] =
-          ((2 * j + 1) * layout.surface_rows) / (2 * rows_ * kSamples);
-    }
+    // Each sample is the screen at the centre of its eighth of the cell,
+    // between the four pixels around it (bilinear, in sixteenths), so that
+    // a cell narrower than eight pixels still reads every pixel it covers.
+    const auto taps = [](int samples, int pixels, std::vector<Tap>& out) {
+      out.resize(static_cast<std::size_t>(samples));
+      for (int i = 0; i < samples; ++i) {
+        // The centre, in sixteenths of a pixel from the first pixel's centre.
+        const int at =
+            std::max(0, ((2 * i + 1) * pixels * kWeightOne) / (2 * samples) - kWeightOne / 2);
+        Tap& tap = out[static_cast<std::size_t>(i)];
+        tap.first = std::min(at / kWeightOne, pixels - 1);
+        tap.second = std::min(tap.first + 1, pixels - 1);
+        tap.weight = at % kWeightOne;
+      }
+    };
+    taps(columns_ * kSamples, kScreenWidth, sample_x_);
+    taps(rows_ * kSamples, layout.surface_rows, sample_y_);
   }
   cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
-  std::array<Sum, 16> shown;
+  std::array<Channels, 16> shown;
   const std::array<Rgb8, 16> palette = ShownPalette(screen);
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    shown[k] = Sum{palette[k].red, palette[k].green, palette[k].blue};
+    shown[k] = Channels{palette[k].red, palette[k].green, palette[k].blue};
   }
+  // A grey picture (the program's own grey ramp) is worked out in one
+  // channel and its colours copied to the other two.
+  const bool grey = std::all_of(palette.begin(), palette.end(),
+                                [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
+  const auto mean = [grey](const Sum& sum, int count) {
+    Rgb8 colour = sum.Mean(count);
+    if (grey) colour.green = colour.blue = colour.red;
+    return colour;
+  };
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
       // The sums of each sample row's first k samples, k = 1..8.
       Sum prefix[kSamples][kSamples + 1];
       for (int j = 0; j < kSamples; ++j) {
-        const std::uint8_t* line =
-            screen.surface.data() +
-            static_cast<std::ptrdiff_t>(sample_y_[static_cast<std::size_t>(row * kSamples + j)]) *
-                kScreenWidth;
-        const int* xs = sample_x_.data() + column * kSamples;
-        Sum running;
+        const Tap& y = sample_y_[static_cast<std::size_t>(row * kSamples + j)];
+        const std::uint8_t* upper = screen.surface.data() + y.first * kScreenWidth;
+        const std::uint8_t* lower = screen.surface.data() + y.second * kScreenWidth;
+        const Tap* xs = sample_x_.data() + column * kSamples;
+        const int down = y.weight;
+        const int up = kWeightOne - down;
+        // The running sums stay in registers: one channel for a grey
+        // picture, three otherwise.
+        std::int64_t red = 0, green = 0, blue = 0;
         for (int i = 0; i < kSamples; ++i) {
-          running += shown[line[xs[i]] & 0x0F];
-          prefix[j][i + 1] = running;
+          const Tap& x = xs[i];
+          const int right = x.weight;
+          const int left = kWeightOne - right;
+          const Channels& a = shown[upper[x.first] & 0x0F];
+          const Channels& b = shown[upper[x.second] & 0x0F];
+          const Channels& c = shown[lower[x.first] & 0x0F];
+          const Channels& d = shown[lower[x.second] & 0x0F];
+          const auto blend = [&](int k) {
+            return up * (left * a[k] + right * b[k]) + down * (left * c[k] + right * d[k]);
+          };
+          red += blend(0);
+          if (!grey) {
+            green += blend(1);
+            blue += blend(2);
+          }
+          prefix[j][i + 1].channel = {red, green, blue};
         }
       }
       Sum parts[kShapeCount];
@@ -213,10 +250,10 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
       Cell& cell = cells_[static_cast<std::size_t>(row * columns_ + column)];
       cell.shape = static_cast<std::uint8_t>(best);
       if (best == kSolid) {
-        cell.rest = cell.part = total.Mean(kCellSamples);
+        cell.rest = cell.part = mean(total, kCellSamples);
       } else {
-        cell.part = parts[best].Mean(counts[best]);
-        cell.rest = (total - parts[best]).Mean(kCellSamples - counts[best]);
+        cell.part = mean(parts[best], counts[best]);
+        cell.rest = mean(total - parts[best], kCellSamples - counts[best]);
       }
     }
   }

@@ -71,8 +71,15 @@ class BlockPicture {
   int left_ = 0;
   std::vector<Cell> cells_;
   std::vector<Cell> previous_;
-  std::vector<int> sample_x_;  // the surface column of each eighth of a cell
-  std::vector<int> sample_y_;
+  // Where each eighth of a cell is read: between two pixels of the
+  // surface, `weight` sixteenths of the way to the second.
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;
+  };
+  std::vector<Tap> sample_x_;
+  std::vector<Tap> sample_y_;
 };
 
 }  // namespace ripple
