@@ -476,12 +476,16 @@ wait_for held "Image No."
 number=$(tm display-message -p -t held '#{pane_title}' | sed -n 's|^ripple — image \([0-9]*\)/16.*|\1|p')
 [ -n "$number" ] && [ "$number" -gt 0 ] || fail "held: the title is not that of an image after 0"
 grep -qF "Image No. $number / 16" "$work/pane" || fail "held: the caption is not image $number's"
+# With -N the lines keep their trailing blanks, which tmux otherwise trims
+# or not by how each cell was written.
+tm capture-pane -e -p -N -t held >"$work/pane"
 picture_lines | visible_cells >"$work/held-last"
 [ "$(grep -c "^--$" "$work/held-last")" -ge 50 ] || fail "held: the picture is not whole"
 tm resize-window -t held -x 199 -y 60 || fail "held: tmux cannot resize"
 sleep 0.3
 tm resize-window -t held -x 200 -y 60 || fail "held: tmux cannot resize"
 wait_for held "Image No. $number / 16"
+tm capture-pane -e -p -N -t held >"$work/pane"
 picture_lines | visible_cells | cmp -s - "$work/held-last" ||
   fail "held: the picture left by the held key differs from the same screen drawn afresh"
 tm send-keys -t held Escape
