@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,11 @@ namespace {
 // finish: a few slices of 20 ms, as giving the terminal back allows.
 constexpr int kGraceSlices = 10;
 constexpr int kGraceSliceMs = 20;
+// A picture goes out in parts of this size, and before each the writer
+// looks whether the terminal is still the program's: a stop gives it back
+// to the shell from the drawing's thread, and no more than the part being
+// written may follow.
+constexpr std::size_t kPartBytes = 16 * 1024;
 
 // The terminal opened afresh, so that its own descriptor can be
 // non-blocking without changing the one the shell shares; a descriptor
@@ -33,10 +39,11 @@ int OwnNonBlockingDescriptor(int fd) {
 
 }  // namespace
 
-PictureWriter::PictureWriter(int output_fd, Render render, Shown shown)
+PictureWriter::PictureWriter(int output_fd, Render render, Shown shown, Held held)
     : fd_(OwnNonBlockingDescriptor(output_fd)),
       render_(std::move(render)),
       shown_(std::move(shown)),
+      held_(std::move(held)),
       waiting_(std::make_unique<PictureJob>()),
       current_(std::make_unique<PictureJob>()) {
   int stop[2] = {-1, -1};
@@ -135,7 +142,13 @@ bool PictureWriter::WriteAll(const std::string& bytes) {
   std::size_t left = bytes.size();
   int grace = kGraceSlices;
   while (left > 0) {
-    const ssize_t written = write(fd_, next, left);
+    if (held_ && held_()) {
+      if (Stopping()) return false;
+      pollfd stop{stop_read_fd_, POLLIN, 0};
+      poll(&stop, 1, kGraceSliceMs);
+      continue;
+    }
+    const ssize_t written = write(fd_, next, std::min(left, kPartBytes));
     if (written > 0) {
       next += written;
       left -= static_cast<std::size_t>(written);

@@ -41,8 +41,11 @@ class PictureWriter {
   using Render = std::function<std::string(const PictureJob&)>;
   // Told of each picture written whole, with its size in bytes.
   using Shown = std::function<void(const PictureJob&, std::size_t)>;
+  // True while the terminal is not the program's to write to (given back
+  // for a stop): the writes wait.
+  using Held = std::function<bool()>;
 
-  PictureWriter(int output_fd, Render render, Shown shown);
+  PictureWriter(int output_fd, Render render, Shown shown, Held held = {});
   ~PictureWriter();
   PictureWriter(const PictureWriter&) = delete;
   PictureWriter& operator=(const PictureWriter&) = delete;
@@ -74,6 +77,7 @@ class PictureWriter {
   int stop_write_fd_ = -1;
   Render render_;
   Shown shown_;
+  Held held_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::unique_ptr<PictureJob> waiting_;

@@ -86,7 +86,8 @@ bool TerminalDisplay::OpenGraphicsMode() {
       },
       [this](const PictureJob& job, std::size_t bytes) {
         if (trace_) trace_->PictureShown(job.image, job.column, job.final, bytes);
-      });
+      },
+      [] { return TerminalSession::Suspended(); });
   return true;
 }
 

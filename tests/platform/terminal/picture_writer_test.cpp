@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -127,6 +128,29 @@ TEST_F(PictureWriterTest, ASkippedPictureLeavesItsTitleAndItsClearToTheNext) {
   writer_->WaitUntilIdle();
   EXPECT_EQ(render_.afresh().back(), false);
   EXPECT_EQ(Written(), "<6>");
+}
+
+TEST_F(PictureWriterTest, WaitsWhileTheTerminalIsGivenBackForAStop) {
+  std::atomic<bool> held{true};
+  render_.Release();
+  writer_ = std::make_unique<PictureWriter>(
+      pipe_[1], [this](const PictureJob& job) { return render_(job); },
+      [](const PictureJob&, std::size_t) {}, [&held] { return held.load(); });
+  Post(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Written(), "") << "written to the shell's screen";
+  held = false;
+  writer_->WaitUntilIdle();
+  EXPECT_EQ(Written(), "<1>") << "written once the terminal is taken again";
+
+  // Held when the program leaves: Stop does not wait for it.
+  held = true;
+  Post(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto start = Clock::now();
+  writer_->Stop();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(Written(), "");
 }
 
 class PictureWriterOnATerminalTest : public PseudoTerminalTest {};
