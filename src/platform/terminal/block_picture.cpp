@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace ripple {
 
@@ -104,6 +105,53 @@ void AppendColour(const char* which, Rgb8 colour, std::string& out) {
   AppendNumber(colour.blue, out);
 }
 
+// The six levels of each channel in the 256-colour palette's cube
+// (indices 16 to 231) and its 24 greys 8, 18, .. 238 (232 to 255).
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int NearestCubeLevel(int value) {
+  int best = 0;
+  for (int k = 1; k < 6; ++k) {
+    if (std::abs(kCubeLevels[k] - value) < std::abs(kCubeLevels[best] - value)) best = k;
+  }
+  return best;
+}
+
+int Distance(Rgb8 a, Rgb8 b) {
+  const int red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+// The nearest of the 240 colours: the cube's is found channel by channel,
+// the nearest grey is the one nearest the channels' mean, and the closer of
+// the two is the nearest of all.
+Rgb8 Nearest240(Rgb8 colour) {
+  const auto level = [](int value) {
+    return static_cast<std::uint8_t>(kCubeLevels[NearestCubeLevel(value)]);
+  };
+  const Rgb8 cube{level(colour.red), level(colour.green), level(colour.blue)};
+  const int mean = (colour.red + colour.green + colour.blue + 1) / 3;
+  const int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
+  const auto grey_value = static_cast<std::uint8_t>(8 + 10 * step);
+  const Rgb8 grey{grey_value, grey_value, grey_value};
+  return Distance(grey, colour) < Distance(cube, colour) ? grey : cube;
+}
+
+// The palette index of one of the 240 colours.
+int Index240(Rgb8 colour) {
+  if (colour.red == colour.green && colour.green == colour.blue && colour.red >= 8 &&
+      colour.red <= 238 && (colour.red - 8) % 10 == 0) {
+    return 232 + (colour.red - 8) / 10;
+  }
+  return 16 + 36 * NearestCubeLevel(colour.red) + 6 * NearestCubeLevel(colour.green) +
+         NearestCubeLevel(colour.blue);
+}
+
+void AppendIndexed(const char* which, Rgb8 colour, std::string& out) {
+  out += which;
+  AppendNumber(Index240(colour), out);
+}
+
 void AppendMoveTo(int row, int column, std::string& out) {
   out += "\x1b[";
   AppendNumber(row + 1, out);
@@ -163,10 +211,11 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
   // channel and its colours copied to the other two.
   const bool grey = std::all_of(palette.begin(), palette.end(),
                                 [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
-  const auto mean = [grey](const Sum& sum, int count) {
+  const bool indexed = colours_ == Colours::kIndexed240;
+  const auto mean = [grey, indexed](const Sum& sum, int count) {
     Rgb8 colour = sum.Mean(count);
     if (grey) colour.green = colour.blue = colour.red;
-    return colour;
+    return indexed ? Nearest240(colour) : colour;
   };
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
@@ -303,9 +352,12 @@ void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
       const bool set_paper = !(paper_known && paper == background);
       if (set_ink || set_paper) {
         out += "\x1b[";
-        if (set_ink) AppendColour("38;2;", ink, out);
+        const auto colour = colours_ == Colours::kDirect ? AppendColour : AppendIndexed;
+        const char* ink_prefix = colours_ == Colours::kDirect ? "38;2;" : "38;5;";
+        const char* paper_prefix = colours_ == Colours::kDirect ? "48;2;" : "48;5;";
+        if (set_ink) colour(ink_prefix, ink, out);
         if (set_ink && set_paper) out += ';';
-        if (set_paper) AppendColour("48;2;", paper, out);
+        if (set_paper) colour(paper_prefix, paper, out);
         out += 'm';
       }
       if (uses_ink) {

@@ -10,7 +10,7 @@
 
 namespace ripple {
 
-// The picture in 24-bit colour with the block elements every terminal
+// The picture with the block elements every terminal
 // font has: each cell is split in two parts along one of the shapes those
 // symbols draw (a lower or a left eighth to seven eighths, a quadrant or
 // two opposite quadrants, or no split at all), and the part under the
@@ -25,6 +25,12 @@ namespace ripple {
 // keeps the colours already set.
 class BlockPicture {
  public:
+  // The colours a cell may take: any 24-bit colour, or the nearest of the
+  // 240 colours of the 256-colour palette above the first sixteen (whose
+  // values are whatever the user's theme made them).
+  enum class Colours { kDirect, kIndexed240 };
+  explicit BlockPicture(Colours colours = Colours::kDirect) : colours_(colours) {}
+
   // The shapes a cell can be split along.
   static constexpr int kShapeCount = 20;
 
@@ -64,6 +70,7 @@ class BlockPicture {
   void Sample(const ScreenState& screen, const PictureLayout& layout);
   void Append(const PictureLayout& layout, std::string& out) const;
 
+  Colours colours_;
   int columns_ = 0;
   int rows_ = 0;
   int surface_rows_ = 0;

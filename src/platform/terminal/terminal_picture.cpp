@@ -158,7 +158,11 @@ TerminalPicture::TerminalPicture(const std::vector<std::string>& environment, Pi
   chafa_symbol_map_add_by_tags(
       chafa_->symbols,
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-  if (mode_ == PictureMode::kBlocksTrueColour) blocks_ = std::make_unique<BlockPicture>();
+  if (mode_ == PictureMode::kBlocksTrueColour) {
+    blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kDirect);
+  } else if (mode_ == PictureMode::kBlocks256) {
+    blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kIndexed240);
+  }
 }
 
 TerminalPicture::~TerminalPicture() {
@@ -259,7 +263,7 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
                ? line[static_cast<std::size_t>(at)]
                : U' ';
   };
-  if (blocks_) {
+  if (mode_ == PictureMode::kBlocksTrueColour) {
     // In 24-bit colour the text is written as it stands, without the
     // threads chafa starts for a canvas.
     std::vector<BlockPicture::TextCell> cells(static_cast<std::size_t>(columns));

@@ -18,7 +18,7 @@ namespace ripple {
 TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& environment);
 
 // Draws the screen as shown into a text terminal (block symbols in 24-bit
-// colour with BlockPicture, everything else with libchafa): the
+// or 256 colours with BlockPicture, everything else with libchafa): the
 // surface's colours through the palette registers and the DAC, fitted to
 // the terminal, and where the glyphs would be too small, the caption rows
 // as terminal text under the picture, wrapped to the terminal's width, in
@@ -56,8 +56,8 @@ class TerminalPicture {
   int caption_columns_ = 0;  // the size of the captions' canvas
   int caption_rows_ = 0;
   std::vector<std::uint8_t> rgb_;
-  // The picture in 24-bit colour is drawn by the program itself, which
-  // takes a small part of chafa's time for the same symbols.
+  // The picture in 24-bit or 256 colours is drawn by the program itself,
+  // which takes a small part of chafa's time for the same symbols.
   std::unique_ptr<BlockPicture> blocks_;
 };
 

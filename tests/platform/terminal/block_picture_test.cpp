@@ -172,5 +172,35 @@ TEST(BlockPicture, TakesTheComplementThatKeepsTheColoursSet) {
   EXPECT_EQ(Rendered(picture, screen), "\x1b[1;1H\x1b[38;2;255;0;0;48;2;0;0;255m\u2584\u2580");
 }
 
+TEST(BlockPicture, TakesTheNearestOfThe240ColoursInTheirMode) {
+  struct Case {
+    DacEntry dac;  // shown as
+    int index;
+  };
+  const Case cases[] = {
+      {{63, 0, 0}, 196},    // 255;0;0, a corner of the cube
+      {{0, 0, 0}, 16},      // black is in the cube, nearer than grey 8
+      {{42, 42, 42}, 248},  // 170: grey 168 against the cube's 175
+      {{25, 25, 25}, 241},  // 101: grey 98 against the cube's 95
+      {{10, 37, 54}, 32},   // 40;150;219: the cube's 0;135;215, far from any grey
+  };
+  for (const Case& c : cases) {
+    BlockPicture picture(BlockPicture::Colours::kIndexed240);
+    ScreenState screen = FlatScreen();
+    screen.dac[6] = c.dac;
+    const std::string out = Rendered(picture, screen);
+    EXPECT_EQ(out.substr(0, out.find('m') + 1),
+              "\x1b[1;1H\x1b[48;5;" + std::to_string(c.index) + "m")
+        << c.index;
+    EXPECT_EQ(out.find(";2;"), std::string::npos) << "no 24-bit colour";
+  }
+  // A split cell sets both colours by index.
+  BlockPicture picture(BlockPicture::Colours::kIndexed240);
+  ScreenState screen = FlatScreen();
+  Rendered(picture, screen);
+  PaintCell(screen, 3, 2, [](int, int v) { return static_cast<std::uint8_t>(v >= 4 ? 1 : 2); });
+  EXPECT_EQ(Rendered(picture, screen), "\x1b[3;4H\x1b[38;5;196;48;5;21m\u2584");
+}
+
 }  // namespace
 }  // namespace ripple
