@@ -110,8 +110,27 @@ start() {
     fail "$name: tmux did not start"
 }
 
-capture() {  # NAME: the pane's text with its colours into $work/pane
-  tm capture-pane -e -p -t "$1" >"$work/pane" 2>/dev/null
+# capture NAME: the pane's text with its colours into $work/pane, each line
+# with its trailing blanks (tmux trims a blank that has only a background
+# colour) and opening with the colours it starts in (tmux writes a colour
+# only where it changes, so a row of the picture in the grey of the row
+# above would read as no picture).
+capture() {
+  tm capture-pane -e -p -N -t "$1" 2>/dev/null | perl -ne '
+    BEGIN { ($fg, $bg) = ("", "") }
+    print $fg ne "" ? "\e[${fg}m" : "", $bg ne "" ? "\e[${bg}m" : "", $_;
+    while (/\e\[([0-9;]*)m/g) {
+      my @p = split /;/, $1;
+      @p = (0) unless @p;
+      while (@p) {
+        my $n = shift @p;
+        if ($n == 38 || $n == 48) {
+          my $c = shift @p;
+          my $v = join(";", $n, $c, $c == 2 ? splice(@p, 0, 3) : shift @p);
+          if ($n == 38) { $fg = $v } else { $bg = $v }
+        } elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" } elsif ($n == 0) { ($fg, $bg) = ("", "") }
+      }
+    }' >"$work/pane"
 }
 
 expect_title() {  # NAME TITLE: the pane's title, as the terminal was told it
@@ -179,7 +198,7 @@ expect_restored() {  # NAME
   [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
   # tmux may open a line with the default colours spelt out (39, 49):
   # those are no attributes.
-  after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//")
+  after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//; s/ *\$//")
   [ "$after" = "after-ripple" ] || fail "$1: the line after the program has attributes: $after"
   picture_lines >/dev/null && fail "$1: the picture is still on the screen"
   expect_title "$1" before-ripple
@@ -476,16 +495,12 @@ wait_for held "Image No."
 number=$(tm display-message -p -t held '#{pane_title}' | sed -n 's|^ripple — image \([0-9]*\)/16.*|\1|p')
 [ -n "$number" ] && [ "$number" -gt 0 ] || fail "held: the title is not that of an image after 0"
 grep -qF "Image No. $number / 16" "$work/pane" || fail "held: the caption is not image $number's"
-# With -N the lines keep their trailing blanks, which tmux otherwise trims
-# or not by how each cell was written.
-tm capture-pane -e -p -N -t held >"$work/pane"
 picture_lines | visible_cells >"$work/held-last"
 [ "$(grep -c "^--$" "$work/held-last")" -ge 50 ] || fail "held: the picture is not whole"
 tm resize-window -t held -x 199 -y 60 || fail "held: tmux cannot resize"
 sleep 0.3
 tm resize-window -t held -x 200 -y 60 || fail "held: tmux cannot resize"
 wait_for held "Image No. $number / 16"
-tm capture-pane -e -p -N -t held >"$work/pane"
 picture_lines | visible_cells | cmp -s - "$work/held-last" ||
   fail "held: the picture left by the held key differs from the same screen drawn afresh"
 tm send-keys -t held Escape
