@@ -110,27 +110,32 @@ start() {
     fail "$name: tmux did not start"
 }
 
+# The perl that follows a line's colour sequences: sgr(PARAMETERS) sets
+# $fg and $bg ("5;N" or "2;R;G;B", "" for the terminal's own).
+sgr_perl='
+  sub sgr {
+    my @p = split /;/, shift;
+    @p = (0) unless @p;
+    while (@p) {
+      my $n = shift @p;
+      if ($n == 38 || $n == 48) {
+        my $c = shift @p;
+        my $v = join(";", $c, $c == 2 ? splice(@p, 0, 3) : shift @p);
+        if ($n == 38) { $fg = $v } else { $bg = $v }
+      } elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" } elsif ($n == 0) { ($fg, $bg) = ("", "") }
+    }
+  }'
+
 # capture NAME: the pane's text with its colours into $work/pane, each line
 # with its trailing blanks (tmux trims a blank that has only a background
 # colour) and opening with the colours it starts in (tmux writes a colour
 # only where it changes, so a row of the picture in the grey of the row
 # above would read as no picture).
 capture() {
-  tm capture-pane -e -p -N -t "$1" 2>/dev/null | perl -ne '
+  tm capture-pane -e -p -N -t "$1" 2>/dev/null | perl -ne "$sgr_perl"'
     BEGIN { ($fg, $bg) = ("", "") }
-    print $fg ne "" ? "\e[${fg}m" : "", $bg ne "" ? "\e[${bg}m" : "", $_;
-    while (/\e\[([0-9;]*)m/g) {
-      my @p = split /;/, $1;
-      @p = (0) unless @p;
-      while (@p) {
-        my $n = shift @p;
-        if ($n == 38 || $n == 48) {
-          my $c = shift @p;
-          my $v = join(";", $n, $c, $c == 2 ? splice(@p, 0, 3) : shift @p);
-          if ($n == 38) { $fg = $v } else { $bg = $v }
-        } elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" } elsif ($n == 0) { ($fg, $bg) = ("", "") }
-      }
-    }' >"$work/pane"
+    print $fg ne "" ? "\e[38;${fg}m" : "", $bg ne "" ? "\e[48;${bg}m" : "", $_;
+    sgr($1) while /\e\[([0-9;]*)m/g;' >"$work/pane"
 }
 
 expect_title() {  # NAME TITLE: the pane's title, as the terminal was told it
@@ -453,24 +458,14 @@ echo "ok: SIGTERM ends the run while the terminal does not read"
 # it is never seen, and a block drawn as its complement in swapped colours
 # (▐ for ▌, ▀ for ▄, ▔ for ▇, ▕ for ▉, ▞ for ▚) as the one it shows.
 visible_cells() {
-  perl -CSD -ne '
+  perl -CSD -ne "$sgr_perl"'
     chomp;
-    my ($fg, $bg) = ("", "");
+    ($fg, $bg) = ("", "");
     my %flip = ("\x{2590}" => "\x{258C}", "\x{2580}" => "\x{2584}", "\x{2594}" => "\x{2587}",
                 "\x{2595}" => "\x{2589}", "\x{259E}" => "\x{259A}");
     while (/\G(?:\e\[([0-9;]*)m|(.))/gc) {
-      if (defined $1) {
-        my @p = split /;/, $1;
-        @p = (0) unless @p;
-        while (@p) {
-          my $n = shift @p;
-          if ($n == 38 || $n == 48) {
-            my $c = shift @p;
-            my $v = $c == 2 ? join(";", splice(@p, 0, 3)) : shift @p;
-            if ($n == 38) { $fg = "$c;$v" } else { $bg = "$c;$v" }
-          } elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" } elsif ($n == 0) { ($fg, $bg) = ("", "") }
-        }
-      } elsif ($2 eq " ") { print " on $bg\n" }
+      if (defined $1) { sgr($1) }
+      elsif ($2 eq " ") { print " on $bg\n" }
       elsif (exists $flip{$2}) { print "$flip{$2} $bg on $fg\n" }
       else { print "$2 $fg on $bg\n" }
     }
