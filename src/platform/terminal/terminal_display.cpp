@@ -16,10 +16,12 @@
 
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/picture_writer.h"
 #include "platform/terminal/terminal_kind.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_title.h"
+#include "platform/terminal/terminal_trace.h"
 
 extern char** environ;
 
@@ -49,12 +51,14 @@ std::vector<std::string> Environment() {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int input_fd, int output_fd, int owned_fd,
-                                 std::unique_ptr<TerminalPicture> picture, KeysFrom keys_from)
+                                 std::unique_ptr<TerminalPicture> picture, KeysFrom keys_from,
+                                 std::unique_ptr<TerminalTrace> trace)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       owned_fd_(owned_fd),
       keys_from_(keys_from),
-      picture_(std::move(picture)) {}
+      picture_(std::move(picture)),
+      trace_(std::move(trace)) {}
 
 TerminalDisplay::~TerminalDisplay() {
   Restore();
@@ -73,12 +77,30 @@ bool TerminalDisplay::OpenGraphicsMode() {
     return false;
   }
   session_ = std::move(*session);
+  // The picture is the writer's alone from here on, until Restore ends it.
+  writer_ = std::make_unique<PictureWriter>(
+      output_fd_,
+      [this](const PictureJob& job) {
+        if (job.afresh) picture_->Invalidate();
+        return picture_->Render(job.screen, job.size);
+      },
+      [this](const PictureJob& job, std::size_t bytes) {
+        if (trace_) trace_->PictureShown(job.image, job.column, job.final, bytes);
+      },
+      [] { return TerminalSession::Suspended(); });
   return true;
 }
 
 void TerminalDisplay::Restore() {
+  // The writer stops first, so that nothing of a picture follows the
+  // bytes that give the screen back.
+  writer_.reset();
   if (session_) session_->Restore();
   session_.reset();
+}
+
+void TerminalDisplay::WaitUntilShown() {
+  if (writer_) writer_->WaitUntilIdle();
 }
 
 void TerminalDisplay::RestoreTextMode(const ScreenState&) {
@@ -101,11 +123,22 @@ TerminalSize TerminalDisplay::QuerySize() const {
   return TerminalSize{};
 }
 
-void TerminalDisplay::Show(const ScreenState& screen) {
+void TerminalDisplay::Show(const ScreenState& screen, Ending ending, std::string prefix,
+                           bool afresh) {
   last_screen_ = &screen;
-  if (!session_) return;
+  if (!session_ || !writer_) return;
   behind_ = false;
-  session_->Write(picture_->Render(screen, QuerySize()));
+  const TerminalSize size = QuerySize();
+  const int image = std::max(0, images_begun_ - 1);
+  writer_->Post(
+      [&](PictureJob& job) {
+        job.screen = screen;
+        job.size = size;
+        job.image = image;
+        job.column = last_column_;
+        job.final = ending == Ending::kImageEnded;
+      },
+      afresh, std::move(prefix));
   last_shown_ms_ = NowMs();
 }
 
@@ -116,8 +149,7 @@ void TerminalDisplay::ShowAgainIfResized() {
 
 void TerminalDisplay::ShowAfresh() {
   // The terminal may have reflowed or cleared what was there.
-  picture_->Invalidate();
-  if (last_screen_ != nullptr) Show(*last_screen_);
+  if (last_screen_ != nullptr) Show(*last_screen_, Ending::kFollowing, {}, true);
 }
 
 // The picture follows an image from its start: counted from the last show,
@@ -130,7 +162,12 @@ std::int64_t TerminalDisplay::NextFollowMs() const {
 void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
   last_screen_ = &screen;
   if (!session_) return;
-  if (column == 0) image_started_ms_ = NowMs();
+  if (column == 0) {
+    image_started_ms_ = NowMs();
+    if (trace_) trace_->ImageStarted(images_begun_);
+    ++images_begun_;
+  }
+  last_column_ = column;
   ShowAgainIfResized();
   behind_ = true;
   if (NowMs() >= NextFollowMs()) Show(screen);
@@ -159,10 +196,9 @@ void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline
 }
 
 void TerminalDisplay::ImageEnded(const ScreenState& screen) {
-  if (const auto title = image_title_.ImageEnded(); title && session_) {
-    session_->Write(TitleSequence(*title));
-  }
-  Show(screen);
+  std::string title;
+  if (const auto changed = image_title_.ImageEnded()) title = TitleSequence(*changed);
+  Show(screen, Ending::kImageEnded, std::move(title));
 }
 
 void TerminalDisplay::ReadWaitingBytes() {
@@ -251,7 +287,7 @@ Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay(TerminalDisplay::Ke
   const PictureMode mode_of_picture = ChoosePictureMode(DetectTerminalAbilities(environment));
   return std::make_unique<TerminalDisplay>(
       input_fd, output_fd, tty, std::make_unique<TerminalPicture>(environment, mode_of_picture),
-      keys_from);
+      keys_from, TerminalTrace::FromEnvironment());
 }
 
 namespace {

@@ -11,11 +11,13 @@
 #include "platform/image_title.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_layout.h"
+#include "platform/terminal/terminal_trace.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
 
 namespace ripple {
 
+class PictureWriter;
 class TerminalPicture;
 class TerminalSession;
 
@@ -26,7 +28,10 @@ class TerminalSession;
 // session's signal handler gives it back. While an image is drawn the
 // picture follows it about 30 times a second, counted from the image's
 // first column; it is always shown whole when
-// the image ends, and again when the terminal changes size.
+// the image ends, and again when the terminal changes size. The pictures
+// are rendered and written on a thread of their own (PictureWriter), which
+// skips those the terminal had no time for, so the drawing never waits for
+// the terminal and the last picture asked for is the one that stays.
 class TerminalDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
  public:
   // Where the program's keys come from. With standard input redirected
@@ -39,7 +44,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   // descriptor named in owned_fd is closed at the end.
   TerminalDisplay(int input_fd, int output_fd, int owned_fd,
                   std::unique_ptr<TerminalPicture> picture,
-                  KeysFrom keys_from = KeysFrom::kTerminal);
+                  KeysFrom keys_from = KeysFrom::kTerminal,
+                  std::unique_ptr<TerminalTrace> trace = nullptr);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -69,8 +75,13 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   // Gives the terminal back as it was found; later calls do nothing.
   void Restore();
 
+  // Until every picture asked for has been written or skipped.
+  void WaitUntilShown();
+
  private:
-  void Show(const ScreenState& screen);
+  enum class Ending { kFollowing, kImageEnded };
+  void Show(const ScreenState& screen, Ending ending = Ending::kFollowing, std::string prefix = {},
+            bool afresh = false);
   void ShowAgainIfResized();
   void ShowAfresh();
   std::int64_t NextFollowMs() const;
@@ -83,6 +94,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   KeysFrom keys_from_;
   std::unique_ptr<TerminalPicture> picture_;
   std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TerminalTrace> trace_;
+  std::unique_ptr<PictureWriter> writer_;  // while the terminal is taken over
   TerminalKeyDecoder decoder_;
   KeyBuffer keys_;
   bool input_ended_ = false;
@@ -92,6 +105,8 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   std::int64_t image_started_ms_ = 0;  // when the first column of this image was drawn
   std::optional<Failure> failure_;     // why the terminal could not be taken over
   bool behind_ = false;                // columns drawn since the picture was last shown
+  int images_begun_ = 0;
+  std::int32_t last_column_ = 0;  // the last column of the field drawn
 };
 
 // The terminal display on the terminal this process runs in: keys from

@@ -158,6 +158,11 @@ TerminalPicture::TerminalPicture(const std::vector<std::string>& environment, Pi
   chafa_symbol_map_add_by_tags(
       chafa_->symbols,
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  if (mode_ == PictureMode::kBlocksTrueColour) {
+    blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kDirect);
+  } else if (mode_ == PictureMode::kBlocks256) {
+    blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kIndexed240);
+  }
 }
 
 TerminalPicture::~TerminalPicture() {
@@ -168,11 +173,15 @@ TerminalPicture::~TerminalPicture() {
 
 void TerminalPicture::PrepareCanvases(const PictureLayout& layout) {
   chafa_->DropCanvases();
+  caption_columns_ = caption_rows_ = 0;
+  if (blocks_) {
+    blocks_->Forget();
+    return;
+  }
   const ChafaCanvasMode symbol_mode = SymbolCanvasMode(mode_, chafa_->abilities);
   chafa_->picture = chafa_->NewCanvas(
       layout.columns, layout.rows, ShowsPixels(mode_) ? CHAFA_CANVAS_MODE_TRUECOLOR : symbol_mode,
       PixelModeOf(mode_), layout);
-  caption_columns_ = caption_rows_ = 0;
 }
 
 void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int rows) {
@@ -203,8 +212,12 @@ std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSiz
     out += MoveTo(0, 0) + TooSmallLine(size);
     return out;
   }
-  FillPixels(screen, 0, layout.surface_rows);
-  AppendPicture(layout, out);
+  if (blocks_) {
+    blocks_->Render(screen, layout, out);
+  } else {
+    FillPixels(screen, 0, layout.surface_rows);
+    AppendPicture(layout, out);
+  }
   if (layout.caption_text && !lines.empty()) AppendCaptions(screen, layout, size, lines, out);
   out += "\x1b[0m";
   return out;
@@ -239,6 +252,31 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
   const int left = std::max(0, std::min(layout.left, size.columns - box_columns));
   const int columns = std::max(layout.left + layout.columns, left + box_columns) - left;
   const int rows = static_cast<int>(lines.size());
+  // The glyphs' colours (15 on 0) in the box, and beside it the colour the
+  // screen has at the bottom right of the caption band.
+  const std::array<Rgb8, 16> shown = ShownPalette(screen);
+  const auto character_at = [&](int row, int column) {
+    // The canvas starts with the box.
+    const std::u32string& line = lines[static_cast<std::size_t>(row)];
+    const int at = column - margin;
+    return column < box_columns && at >= 0 && at < static_cast<int>(line.size())
+               ? line[static_cast<std::size_t>(at)]
+               : U' ';
+  };
+  if (mode_ == PictureMode::kBlocksTrueColour) {
+    // In 24-bit colour the text is written as it stands, without the
+    // threads chafa starts for a canvas.
+    std::vector<BlockPicture::TextCell> cells(static_cast<std::size_t>(columns));
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        cells[static_cast<std::size_t>(column)] = {
+            character_at(row, column), shown[kTextColour],
+            shown[column < box_columns ? kGlyphBackgroundColour : screen.surface.back() & 0x0F]};
+      }
+      BlockPicture::AppendText(layout.top + layout.rows + row, left, cells, out);
+    }
+    return;
+  }
   if (chafa_->captions == nullptr || caption_columns_ != columns || caption_rows_ != rows) {
     if (chafa_->captions != nullptr) chafa_canvas_unref(chafa_->captions);
     chafa_->captions = chafa_->NewCanvas(columns, rows, SymbolCanvasMode(mode_, chafa_->abilities),
@@ -246,9 +284,6 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
     caption_columns_ = columns;
     caption_rows_ = rows;
   }
-  // The glyphs' colours (15 on 0) in the box, and beside it the colour the
-  // screen has at the bottom right of the caption band.
-  const std::array<Rgb8, 16> shown = ShownPalette(screen);
   const gint ink = PackedRgb(shown[kTextColour]);
   const gint paper = PackedRgb(shown[kGlyphBackgroundColour]);
   const gint beside = PackedRgb(shown[screen.surface.back() & 0x0F]);
@@ -260,16 +295,10 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
   chafa_canvas_draw_all_pixels(chafa_->captions, CHAFA_PIXEL_RGB8, paper_pixel, 1, 1,
                                kBytesPerPixel);
   for (int row = 0; row < rows; ++row) {
-    const std::u32string& line = lines[static_cast<std::size_t>(row)];
     for (int column = 0; column < columns; ++column) {
-      // The canvas starts with the box.
-      const int at = column - margin;
-      const bool boxed = column < box_columns;
-      const char32_t c = boxed && at >= 0 && at < static_cast<int>(line.size())
-                             ? line[static_cast<std::size_t>(at)]
-                             : U' ';
-      chafa_canvas_set_char_at(chafa_->captions, column, row, c);
-      chafa_canvas_set_colors_at(chafa_->captions, column, row, ink, boxed ? paper : beside);
+      chafa_canvas_set_char_at(chafa_->captions, column, row, character_at(row, column));
+      chafa_canvas_set_colors_at(chafa_->captions, column, row, ink,
+                                 column < box_columns ? paper : beside);
     }
   }
   AppendLines(chafa_->Print(chafa_->captions), layout.top + layout.rows, left, out);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/block_picture.h"
 #include "platform/terminal/terminal_layout.h"
 #include "services/screen.h"
 
@@ -16,7 +17,8 @@ namespace ripple {
 // chafa's terminal database knows it.
 TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& environment);
 
-// Draws the screen as shown into a text terminal with libchafa: the
+// Draws the screen as shown into a text terminal (block symbols in 24-bit
+// or 256 colours with BlockPicture, everything else with libchafa): the
 // surface's colours through the palette registers and the DAC, fitted to
 // the terminal, and where the glyphs would be too small, the caption rows
 // as terminal text under the picture, wrapped to the terminal's width, in
@@ -54,6 +56,9 @@ class TerminalPicture {
   int caption_columns_ = 0;  // the size of the captions' canvas
   int caption_rows_ = 0;
   std::vector<std::uint8_t> rgb_;
+  // The picture in 24-bit or 256 colours is drawn by the program itself,
+  // which takes a small part of chafa's time for the same symbols.
+  std::unique_ptr<BlockPicture> blocks_;
 };
 
 }  // namespace ripple

@@ -287,6 +287,10 @@ bool TerminalSession::ResizePending() const {
   return signal_state.resized != 0;
 }
 
+bool TerminalSession::Suspended() {
+  return signal_state.active != 0 && signal_state.stopped != 0;
+}
+
 bool TerminalSession::TakeResize() {
   // The pipe is drained first: a signal that comes in between leaves both
   // its flag and its byte for the next look.

@@ -50,6 +50,10 @@ class TerminalSession {
   // Whether TakeResize would say yes, without a system call.
   bool ResizePending() const;
 
+  // Whether a stop has given the terminal back and it is not taken again
+  // yet; any thread may ask.
+  static bool Suspended();
+
   // Becomes readable when the size changes, so that a wait on the keyboard
   // with poll(2) also wakes for a redraw. Drained by TakeResize.
   int wake_fd() const { return wake_read_fd_; }

@@ -48,18 +48,39 @@ class TerminalDisplayTest : public PseudoTerminalTest {
   void SetUp() override {
     PseudoTerminalTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The display owns the slave and closes it at the end.
+    ASSERT_EQ(pipe2(trace_, O_CLOEXEC | O_NONBLOCK), 0);
+    // The display owns the slave and closes it at the end, and the trace's
+    // end of the pipe.
     display_ = std::make_unique<TerminalDisplay>(
         slave_, slave_, slave_,
         std::make_unique<TerminalPicture>(std::vector<std::string>{"TERM=xterm-256color"},
-                                          PictureMode::kBlocksTrueColour));
+                                          PictureMode::kBlocksTrueColour),
+        TerminalDisplay::KeysFrom::kTerminal, std::make_unique<TerminalTrace>(trace_[1]));
     ASSERT_TRUE(display_->OpenGraphicsMode());
     Drain();
   }
   void TearDown() override {
     display_.reset();
     slave_ = -1;  // the display has closed it
+    if (trace_[0] >= 0) close(trace_[0]);
     PseudoTerminalTest::TearDown();
+  }
+
+  // The trace's lines since the last look.
+  std::vector<std::string> TraceLines() {
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(trace_[0], buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(count));
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
   }
 
   void Type(const std::string& bytes) {
@@ -82,6 +103,7 @@ class TerminalDisplayTest : public PseudoTerminalTest {
   // look is enough.
   std::string Drain(int wait_ms = 50) { return ReadShown(wait_ms); }
 
+  int trace_[2] = {-1, -1};
   std::unique_ptr<TerminalDisplay> display_;
 };
 
@@ -142,14 +164,20 @@ TEST_F(TerminalDisplayTest, AHangUpEndsTheInput) {
 TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
   ScreenState screen = StandardColourScreen();
   display_->ImageEnded(screen);
+  display_->WaitUntilShown();
   EXPECT_NE(Drain().find("170;85;0"), std::string::npos);
+  const std::vector<std::string> ended = TraceLines();
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].rfind("shown 0 0 final ", 0), 0u) << ended[0];
   // Columns drawn in quick succession are shown a few dozen times a second
-  // at most, not 640 times.
+  // at most, not 640 times; each picture asked for is written before the
+  // next column here, so none is skipped.
   int pictures = 0;
   const auto start = Clock::now();
   for (int column = 0; column < 640; ++column) {
     display_->ColumnDrawn(screen, column);
-    if (Drain(0).find("170;85;0") != std::string::npos) ++pictures;
+    display_->WaitUntilShown();
+    for (const std::string& line : TraceLines()) pictures += line.rfind("shown ", 0) == 0;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_LE(pictures, 1 + static_cast<int>(seconds * 31)) << "in " << seconds << " s";
@@ -171,12 +199,43 @@ TEST_F(TerminalDisplayTest, TheFollowingCountsFromTheImagesFirstColumn) {
   std::this_thread::sleep_for(3 * interval);
   screen.surface.fill(2);
   display_->ColumnDrawn(screen, 0);
+  display_->WaitUntilShown();
   EXPECT_EQ(Drain(0), "") << "a picture of the first column alone";
   // Once the interval has passed from the first column, it is.
   std::this_thread::sleep_for(2 * interval);
   screen.surface.fill(3);
   display_->ColumnDrawn(screen, 1);
+  display_->WaitUntilShown();
   EXPECT_NE(Drain(), "");
+}
+
+TEST_F(TerminalDisplayTest, ImagesEndingFasterThanTheTerminalReadsLeaveTheLastOnIt) {
+  ScreenState screen = StandardColourScreen();
+  // Five images of one colour each, ended at once, the terminal read only
+  // afterwards: the last bytes written are the last image's.
+  screen.dac[7] = DacEntry{63, 0, 0};
+  screen.dac[8] = DacEntry{0, 63, 0};
+  for (const std::uint8_t colour : {1, 2, 3, 7, 8}) {
+    screen.surface.fill(colour);
+    for (int column = 0; column < 640; ++column) display_->ColumnDrawn(screen, column);
+    display_->ImageEnded(screen);
+  }
+  display_->WaitUntilShown();
+  const std::string shown = Drain();
+  const std::size_t last_green = shown.rfind("48;2;0;255;0m");
+  ASSERT_NE(last_green, std::string::npos) << "the last image is on the terminal";
+  EXPECT_EQ(shown.find("48;2;", last_green + 1), std::string::npos)
+      << "nothing of an earlier image came after it";
+  // The trace says when each image began and when its whole picture was
+  // written; the last one, image 4, is among them, complete.
+  bool last_shown = false;
+  int started = 0;
+  for (const std::string& line : TraceLines()) {
+    started += line.rfind("start ", 0) == 0;
+    last_shown = last_shown || line.rfind("shown 4 639 final ", 0) == 0;
+  }
+  EXPECT_EQ(started, 5);
+  EXPECT_TRUE(last_shown);
 }
 
 TEST_F(TerminalDisplayTest, AKeyBehindADroppedOneIsThereWithoutAWait) {

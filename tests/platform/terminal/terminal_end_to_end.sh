@@ -110,8 +110,32 @@ start() {
     fail "$name: tmux did not start"
 }
 
-capture() {  # NAME: the pane's text with its colours into $work/pane
-  tm capture-pane -e -p -t "$1" >"$work/pane" 2>/dev/null
+# The perl that follows a line's colour sequences: sgr(PARAMETERS) sets
+# $fg and $bg ("5;N" or "2;R;G;B", "" for the terminal's own).
+sgr_perl='
+  sub sgr {
+    my @p = split /;/, shift;
+    @p = (0) unless @p;
+    while (@p) {
+      my $n = shift @p;
+      if ($n == 38 || $n == 48) {
+        my $c = shift @p;
+        my $v = join(";", $c, $c == 2 ? splice(@p, 0, 3) : shift @p);
+        if ($n == 38) { $fg = $v } else { $bg = $v }
+      } elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" } elsif ($n == 0) { ($fg, $bg) = ("", "") }
+    }
+  }'
+
+# capture NAME: the pane's text with its colours into $work/pane, each line
+# with its trailing blanks (tmux trims a blank that has only a background
+# colour) and opening with the colours it starts in (tmux writes a colour
+# only where it changes, so a row of the picture in the grey of the row
+# above would read as no picture).
+capture() {
+  tm capture-pane -e -p -N -t "$1" 2>/dev/null | perl -ne "$sgr_perl"'
+    BEGIN { ($fg, $bg) = ("", "") }
+    print $fg ne "" ? "\e[38;${fg}m" : "", $bg ne "" ? "\e[48;${bg}m" : "", $_;
+    sgr($1) while /\e\[([0-9;]*)m/g;' >"$work/pane"
 }
 
 expect_title() {  # NAME TITLE: the pane's title, as the terminal was told it
@@ -179,7 +203,7 @@ expect_restored() {  # NAME
   [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
   # tmux may open a line with the default colours spelt out (39, 49):
   # those are no attributes.
-  after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//")
+  after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//; s/ *\$//")
   [ "$after" = "after-ripple" ] || fail "$1: the line after the program has attributes: $after"
   picture_lines >/dev/null && fail "$1: the picture is still on the screen"
   expect_title "$1" before-ripple
@@ -428,5 +452,54 @@ kill -CONT "$server"
 wait_for_file "$work/hung.status" "hung: no status"
 [ "$(cat "$work/hung.status")" = 143 ] || fail "hung: status $(cat "$work/hung.status"), not 143"
 echo "ok: SIGTERM ends the run while the terminal does not read"
+
+# visible_cells: the pane's lines as what each cell shows, one a line: a
+# blank by its background alone, since the foreground a terminal keeps for
+# it is never seen, and a block drawn as its complement in swapped colours
+# (▐ for ▌, ▀ for ▄, ▔ for ▇, ▕ for ▉, ▞ for ▚) as the one it shows.
+visible_cells() {
+  perl -CSD -ne "$sgr_perl"'
+    chomp;
+    ($fg, $bg) = ("", "");
+    my %flip = ("\x{2590}" => "\x{258C}", "\x{2580}" => "\x{2584}", "\x{2594}" => "\x{2587}",
+                "\x{2595}" => "\x{2589}", "\x{259E}" => "\x{259A}");
+    while (/\G(?:\e\[([0-9;]*)m|(.))/gc) {
+      if (defined $1) { sgr($1) }
+      elsif ($2 eq " ") { print " on $bg\n" }
+      elsif (exists $flip{$2}) { print "$flip{$2} $bg on $fg\n" }
+      else { print "$2 $fg on $bg\n" }
+    }
+    print "--\n"'
+}
+
+# A held A, 30 times a second, in a large pane in 24-bit colour: the
+# pictures the terminal had no time for are skipped, and what stays is the
+# last image whole. Its caption is the number the title says, and the
+# pane is the same when the program draws that picture again on a cleared
+# terminal (as it does after a resize), so no cell was left from an
+# earlier picture.
+pane_size=200x60
+start held - truecolor
+pane_size=100x40
+wait_for held "Image No. 0 / 16"
+for _ in $(seq 45); do
+  tm send-keys -t held a
+  sleep 0.033
+done
+wait_for held "Image No."
+number=$(tm display-message -p -t held '#{pane_title}' | sed -n 's|^ripple — image \([0-9]*\)/16.*|\1|p')
+[ -n "$number" ] && [ "$number" -gt 0 ] || fail "held: the title is not that of an image after 0"
+grep -qF "Image No. $number / 16" "$work/pane" || fail "held: the caption is not image $number's"
+picture_lines | visible_cells >"$work/held-last"
+[ "$(grep -c "^--$" "$work/held-last")" -ge 50 ] || fail "held: the picture is not whole"
+tm resize-window -t held -x 199 -y 60 || fail "held: tmux cannot resize"
+sleep 0.3
+tm resize-window -t held -x 200 -y 60 || fail "held: tmux cannot resize"
+wait_for held "Image No. $number / 16"
+picture_lines | visible_cells | cmp -s - "$work/held-last" ||
+  fail "held: the picture left by the held key differs from the same screen drawn afresh"
+tm send-keys -t held Escape
+expect_restored held
+echo "ok: a held A leaves image $number whole, as drawn afresh"
 
 echo "all passed"

@@ -1,0 +1,392 @@
+#include "platform/terminal/block_picture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace ripple {
+
+namespace {
+
+constexpr int kSamples = 8;  // per cell, across and down
+constexpr int kCellSamples = kSamples * kSamples;
+constexpr int kWeightOne = 16;  // the weights of a sample between two pixels
+
+// Sums of the three channels of a set of samples.
+struct Sum {
+  std::array<std::int64_t, 3> channel{};  // red, green, blue
+  Sum& operator+=(const Sum& other) {
+    for (int k = 0; k < 3; ++k) channel[k] += other.channel[k];
+    return *this;
+  }
+  friend Sum operator+(Sum a, const Sum& b) { return a += b; }
+  friend Sum operator-(Sum a, const Sum& b) {
+    for (int k = 0; k < 3; ++k) a.channel[k] -= b.channel[k];
+    return a;
+  }
+  std::int64_t Squared() const {
+    return channel[0] * channel[0] + channel[1] * channel[1] + channel[2] * channel[2];
+  }
+  // The mean of `count` samples, each in 256ths.
+  Rgb8 Mean(int count) const {
+    const std::int64_t whole = std::int64_t{count} * kWeightOne * kWeightOne;
+    const auto mean = [whole](std::int64_t total) {
+      return static_cast<std::uint8_t>((total + whole / 2) / whole);
+    };
+    return Rgb8{mean(channel[0]), mean(channel[1]), mean(channel[2])};
+  }
+};
+
+// A shown colour, red, green and blue.
+using Channels = std::array<int, 3>;
+
+// The symbols of the shapes, and of their complements where the block
+// elements have one (the symbol drawn in the other part's colour).
+struct Shape {
+  char32_t symbol;
+  char32_t complement;  // 0 where there is none
+};
+constexpr Shape kShapes[BlockPicture::kShapeCount] = {
+    {U' ', 0},
+    // A lower eighth to seven eighths: ▁▂▃▄▅▆▇ (▄ is ▀ turned over, ▇ is ▔).
+    {U'\u2581', 0},
+    {U'\u2582', 0},
+    {U'\u2583', 0},
+    {U'\u2584', U'\u2580'},
+    {U'\u2585', 0},
+    {U'\u2586', 0},
+    {U'\u2587', U'\u2594'},
+    // A left eighth to seven eighths: ▏▎▍▌▋▊▉ (▌ is ▐ turned over, ▉ is ▕).
+    {U'\u258F', 0},
+    {U'\u258E', 0},
+    {U'\u258D', 0},
+    {U'\u258C', U'\u2590'},
+    {U'\u258B', 0},
+    {U'\u258A', 0},
+    {U'\u2589', U'\u2595'},
+    // The quadrants ▘▝▖▗, and two opposite ones ▚ (▞ in the other colours).
+    {U'\u2598', 0},
+    {U'\u259D', 0},
+    {U'\u2596', 0},
+    {U'\u2597', 0},
+    {U'\u259A', U'\u259E'}};
+
+constexpr int kSolid = 0;
+constexpr int kFirstLower = 1;
+constexpr int kFirstLeft = 8;
+constexpr int kUpperLeft = 15;
+constexpr int kDiagonal = 19;
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendNumber(int value, std::string& out) {
+  if (value >= 100) out += static_cast<char>('0' + value / 100);
+  if (value >= 10) out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void AppendColour(const char* which, Rgb8 colour, std::string& out) {
+  out += which;
+  AppendNumber(colour.red, out);
+  out += ';';
+  AppendNumber(colour.green, out);
+  out += ';';
+  AppendNumber(colour.blue, out);
+}
+
+// The six levels of each channel in the 256-colour palette's cube
+// (indices 16 to 231) and its 24 greys 8, 18, .. 238 (232 to 255).
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int NearestCubeLevel(int value) {
+  int best = 0;
+  for (int k = 1; k < 6; ++k) {
+    if (std::abs(kCubeLevels[k] - value) < std::abs(kCubeLevels[best] - value)) best = k;
+  }
+  return best;
+}
+
+int Distance(Rgb8 a, Rgb8 b) {
+  const int red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+// The nearest of the 240 colours: the cube's is found channel by channel,
+// the nearest grey is the one nearest the channels' mean, and the closer of
+// the two is the nearest of all.
+Rgb8 Nearest240(Rgb8 colour) {
+  const auto level = [](int value) {
+    return static_cast<std::uint8_t>(kCubeLevels[NearestCubeLevel(value)]);
+  };
+  const Rgb8 cube{level(colour.red), level(colour.green), level(colour.blue)};
+  const int mean = (colour.red + colour.green + colour.blue + 1) / 3;
+  const int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
+  const auto grey_value = static_cast<std::uint8_t>(8 + 10 * step);
+  const Rgb8 grey{grey_value, grey_value, grey_value};
+  return Distance(grey, colour) < Distance(cube, colour) ? grey : cube;
+}
+
+// The palette index of one of the 240 colours.
+int Index240(Rgb8 colour) {
+  if (colour.red == colour.green && colour.green == colour.blue && colour.red >= 8 &&
+      colour.red <= 238 && (colour.red - 8) % 10 == 0) {
+    return 232 + (colour.red - 8) / 10;
+  }
+  return 16 + 36 * NearestCubeLevel(colour.red) + 6 * NearestCubeLevel(colour.green) +
+         NearestCubeLevel(colour.blue);
+}
+
+void AppendIndexed(const char* which, Rgb8 colour, std::string& out) {
+  out += which;
+  AppendNumber(Index240(colour), out);
+}
+
+void AppendMoveTo(int row, int column, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+}
+
+// Unchanged cells between two changed ones on a row are written again when
+// that takes fewer bytes than moving the cursor past them.
+constexpr int kShortestSkip = 4;
+
+}  // namespace
+
+void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout,
+                          std::string& out) {
+  Sample(screen, layout);
+  Append(layout, out);
+  previous_ = cells_;
+}
+
+void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout) {
+  // A picture of another size or at another place is drawn whole.
+  if (layout.top != top_ || layout.left != left_) previous_.clear();
+  top_ = layout.top;
+  left_ = layout.left;
+  if (layout.columns != columns_ || layout.rows != rows_ || layout.surface_rows != surface_rows_) {
+    columns_ = layout.columns;
+    rows_ = layout.rows;
+    surface_rows_ = layout.surface_rows;
+    previous_.clear();
+    // Each sample is the screen at the centre of its eighth of the cell,
+    // between the four pixels around it (bilinear, in sixteenths), so that
+    // a cell narrower than eight pixels still reads every pixel it covers.
+    const auto taps = [](int samples, int pixels, std::vector<Tap>& out) {
+      out.resize(static_cast<std::size_t>(samples));
+      for (int i = 0; i < samples; ++i) {
+        // The centre, in sixteenths of a pixel from the first pixel's centre.
+        const int at =
+            std::max(0, ((2 * i + 1) * pixels * kWeightOne) / (2 * samples) - kWeightOne / 2);
+        Tap& tap = out[static_cast<std::size_t>(i)];
+        tap.first = std::min(at / kWeightOne, pixels - 1);
+        tap.second = std::min(tap.first + 1, pixels - 1);
+        tap.weight = at % kWeightOne;
+      }
+    };
+    taps(columns_ * kSamples, kScreenWidth, sample_x_);
+    taps(rows_ * kSamples, layout.surface_rows, sample_y_);
+  }
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+  std::array<Channels, 16> shown;
+  const std::array<Rgb8, 16> palette = ShownPalette(screen);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    shown[k] = Channels{palette[k].red, palette[k].green, palette[k].blue};
+  }
+  // A grey picture (the program's own grey ramp) is worked out in one
+  // channel and its colours copied to the other two.
+  const bool grey = std::all_of(palette.begin(), palette.end(),
+                                [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
+  const bool indexed = colours_ == Colours::kIndexed240;
+  const auto mean = [grey, indexed](const Sum& sum, int count) {
+    Rgb8 colour = sum.Mean(count);
+    if (grey) colour.green = colour.blue = colour.red;
+    return indexed ? Nearest240(colour) : colour;
+  };
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      // The sums of each sample row's first k samples, k = 1..8.
+      Sum prefix[kSamples][kSamples + 1];
+      for (int j = 0; j < kSamples; ++j) {
+        const Tap& y = sample_y_[static_cast<std::size_t>(row * kSamples + j)];
+        const std::uint8_t* upper = screen.surface.data() + y.first * kScreenWidth;
+        const std::uint8_t* lower = screen.surface.data() + y.second * kScreenWidth;
+        const Tap* xs = sample_x_.data() + column * kSamples;
+        const int down = y.weight;
+        const int up = kWeightOne - down;
+        // The running sums stay in registers: one channel for a grey
+        // picture, three otherwise.
+        std::int64_t red = 0, green = 0, blue = 0;
+        for (int i = 0; i < kSamples; ++i) {
+          const Tap& x = xs[i];
+          const int right = x.weight;
+          const int left = kWeightOne - right;
+          const Channels& a = shown[upper[x.first] & 0x0F];
+          const Channels& b = shown[upper[x.second] & 0x0F];
+          const Channels& c = shown[lower[x.first] & 0x0F];
+          const Channels& d = shown[lower[x.second] & 0x0F];
+          const auto blend = [&](int k) {
+            return up * (left * a[k] + right * b[k]) + down * (left * c[k] + right * d[k]);
+          };
+          red += blend(0);
+          if (!grey) {
+            green += blend(1);
+            blue += blend(2);
+          }
+          prefix[j][i + 1].channel = {red, green, blue};
+        }
+      }
+      Sum parts[kShapeCount];
+      int counts[kShapeCount] = {};
+      Sum total;
+      for (int j = 0; j < kSamples; ++j) total += prefix[j][kSamples];
+      for (int k = 1; k < kSamples; ++k) {
+        Sum lower, left;
+        for (int j = kSamples - k; j < kSamples; ++j) lower += prefix[j][kSamples];
+        for (int j = 0; j < kSamples; ++j) left += prefix[j][k];
+        parts[kFirstLower + k - 1] = lower;
+        parts[kFirstLeft + k - 1] = left;
+        counts[kFirstLower + k - 1] = counts[kFirstLeft + k - 1] = k * kSamples;
+      }
+      Sum upper_left, upper, lower_left, lower;
+      for (int j = 0; j < kSamples / 2; ++j) {
+        upper_left += prefix[j][kSamples / 2];
+        upper += prefix[j][kSamples];
+      }
+      for (int j = kSamples / 2; j < kSamples; ++j) {
+        lower_left += prefix[j][kSamples / 2];
+        lower += prefix[j][kSamples];
+      }
+      parts[kUpperLeft] = upper_left;
+      parts[kUpperLeft + 1] = upper - upper_left;
+      parts[kUpperLeft + 2] = lower_left;
+      parts[kUpperLeft + 3] = lower - lower_left;
+      parts[kDiagonal] = upper_left + (lower - lower_left);
+      for (int q = kUpperLeft; q < kDiagonal; ++q) counts[q] = kCellSamples / 4;
+      counts[kDiagonal] = kCellSamples / 2;
+      // The least squared error is the greatest sum of each part's squared
+      // total over its count; fractions compared crosswise, exactly, so a
+      // flat cell stays one colour.
+      int best = kSolid;
+      std::int64_t best_numerator = total.Squared();
+      std::int64_t best_denominator = kCellSamples;
+      for (int shape = 1; shape <= kDiagonal; ++shape) {
+        const std::int64_t in = counts[shape];
+        const std::int64_t out_count = kCellSamples - in;
+        const Sum rest = total - parts[shape];
+        const std::int64_t numerator = parts[shape].Squared() * out_count + rest.Squared() * in;
+        const std::int64_t denominator = in * out_count;
+        if (numerator * best_denominator > best_numerator * denominator) {
+          best = shape;
+          best_numerator = numerator;
+          best_denominator = denominator;
+        }
+      }
+      Cell& cell = cells_[static_cast<std::size_t>(row * columns_ + column)];
+      cell.shape = static_cast<std::uint8_t>(best);
+      if (best == kSolid) {
+        cell.rest = cell.part = mean(total, kCellSamples);
+      } else {
+        cell.part = mean(parts[best], counts[best]);
+        cell.rest = mean(total - parts[best], kCellSamples - counts[best]);
+      }
+    }
+  }
+}
+
+void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
+  const bool whole = previous_.size() != cells_.size();
+  // The colours the terminal has set, as far as this picture knows.
+  bool ink_known = false, paper_known = false;
+  Rgb8 foreground{}, background{};
+  std::vector<bool> write(static_cast<std::size_t>(columns_));
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    int last_changed = -1;
+    for (int column = 0; column < columns_; ++column) {
+      const bool changed = whole || cells_[first + column] != previous_[first + column];
+      write[static_cast<std::size_t>(column)] = changed;
+      if (!changed) continue;
+      if (last_changed >= 0 && column - last_changed - 1 < kShortestSkip) {
+        for (int gap = last_changed + 1; gap < column; ++gap)
+          write[static_cast<std::size_t>(gap)] = true;
+      }
+      last_changed = column;
+    }
+    int cursor = -1;  // the column the cursor stands at on this row, -1 elsewhere
+    for (int column = 0; column < columns_; ++column) {
+      if (!write[static_cast<std::size_t>(column)]) continue;
+      if (cursor != column) AppendMoveTo(layout.top + row, layout.left + column, out);
+      cursor = column + 1;
+      const Cell& cell = cells_[first + column];
+      char32_t symbol = kShapes[cell.shape].symbol;
+      Rgb8 ink = cell.part;
+      Rgb8 paper = cell.rest;
+      const bool uses_ink = cell.shape != kSolid;
+      // The complement in swapped colours, where that keeps more of the
+      // colours already set.
+      if (const char32_t other = kShapes[cell.shape].complement; other != 0) {
+        const int kept = (ink_known && ink == foreground) + (paper_known && paper == background);
+        const int kept_other =
+            (ink_known && paper == foreground) + (paper_known && ink == background);
+        if (kept_other > kept) {
+          symbol = other;
+          std::swap(ink, paper);
+        }
+      }
+      const bool set_ink = uses_ink && !(ink_known && ink == foreground);
+      const bool set_paper = !(paper_known && paper == background);
+      if (set_ink || set_paper) {
+        out += "\x1b[";
+        const auto colour = colours_ == Colours::kDirect ? AppendColour : AppendIndexed;
+        const char* ink_prefix = colours_ == Colours::kDirect ? "38;2;" : "38;5;";
+        const char* paper_prefix = colours_ == Colours::kDirect ? "48;2;" : "48;5;";
+        if (set_ink) colour(ink_prefix, ink, out);
+        if (set_ink && set_paper) out += ';';
+        if (set_paper) colour(paper_prefix, paper, out);
+        out += 'm';
+      }
+      if (uses_ink) {
+        foreground = ink;
+        ink_known = true;
+      }
+      background = paper;
+      paper_known = true;
+      AppendUtf8(symbol, out);
+    }
+  }
+}
+
+void BlockPicture::AppendText(int row, int column, const std::vector<TextCell>& cells,
+                              std::string& out) {
+  AppendMoveTo(row, column, out);
+  for (std::size_t at = 0; at < cells.size(); ++at) {
+    const TextCell& cell = cells[at];
+    const bool set_ink = at == 0 || cell.ink != cells[at - 1].ink;
+    const bool set_paper = at == 0 || cell.paper != cells[at - 1].paper;
+    if (set_ink || set_paper) {
+      out += "\x1b[";
+      if (set_ink) AppendColour("38;2;", cell.ink, out);
+      if (set_ink && set_paper) out += ';';
+      if (set_paper) AppendColour("48;2;", cell.paper, out);
+      out += 'm';
+    }
+    AppendUtf8(cell.character, out);
+  }
+}
+
+}  // namespace ripple

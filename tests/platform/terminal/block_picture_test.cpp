@@ -1,0 +1,206 @@
+// The 24-bit colour picture drawn with block elements: the shape and the
+// two colours each cell takes, and the bytes written for a picture after
+// the one before.
+#include "platform/terminal/block_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "services/screen.h"
+
+namespace ripple {
+namespace {
+
+// Colours that show a swapped channel or a swapped pair at once.
+constexpr DacEntry kRed{63, 0, 0};     // index 1, 255;0;0
+constexpr DacEntry kBlue{0, 0, 63};    // index 2, 0;0;255
+constexpr DacEntry kBlack{0, 0, 0};    // index 3
+constexpr DacEntry kPaper{42, 21, 0};  // index 6, 170;85;0
+
+ScreenState FlatScreen() {
+  ScreenState screen;
+  screen.mode = kGraphicsMode;
+  for (int k = 0; k < 16; ++k)
+    screen.palette[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+  screen.dac[1] = kRed;
+  screen.dac[2] = kBlue;
+  screen.dac[3] = kBlack;
+  screen.dac[6] = kPaper;
+  screen.surface.fill(6);
+  return screen;
+}
+
+// The picture above the three caption rows.
+constexpr int kRowsAboveCaptions = 432;
+
+// Cells of exactly 8x8 pixels, so that each sample is one pixel.
+PictureLayout EightByEight() {
+  PictureLayout layout;
+  layout.columns = kScreenWidth / 8;
+  layout.rows = kRowsAboveCaptions / 8;
+  layout.surface_rows = kRowsAboveCaptions;
+  return layout;
+}
+
+// Paints cell (column, row) of an 8x8 layout: pixel (u, v) of the cell in
+// the colour the function gives.
+void PaintCell(ScreenState& screen, int column, int row,
+               const std::function<std::uint8_t(int u, int v)>& colour) {
+  for (int v = 0; v < 8; ++v) {
+    for (int u = 0; u < 8; ++u) {
+      screen.surface[static_cast<std::size_t>((row * 8 + v) * kScreenWidth + column * 8 + u)] =
+          colour(u, v);
+    }
+  }
+}
+
+std::string Rendered(BlockPicture& picture, const ScreenState& screen,
+                     const PictureLayout& layout = EightByEight()) {
+  std::string out;
+  picture.Render(screen, layout, out);
+  return out;
+}
+
+struct ShapeCase {
+  const char* name;
+  std::function<std::uint8_t(int u, int v)> colour;
+  const char* expected;  // what is written for cell (3, 2) after a flat picture
+};
+
+TEST(BlockPicture, EachCellTakesTheShapeAndTheColoursOfItsPixels) {
+  const auto red_where = [](std::function<bool(int, int)> in) {
+    return [in](int u, int v) { return static_cast<std::uint8_t>(in(u, v) ? 1 : 2); };
+  };
+  const ShapeCase cases[] = {
+      {"lower three eighths", red_where([](int, int v) { return v >= 5; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u2583"},
+      {"lower half", red_where([](int, int v) { return v >= 4; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u2584"},
+      {"upper eighth, the complement of seven lower eighths",
+       red_where([](int, int v) { return v < 1; }),
+       "\x1b[3;4H\x1b[38;2;0;0;255;48;2;255;0;0m\u2587"},
+      {"left eighth", red_where([](int u, int) { return u < 1; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u258F"},
+      {"left five eighths", red_where([](int u, int) { return u < 5; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u258B"},
+      {"upper left quadrant", red_where([](int u, int v) { return u < 4 && v < 4; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u2598"},
+      {"upper right quadrant", red_where([](int u, int v) { return u >= 4 && v < 4; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u259D"},
+      {"lower left quadrant", red_where([](int u, int v) { return u < 4 && v >= 4; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u2596"},
+      {"lower right quadrant", red_where([](int u, int v) { return u >= 4 && v >= 4; }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u2597"},
+      {"two opposite quadrants", red_where([](int u, int v) { return (u < 4) == (v < 4); }),
+       "\x1b[3;4H\x1b[38;2;255;0;0;48;2;0;0;255m\u259A"},
+      {"one colour", red_where([](int, int) { return true; }), "\x1b[3;4H\x1b[48;2;255;0;0m "},
+      // A checkerboard of single pixels fits no shape better than another:
+      // the cell takes the mean, (255 * 32 + 16) / 64 = 128 of each.
+      {"a pixel checkerboard", red_where([](int u, int v) { return (u + v) % 2 == 0; }),
+       "\x1b[3;4H\x1b[48;2;128;0;128m "},
+      // Three eighths red over five of black and blue columns: the lower
+      // part's mean is 0;0;128.
+      {"a mean in one part",
+       [](int u, int v) { return static_cast<std::uint8_t>(v < 3 ? 1 : (u % 2 == 0 ? 2 : 3)); },
+       "\x1b[3;4H\x1b[38;2;0;0;128;48;2;255;0;0m\u2585"},
+  };
+  for (const ShapeCase& c : cases) {
+    BlockPicture picture;
+    ScreenState screen = FlatScreen();
+    Rendered(picture, screen);
+    PaintCell(screen, 3, 2, c.colour);
+    EXPECT_EQ(Rendered(picture, screen), c.expected) << c.name;
+  }
+}
+
+TEST(BlockPicture, WritesOnlyTheCellsThatChanged) {
+  BlockPicture picture;
+  ScreenState screen = FlatScreen();
+  const std::string whole = Rendered(picture, screen);
+  // Every row: its place, then 80 blanks in the paper colour, set once.
+  const std::string row = std::string(80, ' ');
+  std::string expected = "\x1b[1;1H\x1b[48;2;170;85;0m" + row;
+  for (int r = 2; r <= 54; ++r) expected += "\x1b[" + std::to_string(r) + ";1H" + row;
+  EXPECT_EQ(whole, expected);
+  EXPECT_EQ(Rendered(picture, screen), "") << "the same screen again";
+
+  // Two changed cells with two unchanged ones between: written over, one
+  // place. Far apart: two places.
+  PaintCell(screen, 3, 0, [](int, int) { return 1; });
+  PaintCell(screen, 6, 0, [](int, int) { return 1; });
+  EXPECT_EQ(Rendered(picture, screen),
+            "\x1b[1;4H\x1b[48;2;255;0;0m \x1b[48;2;170;85;0m  \x1b[48;2;255;0;0m ");
+  PaintCell(screen, 3, 0, [](int, int) { return 6; });
+  PaintCell(screen, 70, 0, [](int, int) { return 2; });
+  EXPECT_EQ(Rendered(picture, screen),
+            "\x1b[1;4H\x1b[48;2;170;85;0m \x1b[1;71H\x1b[48;2;0;0;255m ");
+}
+
+TEST(BlockPicture, DrawsEveryCellAfterForgetOrANewLayout) {
+  BlockPicture picture;
+  const ScreenState screen = FlatScreen();
+  const std::string whole = Rendered(picture, screen);
+  picture.Forget();
+  EXPECT_EQ(Rendered(picture, screen), whole) << "the terminal was cleared";
+
+  PictureLayout moved = EightByEight();
+  moved.top = 2;
+  moved.left = 5;
+  const std::string at_new_place = Rendered(picture, screen, moved);
+  EXPECT_EQ(at_new_place.substr(0, 7), "\x1b[3;6H\x1b") << "moved: drawn whole at its place";
+  EXPECT_EQ(std::count(at_new_place.begin(), at_new_place.end(), ' '), 80 * 54);
+
+  PictureLayout smaller = EightByEight();
+  smaller.columns = 40;
+  smaller.rows = 27;
+  const std::string resized = Rendered(picture, screen, smaller);
+  EXPECT_NE(resized.find("\x1b[27;1H"), std::string::npos) << "every row of the new size";
+  EXPECT_EQ(resized.find("\x1b[28;1H"), std::string::npos);
+  EXPECT_EQ(picture.CellAt(39, 26).rest, (Rgb8{170, 85, 0}));
+}
+
+TEST(BlockPicture, TakesTheComplementThatKeepsTheColoursSet) {
+  BlockPicture picture;
+  ScreenState screen = FlatScreen();
+  Rendered(picture, screen);
+  // Red under blue, then blue under red: ▀ in the colours already set.
+  PaintCell(screen, 0, 0, [](int, int v) { return static_cast<std::uint8_t>(v >= 4 ? 1 : 2); });
+  PaintCell(screen, 1, 0, [](int, int v) { return static_cast<std::uint8_t>(v >= 4 ? 2 : 1); });
+  EXPECT_EQ(Rendered(picture, screen), "\x1b[1;1H\x1b[38;2;255;0;0;48;2;0;0;255m\u2584\u2580");
+}
+
+TEST(BlockPicture, TakesTheNearestOfThe240ColoursInTheirMode) {
+  struct Case {
+    DacEntry dac;  // shown as
+    int index;
+  };
+  const Case cases[] = {
+      {{63, 0, 0}, 196},    // 255;0;0, a corner of the cube
+      {{0, 0, 0}, 16},      // black is in the cube, nearer than grey 8
+      {{42, 42, 42}, 248},  // 170: grey 168 against the cube's 175
+      {{25, 25, 25}, 241},  // 101: grey 98 against the cube's 95
+      {{10, 37, 54}, 32},   // 40;150;219: the cube's 0;135;215, far from any grey
+  };
+  for (const Case& c : cases) {
+    BlockPicture picture(BlockPicture::Colours::kIndexed240);
+    ScreenState screen = FlatScreen();
+    screen.dac[6] = c.dac;
+    const std::string out = Rendered(picture, screen);
+    EXPECT_EQ(out.substr(0, out.find('m') + 1),
+              "\x1b[1;1H\x1b[48;5;" + std::to_string(c.index) + "m")
+        << c.index;
+    EXPECT_EQ(out.find(";2;"), std::string::npos) << "no 24-bit colour";
+  }
+  // A split cell sets both colours by index.
+  BlockPicture picture(BlockPicture::Colours::kIndexed240);
+  ScreenState screen = FlatScreen();
+  Rendered(picture, screen);
+  PaintCell(screen, 3, 2, [](int, int v) { return static_cast<std::uint8_t>(v >= 4 ? 1 : 2); });
+  EXPECT_EQ(Rendered(picture, screen), "\x1b[3;4H\x1b[38;5;196;48;5;21m\u2584");
+}
+
+}  // namespace
+}  // namespace ripple
