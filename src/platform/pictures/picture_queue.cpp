@@ -20,6 +20,7 @@ PictureQueue::~PictureQueue() {
     stopping_ = true;
   }
   changed_.notify_all();
+  job_queued_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
@@ -57,7 +58,9 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     Encode(job);
     return Success();
   }
-  changed_.notify_all();
+  // One worker is enough for one job; waking them all for each made the
+  // drawing thread pay for every wake-up.
+  job_queued_.notify_one();
   return Success();
 }
 
@@ -83,7 +86,7 @@ void PictureQueue::Work() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      job_queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
       if (waiting_.empty()) return;
       job = std::move(waiting_.front());
       waiting_.pop_front();
@@ -131,7 +134,7 @@ unsigned DefaultPictureWorkers() {
   CPU_ZERO(&allowed);
   int processors = 1;
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
-  return WorkerThreads(static_cast<unsigned>(std::clamp(processors, 1, 4)));
+  return WorkerThreads(static_cast<unsigned>(std::clamp(processors, 1, 8)));
 }
 
 }  // namespace ripple

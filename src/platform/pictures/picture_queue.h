@@ -18,7 +18,7 @@ namespace ripple {
 
 struct ScreenState;
 
-// As many threads as the processors this process may run on, at most 4
+// As many threads as the processors this process may run on, at most 8
 // (which keep up with the drawing): on two processors a second worker uses
 // what the drawing leaves while it waits for room in the queue. Fewer when
 // WorkerThreads says so; with none, each picture is written as it is
@@ -74,7 +74,8 @@ class PictureQueue {
   unsigned workers_;
   std::vector<std::thread> threads_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;     // a picture finished, or the queue stops
+  std::condition_variable job_queued_;  // for one worker: a job is waiting
   std::deque<Job> waiting_;
   // Copies of the screen whose pictures are done, for the next ones: a new
   // 300 KB block each time would cost the drawing thread its page faults.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,70 @@ struct PngTrouble {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// The memory of one picture's encoder (libpng's, and zlib's through it,
+// about 300 KiB), kept by each thread for its next picture: given back to
+// the system after every picture, it came back as fresh pages, a page
+// fault each, and its release interrupted the other processors to forget
+// the old mapping; together a sixth of a picture's time. The blocks of
+// one picture are asked for in the same sizes every time.
+class KeptBlocks {
+ public:
+  KeptBlocks() = default;
+  KeptBlocks(const KeptBlocks&) = delete;
+  KeptBlocks& operator=(const KeptBlocks&) = delete;
+  ~KeptBlocks() {
+    for (const Block& block : blocks_) std::free(block.memory);
+  }
+
+  void* Take(std::size_t size) {
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+      if (blocks_[k].size != size) continue;
+      void* memory = blocks_[k].memory;
+      blocks_[k] = blocks_.back();
+      blocks_.pop_back();
+      return memory;
+    }
+    void* memory = std::malloc(size);
+    if (memory != nullptr) sizes_.push_back(Block{size, memory});
+    return memory;
+  }
+
+  void Give(void* memory) {
+    if (memory == nullptr) return;
+    for (std::size_t k = 0; k < sizes_.size(); ++k) {
+      if (sizes_[k].memory != memory) continue;
+      if (blocks_.size() < kMostKept) {
+        blocks_.push_back(sizes_[k]);
+      } else {
+        std::free(memory);
+        sizes_[k] = sizes_.back();
+        sizes_.pop_back();
+      }
+      return;
+    }
+    std::free(memory);  // not one of ours
+  }
+
+ private:
+  struct Block {
+    std::size_t size;
+    void* memory;
+  };
+  static constexpr std::size_t kMostKept = 32;
+  std::vector<Block> blocks_;  // free for the next picture
+  std::vector<Block> sizes_;   // every block made here and not freed, with its size
+};
+
+thread_local KeptBlocks kept_blocks;
+
+png_voidp TakeBlock(png_structp, png_alloc_size_t size) {
+  return kept_blocks.Take(size);
+}
+
+void GiveBlock(png_structp, png_voidp memory) {
+  kept_blocks.Give(memory);
+}
+
 struct PngWrite {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -50,7 +115,8 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
                                 const std::string& path) {
   PngTrouble trouble;
   PngWrite write;
-  write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning);
+  write.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning,
+                                        nullptr, TakeBlock, GiveBlock);
   write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
   if (write.info == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
   std::vector<png_color> palette(16);

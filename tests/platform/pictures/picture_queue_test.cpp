@@ -135,11 +135,11 @@ TEST(PictureQueue, PicturesQueuedBeforeTheQueueGoesAreFinished) {
   }
 }
 
-TEST(DefaultPictureWorkers, StaysBetweenOneAndFourUnlessTheEnvironmentSaysOtherwise) {
+TEST(DefaultPictureWorkers, StaysBetweenOneAndEightUnlessTheEnvironmentSaysOtherwise) {
   ScopedEnvironment unset("RIPPLE_THREADS", nullptr);
   const unsigned workers = DefaultPictureWorkers();
   EXPECT_GE(workers, 1u);
-  EXPECT_LE(workers, 4u);
+  EXPECT_LE(workers, 8u);
   ScopedEnvironment none("RIPPLE_THREADS", "0");
   EXPECT_EQ(DefaultPictureWorkers(), 0u);
 }
