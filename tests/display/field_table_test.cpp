@@ -85,6 +85,15 @@ Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
   return found;
 }
 
+void ExpectNoMismatch(const Mismatches& found) {
+  EXPECT_EQ(found.distance, 0);
+  EXPECT_EQ(found.distance_terms, 0);
+  EXPECT_EQ(found.field_cos, 0);
+  EXPECT_EQ(found.shade_start, 0);
+  EXPECT_EQ(found.source_row, 0);
+  EXPECT_EQ(found.bottom_row, 0);
+}
+
 TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
   FakeMachine fake;
   SetUpScene(*fake);
@@ -93,13 +102,8 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
   for (std::int16_t frame = 0; frame <= 16; ++frame) {
     literal.frame_index = tabulated.frame_index = frame;
     literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
-    const Mismatches found = CompareImage(literal, tabulated);
-    EXPECT_EQ(found.distance, 0) << "image " << frame;
-    EXPECT_EQ(found.distance_terms, 0) << "image " << frame;
-    EXPECT_EQ(found.field_cos, 0) << "image " << frame;
-    EXPECT_EQ(found.shade_start, 0) << "image " << frame;
-    EXPECT_EQ(found.source_row, 0) << "image " << frame;
-    EXPECT_EQ(found.bottom_row, 0) << "image " << frame;
+    SCOPED_TRACE(::testing::Message() << "image " << frame);
+    ExpectNoMismatch(CompareImage(literal, tabulated));
   }
   EXPECT_EQ(tabulated.tables.distance.size(), 44380u);
   // Images 0 and 16 show the same wave with phases that round apart.
@@ -141,12 +145,7 @@ TEST(FieldTables, HoldTheLiteralValuesWhereverTheSourceIs) {
                                         << place.field_bottom + 1 << ", image " << frame);
       literal.frame_index = tabulated.frame_index = frame;
       literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
-      const Mismatches found = CompareImage(literal, tabulated);
-      EXPECT_EQ(found.distance, 0);
-      EXPECT_EQ(found.distance_terms, 0);
-      EXPECT_EQ(found.shade_start, 0);
-      EXPECT_EQ(found.source_row, 0);
-      EXPECT_EQ(found.bottom_row, 0);
+      ExpectNoMismatch(CompareImage(literal, tabulated));
     }
   }
 }
