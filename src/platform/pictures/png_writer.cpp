@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +106,30 @@ struct PngWrite {
   ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
+// Two indices a byte, the left one in the high half; packed here, which
+// is quicker than libpng's own packing. Where the machine is little-endian
+// eight indices are packed at a time in one 64-bit word: with each index
+// below 16, byte 2k of (word << 4 | word >> 8) is index 2k in its high
+// half and index 2k + 1 in its low one, and two shifts gather bytes 0, 2,
+// 4 and 6.
+void PackRow(const std::uint8_t* pixels, png_byte* packed, std::size_t bytes) {
+  std::size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= bytes; x += 4) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, pixels + 2 * x, sizeof word);
+      word &= 0x0F0F0F0F0F0F0F0FULL;
+      word = ((word << 4) | (word >> 8)) & 0x00FF00FF00FF00FFULL;
+      word = (word | (word >> 8)) & 0x0000FFFF0000FFFFULL;
+      const auto four = static_cast<std::uint32_t>(word | (word >> 16));
+      std::memcpy(packed + x, &four, sizeof four);
+    }
+  }
+  for (; x < bytes; ++x) {
+    packed[x] = static_cast<png_byte>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
+  }
+}
+
 Failure CannotWrite(const std::string& path, const std::string& what, int cause) {
   return Failure{path + ": " + what, cause};
 }
@@ -144,13 +169,8 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
   png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_PLTE(write.png, write.info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(write.png, write.info);
-  // Two indices a byte, the left one in the high half; packed here, which
-  // is quicker than libpng's own packing.
   for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
-    const std::uint8_t* pixels = &screen.surface[y * kScreenWidth];
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      row[x] = static_cast<png_byte>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
-    }
+    PackRow(&screen.surface[y * kScreenWidth], row.data(), row.size());
     png_write_row(write.png, row.data());
   }
   png_write_end(write.png, write.info);
