@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/worker_pool.h"
 #include "services/key_string.h"
 
 namespace ripple {
@@ -119,13 +120,13 @@ struct FrameFieldTable {
 // shared by every image.
 struct FieldTables {
   bool geometry_built = false;
-  SceneConstants scene;                 // the constants the tables were built for
-  std::int32_t rows = 0;                // pixels in one column of the field
-  Table<std::uint16_t> entry_of_pixel;  // column by column, top row first
-  // The entries first met in column c are [first_entry_of_column[c],
-  // first_entry_of_column[c + 1]); the last holds the number of entries.
-  std::vector<std::uint32_t> first_entry_of_column;
-  Table<double> distance;               // r of each entry
+  SceneConstants scene;   // the constants the tables were built for
+  std::int32_t rows = 0;  // pixels in one column of the field
+  // Column by column, top row first. The entries are numbered in the
+  // order of their squares, the nearest to the source first, until the
+  // first later image renumbers them in the order the drawing meets them.
+  Table<std::uint16_t> entry_of_pixel;
+  bool numbered_as_met = false;
   Table<double> frac;                   // of each entry
   Table<double> amplitude;              // of each entry
   std::vector<FieldSample> source_row;  // distance terms, by column
@@ -169,6 +170,9 @@ struct DisplayState {
   TraceValues trace;
   FieldTables tables;
   std::vector<std::vector<KeptTraceColumn>> kept_trace;  // by FrameIndex, then column
+  // The threads that build the tables beside the drawing's own, made on
+  // the first table's build and kept for the later ones.
+  std::shared_ptr<WorkerPool> workers;
 };
 
 }  // namespace ripple

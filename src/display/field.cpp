@@ -1,6 +1,9 @@
 #include "display/field.h"
 
+#include <cmath>
+
 #include "display/display_state.h"
+#include "display/shading.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -39,6 +42,24 @@ double FieldSinAt(double w, double amplitude) {
 
 double FieldCosAt(double w, double amplitude) {
   return RoundToDouble(Cos(w) * amplitude);
+}
+
+// The library's double cosine is within one unit in the last place and the
+// product adds half of one; FieldCos itself is the extended product stored
+// as a double, half a unit more. Anything within 2^-44 of the value, some
+// two hundred units, is kept apart from a midpoint: the value and the
+// estimate then round to the same single.
+float ShadeStartAt(double w, double amplitude) {
+  const double estimate = -(std::cos(w) * amplitude);
+  const double size = std::fabs(estimate);
+  if (size >= 0x1p-120 && size <= 0x1p120) {
+    const float nearest = static_cast<float>(estimate);
+    const double below = 0.5 * (static_cast<double>(nearest) + std::nextafter(nearest, -HUGE_VALF));
+    const double above = 0.5 * (static_cast<double>(nearest) + std::nextafter(nearest, HUGE_VALF));
+    const double margin = size * 0x1p-44;
+    if (estimate - below > margin && above - estimate > margin) return nearest;
+  }
+  return ShadeStart(FieldCosAt(w, amplitude));
 }
 
 void ComputeFieldSample(DisplayState& display, double r) {

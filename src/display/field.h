@@ -28,5 +28,10 @@ double PhaseAt(const SceneConstants& scene, double frame_phase, double frac);
 // FieldSin and FieldCos from the phase and the amplitude.
 double FieldSinAt(double w, double amplitude);
 double FieldCosAt(double w, double amplitude);
+// The first step of the shading from the phase and the amplitude: the
+// single nearest -FieldCosAt(w, amplitude) once that is stored as a double.
+// A double cosine settles it, without the extended one, whenever its value
+// lies well clear of the midpoints between two singles.
+float ShadeStartAt(double w, double amplitude);
 
 }  // namespace ripple

@@ -1,8 +1,11 @@
 #include "display/field_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "display/field.h"
@@ -29,140 +32,103 @@ double PixelDistance(const SceneConstants& scene, std::int32_t x, std::int32_t y
   return DistanceToSource(static_cast<double>(y - scene.source_y), ColumnDx2(scene, x));
 }
 
-// The distinct squares dx^2 + dy^2 met so far, with their entries, kept
-// only while a later column can still meet them: a column meets no square
-// below its own dx^2. The squares kept always lie within a window of the
-// given size (a power of two), so each has a slot of its own at its value
-// modulo the size, and the whole stays in the first-level cache instead of
-// spreading over a table as long as the largest square.
-class SquaresMet {
+// The distinct squares dx^2 + dy^2 of the field's pixels, each numbered by
+// its rank among them: a bit for every whole number from the lowest square
+// to the highest, and the count of squares before each word of 64 bits. A
+// pixel's entry then comes from its square alone, in a few steps, so every
+// column is numbered on its own, and neighbouring pixels, whose squares
+// are close, have entries close together.
+class SquareRanks {
  public:
-  explicit SquaresMet(std::size_t window)
-      : mask_(window - 1), met_(window / 64, 0), entries_(new std::uint16_t[window]) {}
-
-  // Squares below `lowest` will not be met again; their slots are free.
-  void ForgetBelow(std::size_t lowest) {
-    for (std::size_t square = forgotten_below_; square < lowest;) {
-      if (square % 64 == 0 && lowest - square >= 64) {
-        met_[(square & mask_) / 64] = 0;
-        square += 64;
-      } else {
-        met_[(square & mask_) / 64] &= ~(std::uint64_t{1} << (square % 64));
-        ++square;
+  // The squares of the field, or none when they span more whole numbers
+  // than kMostSquares.
+  static std::optional<SquareRanks> Of(const SceneConstants& scene) {
+    const std::int64_t left = -std::int64_t{scene.source_x};
+    const std::int64_t right = std::int64_t{scene.field_right} - scene.source_x;
+    const std::int64_t nearest_dx = left > 0 ? left : right < 0 ? -right : 0;
+    const std::int64_t farthest_dx = std::max(std::abs(left), std::abs(right));
+    const std::int64_t farthest_dy =
+        std::max<std::int64_t>(scene.source_y, scene.field_bottom - scene.source_y);
+    SquareRanks ranks;
+    ranks.lowest_ = nearest_dx * nearest_dx;
+    const std::int64_t span = farthest_dx * farthest_dx + farthest_dy * farthest_dy - ranks.lowest_;
+    if (span >= kMostSquares) return std::nullopt;
+    const auto words = static_cast<std::size_t>(span / 64 + 1);
+    ranks.bits_.assign(words, 0);
+    // Every |dx| in the range meets every |dy| in its range.
+    for (std::int64_t dx = nearest_dx; dx <= farthest_dx; ++dx) {
+      for (std::int64_t dy = 0; dy <= farthest_dy; ++dy) {
+        const auto bit = static_cast<std::uint64_t>(dx * dx + dy * dy - ranks.lowest_);
+        ranks.bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
       }
     }
-    forgotten_below_ = std::max(forgotten_below_, lowest);
+    ranks.before_.resize(words);
+    std::size_t count = 0;
+    for (std::size_t word = 0; word < words; ++word) {
+      ranks.before_[word] = static_cast<std::uint32_t>(count);
+      count += static_cast<std::size_t>(std::popcount(ranks.bits_[word]));
+    }
+    ranks.count_ = count;
+    return ranks;
   }
 
-  // The entry of a square, numbered `next` when it is new (and then true
-  // in `is_new`).
-  std::uint16_t Meet(std::size_t square, std::size_t next, bool& is_new) {
-    const std::size_t slot = square & mask_;
-    std::uint64_t& word = met_[slot / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-    is_new = (word & bit) == 0;
-    if (is_new) {
-      word |= bit;
-      entries_[slot] = static_cast<std::uint16_t>(next);
+  std::size_t Count() const { return count_; }
+
+  // The rank of a square of the field.
+  std::uint32_t RankOf(std::int64_t square) const {
+    const auto bit = static_cast<std::uint64_t>(square - lowest_);
+    const std::uint64_t below = bits_[bit / 64] & ((std::uint64_t{1} << (bit % 64)) - 1);
+    return before_[bit / 64] + static_cast<std::uint32_t>(std::popcount(below));
+  }
+
+  // Calls visit(rank, square) for the ranks [first, last), in order.
+  template <typename Visit>
+  void ForEach(std::size_t first, std::size_t last, Visit visit) const {
+    if (first >= last) return;
+    // The last word with fewer squares before it than `first`.
+    std::size_t word =
+        static_cast<std::size_t>(std::upper_bound(before_.begin(), before_.end(), first) -
+                                 before_.begin()) -
+        1;
+    std::size_t rank = before_[word];
+    for (; rank < last; ++word) {
+      for (std::uint64_t bits = bits_[word]; bits != 0 && rank < last; bits &= bits - 1, ++rank) {
+        if (rank < first) continue;
+        visit(rank, lowest_ + static_cast<std::int64_t>(word * 64) + std::countr_zero(bits));
+      }
     }
-    return entries_[slot];
   }
 
  private:
-  std::size_t mask_;
-  std::vector<std::uint64_t> met_;
-  std::unique_ptr<std::uint16_t[]> entries_;  // read only where met
-  std::size_t forgotten_below_ = 0;
+  // 2^24 bits: 2 MiB, beyond any field of a screen with the source on it.
+  static constexpr std::int64_t kMostSquares = std::int64_t{1} << 24;
+
+  std::int64_t lowest_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint32_t> before_;
+  std::size_t count_ = 0;
 };
 
-// A column the numbering copies from the column as far from the source on
-// the other side, met first, which holds the same squares row by row.
-bool IsMirrorColumn(const SceneConstants& scene, std::int32_t x) {
-  const std::int32_t dx = x - scene.source_x;
-  return dx > 0 && x - 2 * dx >= 0;
-}
-
-// For each column, the smallest dx^2 of it and the columns after it that
-// look squares up, and the window that the squares met and still to be
-// met span at that column.
-struct SquareWindows {
-  std::vector<std::int64_t> lowest_ahead;
-  std::size_t size = 64;
-};
-
-SquareWindows WindowsOf(const SceneConstants& scene, std::int64_t widest_dy2) {
-  const std::int32_t columns = scene.field_right + 1;
-  SquareWindows windows;
-  windows.lowest_ahead.assign(static_cast<std::size_t>(columns) + 1,
-                              std::numeric_limits<std::int64_t>::max());
-  for (std::int32_t x = columns - 1; x >= 0; --x) {
-    const std::int64_t dx = x - scene.source_x;
-    const auto c = static_cast<std::size_t>(x);
-    windows.lowest_ahead[c] = windows.lowest_ahead[c + 1];
-    if (!IsMirrorColumn(scene, x))
-      windows.lowest_ahead[c] = std::min(windows.lowest_ahead[c], dx * dx);
-  }
-  std::int64_t highest = 0;
-  std::int64_t widest = 0;
-  for (std::int32_t x = 0; x < columns; ++x) {
-    if (IsMirrorColumn(scene, x)) continue;
-    const std::int64_t dx = x - scene.source_x;
-    highest = std::max(highest, dx * dx + widest_dy2);
-    widest = std::max(widest, highest - windows.lowest_ahead[static_cast<std::size_t>(x)] + 1);
-  }
-  while (static_cast<std::int64_t>(windows.size) < widest) windows.size *= 2;
-  return windows;
-}
-
-// Numbers each distinct dx^2 + dy^2 in the order the frame loop meets it,
-// so that the field values of neighbouring pixels lie close in memory,
-// and notes the first entry met in each column; says as it goes how many
-// pixels are numbered. A mirror column, or a row as far from the source on
-// the other side within a column, holds squares met just before: those are
-// copied, and only the rest look up their square. False when there are
-// more entries than an index holds.
-bool NumberDistances(const SceneConstants& scene, FieldTables& tables, const ReadyUpTo& numbered) {
-  const std::int32_t columns = scene.field_right + 1;
-  const std::int32_t rows = tables.rows;
-  const std::int64_t above = scene.source_y;
-  const std::int64_t below = scene.field_bottom - scene.source_y;
-  const SquareWindows windows = WindowsOf(scene, std::max(above * above, below * below));
-  SquaresMet met(windows.size);
-  std::size_t entries = 0;
-  for (std::int32_t x = 0; x < columns; ++x) {
-    const std::int32_t dx = x - scene.source_x;
-    std::uint16_t* column = &tables.entry_of_pixel[PixelIndex(tables, x, 0)];
-    if (IsMirrorColumn(scene, x)) {
-      const std::uint16_t* mirror = &tables.entry_of_pixel[PixelIndex(tables, x - 2 * dx, 0)];
-      std::copy_n(mirror, rows, column);
-    } else {
-      met.ForgetBelow(static_cast<std::size_t>(windows.lowest_ahead[static_cast<std::size_t>(x)]));
-      for (std::int32_t y = 0; y < rows; ++y) {
-        const std::int32_t dy = y - scene.source_y;
-        if (dy > 0 && y - 2 * dy >= 0) {
-          column[y] = column[y - 2 * dy];
-          continue;
-        }
-        const auto square = static_cast<std::size_t>(std::int64_t{dx} * dx + std::int64_t{dy} * dy);
-        bool is_new = false;
-        column[y] = met.Meet(square, entries, is_new);
-        if (is_new && ++entries > kMaxEntries) return false;
-      }
+// The entries of the pixels of columns [first, last).
+void NumberColumns(const SceneConstants& scene, const SquareRanks& ranks, FieldTables& tables,
+                   std::size_t first, std::size_t last) {
+  for (std::size_t c = first; c < last; ++c) {
+    const std::int64_t dx = static_cast<std::int64_t>(c) - scene.source_x;
+    std::uint16_t* column = &tables.entry_of_pixel[c * static_cast<std::size_t>(tables.rows)];
+    for (std::int32_t y = 0; y < tables.rows; ++y) {
+      const std::int64_t dy = y - scene.source_y;
+      column[y] = static_cast<std::uint16_t>(ranks.RankOf(dx * dx + dy * dy));
     }
-    tables.first_entry_of_column[static_cast<std::size_t>(x) + 1] =
-        static_cast<std::uint32_t>(entries);
-    numbered(PixelIndex(tables, x + 1, 0));
   }
-  return true;
 }
 
-// The distance and the distance terms of an entry, from the first pixel
-// that has it.
-void BuildEntryGeometry(const SceneConstants& scene, FieldTables& tables, std::int32_t x,
-                        std::int32_t y, std::size_t e) {
-  tables.distance[e] = PixelDistance(scene, x, y);
+// The distance terms of an entry, from its square. dy^2 + dx^2 is formed
+// exactly, so the distance of a square is that of the pixel of the source
+// row whose dx^2 it is.
+void BuildEntryGeometry(const SceneConstants& scene, FieldTables& tables, std::size_t e,
+                        std::int64_t square) {
   FieldSample terms;
-  ComputeDistanceTerms(scene, tables.distance[e], terms);
+  ComputeDistanceTerms(scene, DistanceToSource(0.0, static_cast<double>(square)), terms);
   tables.frac[e] = terms.frac;
   tables.amplitude[e] = terms.amplitude;
 }
@@ -201,41 +167,32 @@ PhaseTerms PhaseTermsOf(const SceneConstants& scene, double frame_phase,
 }
 
 // What is still missing of the tables of one image, for the columns
-// [first, last) and the entries first met in them: the geometry when it is
-// new (the columns numbered already), then the image's own values when
-// frame is given, each entry's and each column's right after its geometry.
-// An entry's values depend on that entry alone and a column's on that
-// column, so parts of columns are shared out among the processors; most of
-// the time is the extended cosines, one for each of the 44,380 entries.
-void FillColumns(const DisplayState& display, FieldTables& tables, bool new_geometry,
+// [first, last) and their share of the entries (as many as the columns are
+// of all): with the squares' ranks, the geometry, numbered now; then the
+// image's own values when frame is given, each entry's right after its
+// geometry. An entry's values depend on that entry alone and a column's on
+// that column, so parts of columns are shared out among the processors.
+void FillColumns(const DisplayState& display, FieldTables& tables, const SquareRanks* ranks,
                  FrameFieldTable* frame, std::size_t first, std::size_t last) {
   const SceneConstants& scene = display.scene;
   const double phase = display.frame_phase;
-  const std::size_t first_entry = tables.first_entry_of_column[first];
-  const std::size_t end_entry = tables.first_entry_of_column[last];
-  if (new_geometry) {
-    // Entries are numbered as they are first met, so the first pixel of
-    // each is the first one met with the next number.
-    std::size_t next = first_entry;
-    for (std::size_t c = first; c < last && next < end_entry; ++c) {
-      const std::uint16_t* column =
-          &tables.entry_of_pixel[c * static_cast<std::size_t>(tables.rows)];
-      for (std::int32_t y = 0; y < tables.rows && next < end_entry; ++y) {
-        if (column[y] != next) continue;
-        BuildEntryGeometry(scene, tables, static_cast<std::int32_t>(c), y, next);
-        if (frame != nullptr) {
-          frame->shade_start[next] = ShadeStart(FieldCosOfEntry(tables, scene, phase, next));
-        }
-        ++next;
-      }
-    }
+  const std::size_t columns = tables.source_row.size();
+  const std::size_t entries = tables.frac.size();
+  const std::size_t first_entry = entries * first / columns;
+  const std::size_t end_entry = entries * last / columns;
+  if (ranks != nullptr) {
+    NumberColumns(scene, *ranks, tables, first, last);
+    ranks->ForEach(first_entry, end_entry, [&](std::size_t e, std::int64_t square) {
+      BuildEntryGeometry(scene, tables, e, square);
+      if (frame != nullptr) frame->shade_start[e] = ShadeStartOfEntry(tables, scene, phase, e);
+    });
   } else {
     for (std::size_t e = first_entry; e < end_entry; ++e) {
-      frame->shade_start[e] = ShadeStart(FieldCosOfEntry(tables, scene, phase, e));
+      frame->shade_start[e] = ShadeStartOfEntry(tables, scene, phase, e);
     }
   }
   for (std::size_t c = first; c < last; ++c) {
-    if (new_geometry) BuildColumnGeometry(scene, tables, static_cast<std::int32_t>(c));
+    if (ranks != nullptr) BuildColumnGeometry(scene, tables, static_cast<std::int32_t>(c));
     if (frame != nullptr) {
       frame->source_row[c] = PhaseTermsOf(scene, phase, tables.source_row[c]);
       frame->bottom_row[c] = PhaseTermsOf(scene, phase, tables.bottom_row[c]);
@@ -244,17 +201,20 @@ void FillColumns(const DisplayState& display, FieldTables& tables, bool new_geom
 }
 
 // The columns of the pixels [first, last): those that start in it.
-void FillPixels(const DisplayState& display, FieldTables& tables, bool new_geometry,
+void FillPixels(const DisplayState& display, FieldTables& tables, const SquareRanks* ranks,
                 FrameFieldTable* frame, std::size_t first, std::size_t last) {
   const auto rows = static_cast<std::size_t>(tables.rows);
-  FillColumns(display, tables, new_geometry, frame, (first + rows - 1) / rows,
-              (last + rows - 1) / rows);
+  FillColumns(display, tables, ranks, frame, (first + rows - 1) / rows, (last + rows - 1) / rows);
+}
+
+WorkerPool& Workers(DisplayState& display) {
+  if (!display.workers) display.workers = std::make_shared<WorkerPool>();
+  return *display.workers;
 }
 
 // Makes room for the tables of a new geometry.
 void SizeTables(const SceneConstants& scene, FieldTables& tables, std::size_t entries) {
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);
-  tables.distance.resize(entries);
   tables.frac.resize(entries);
   tables.amplitude.resize(entries);
   tables.source_row.assign(columns, FieldSample{});
@@ -272,8 +232,8 @@ void SizeFrame(const SceneConstants& scene, FrameFieldTable& frame, std::size_t 
 }
 
 // Numbers the distances and builds the geometry and, when frame is given,
-// that image's table, the columns filled as soon as they are numbered.
-// False when the field cannot be tabulated.
+// that image's table, all in one pass over the columns. False when the
+// field cannot be tabulated.
 bool BuildGeometry(DisplayState& display, FrameFieldTable* frame) {
   const SceneConstants& scene = display.scene;
   FieldTables& tables = display.tables;
@@ -282,34 +242,48 @@ bool BuildGeometry(DisplayState& display, FrameFieldTable* frame) {
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
     return false;
   }
+  const std::optional<SquareRanks> ranks = SquareRanks::Of(scene);
+  if (!ranks || ranks->Count() > kMaxEntries) return false;
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);
   tables.rows = scene.field_bottom + 1;
   const std::size_t pixels = columns * static_cast<std::size_t>(tables.rows);
   tables.entry_of_pixel.resize(pixels);
-  tables.first_entry_of_column.assign(columns + 1, 0);
-  // Room for as many entries as there can be; only what is filled is
-  // ever touched, and what is left over is cut off at the end.
-  const std::size_t most_entries = std::min(kMaxEntries, pixels);
-  SizeTables(scene, tables, most_entries);
-  if (frame != nullptr) SizeFrame(scene, *frame, most_entries);
-  const bool numbered = SpreadWhileProducing(
-      pixels, [&](const ReadyUpTo& ready) { return NumberDistances(scene, tables, ready); },
-      [&](std::size_t first, std::size_t last) {
-        FillPixels(display, tables, true, frame, first, last);
-      });
-  if (!numbered) {
-    tables = FieldTables{};
-    tables.geometry_built = true;
-    tables.scene = scene;
-    return false;
-  }
-  const std::size_t entries = tables.first_entry_of_column[columns];
-  tables.distance.resize(entries);
-  tables.frac.resize(entries);
-  tables.amplitude.resize(entries);
+  SizeTables(scene, tables, ranks->Count());
+  if (frame != nullptr) SizeFrame(scene, *frame, ranks->Count());
+  SpreadOverThreads(Workers(display), pixels, [&](std::size_t first, std::size_t last) {
+    FillPixels(display, tables, &*ranks, frame, first, last);
+  });
   tables.frames.resize(static_cast<std::size_t>(scene.frame_count) + 1);
-  if (frame != nullptr) frame->shade_start.resize(entries);
   return true;
+}
+
+// Renumbers the entries in the order the drawing first meets them, column
+// by column from the top. The first image is drawn in the order of the
+// squares, which numbers every column on its own; in this order the
+// entries a column reads lie closer together, and every later image is
+// drawn faster for it.
+void NumberAsMet(FieldTables& tables) {
+  const std::size_t entries = tables.frac.size();
+  std::vector<std::uint16_t> renumbered(entries);
+  std::vector<bool> met(entries, false);
+  std::size_t next = 0;
+  for (std::uint16_t& entry : tables.entry_of_pixel) {
+    if (!met[entry]) {
+      met[entry] = true;
+      renumbered[entry] = static_cast<std::uint16_t>(next++);
+    }
+    entry = renumbered[entry];
+  }
+  const auto renumber = [&](auto& table) {
+    const auto old = table;
+    for (std::size_t e = 0; e < entries; ++e) table[renumbered[e]] = old[e];
+  };
+  renumber(tables.frac);
+  renumber(tables.amplitude);
+  for (FrameFieldTable& frame : tables.frames) {
+    if (frame.built) renumber(frame.shade_start);
+  }
+  tables.numbered_as_met = true;
 }
 
 void FinishFrame(const DisplayState& display, FrameFieldTable& frame) {
@@ -322,6 +296,11 @@ void FinishFrame(const DisplayState& display, FrameFieldTable& frame) {
 double FieldCosOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
                        std::size_t entry) {
   return FieldCosAt(PhaseAt(scene, frame_phase, tables.frac[entry]), tables.amplitude[entry]);
+}
+
+float ShadeStartOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
+                        std::size_t entry) {
+  return ShadeStartAt(PhaseAt(scene, frame_phase, tables.frac[entry]), tables.amplitude[entry]);
 }
 
 const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
@@ -345,10 +324,12 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
   // A table holds the values of the phase it was built for; the phase of
   // an image number never changes, but a table never outlives it either.
   if (!frame.built || frame.phase_bits != BitCast<std::uint64_t>(display.frame_phase)) {
-    SizeFrame(display.scene, frame, tables.distance.size());
-    SpreadOverThreads(tables.entry_of_pixel.size(), [&](std::size_t first, std::size_t last) {
-      FillPixels(display, tables, false, &frame, first, last);
-    });
+    if (!tables.numbered_as_met) NumberAsMet(tables);
+    SizeFrame(display.scene, frame, tables.frac.size());
+    SpreadOverThreads(Workers(display), tables.entry_of_pixel.size(),
+                      [&](std::size_t first, std::size_t last) {
+                        FillPixels(display, tables, nullptr, &frame, first, last);
+                      });
     FinishFrame(display, frame);
   }
   return &frame;

@@ -17,6 +17,9 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display);
 // entry's distance terms by the field model's own statements.
 double FieldCosOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
                        std::size_t entry);
+// ShadeStart of that FieldCos, as the image's table holds it.
+float ShadeStartOfEntry(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
+                        std::size_t entry);
 
 // Where pixel (x, y) of the field is in entry_of_pixel: column by column,
 // the top row first.

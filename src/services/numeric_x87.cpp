@@ -29,37 +29,7 @@ void WriteX87ControlWord(std::uint16_t word) {
   __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
-bool IsInvalid(Extended value) {
-  return std::isnan(value) || std::isinf(value);
-}
-
 }  // namespace
-
-double RoundToDouble(Extended value) {
-  const double stored = static_cast<double>(value);
-  if (IsInvalid(stored)) Fail(ErrorCode::kOverflow);
-  return stored;
-}
-
-float RoundToSingle(Extended value) {
-  const float stored = static_cast<float>(value);
-  if (IsInvalid(stored)) Fail(ErrorCode::kOverflow);
-  return stored;
-}
-
-std::int16_t RoundToInt16(Extended value) {
-  if (std::isnan(value)) Fail(ErrorCode::kOverflow);
-  // rint rounds in the current mode, which the program keeps at nearest-even.
-  const Extended rounded = std::rint(value);
-  if (rounded < -32768.0L || rounded > 32767.0L) Fail(ErrorCode::kOverflow);
-  return static_cast<std::int16_t>(rounded);
-}
-
-Extended SquareRoot(Extended x) {
-  if (std::isnan(x)) Fail(ErrorCode::kOverflow);
-  if (x < 0.0L) Fail(ErrorCode::kIllegalFunctionCall);
-  return std::sqrt(x);
-}
 
 Extended Sin(Extended x) {
   if (std::isnan(x)) Fail(ErrorCode::kOverflow);

@@ -22,12 +22,11 @@ namespace ripple::testing {
 namespace {
 
 // The digests of the x87 build. The picture digest covers, for each
-// distance entry, the single the shading starts from in each of the 17
-// images, then for each column the whole samples of the source row (read
-// by the trace) and of the bottom row (what the field holds when a column
-// ends). The stored-value digest covers, for each distance entry, r and
-// its distance terms (t, n, frac, X, Amplitude) and in each image w,
-// FieldSin, FieldCos and that single, then the same column samples.
+// distance entry in the order the drawing first meets it, the single the shading starts from in
+// each of the 17 images, then for each column the whole samples of the source row (read by the
+// trace) and of the bottom row (what the field holds when a column ends). The stored-value digest
+// covers, for each distance entry, r and its distance terms (t, n, frac, X, Amplitude) and in each
+// image w, FieldSin, FieldCos and that single, then the same column samples.
 constexpr const char* kPictureDigest =
     "324623b9dcf47dd3d63051c7ec598a059ac35530bc9f2f13a6c926af330bbaa0";
 // Read only where the arithmetic is the x87 itself (see below).
@@ -88,6 +87,36 @@ struct AllTables {
   std::vector<const FrameFieldTable*> frames;
 };
 
+// A distance entry, where the drawing first meets it.
+struct FirstMet {
+  std::uint16_t entry;
+  std::int32_t x;
+  std::int32_t y;
+  double r;  // as the frame loop forms it at that pixel
+};
+
+// The entries in the order the drawing first meets them, column by column
+// from the top, whatever their numbers: the fingerprint is of the values,
+// not of how the tables number them.
+std::vector<FirstMet> EntriesAsMet(AllTables& all) {
+  const FieldTables& tables = all.tables();
+  const SceneConstants& scene = all.scene();
+  std::vector<bool> met(tables.frac.size(), false);
+  std::vector<FirstMet> order;
+  for (std::int32_t x = 0; x <= scene.field_right; ++x) {
+    const auto dx = static_cast<double>(x - scene.source_x);
+    const double dx2 = RoundToDouble(static_cast<Extended>(dx) * dx);
+    for (std::int32_t y = 0; y <= scene.field_bottom; ++y) {
+      const std::uint16_t entry = EntryOfPixel(tables, x, y);
+      if (met[entry]) continue;
+      met[entry] = true;
+      order.push_back(
+          {entry, x, y, DistanceToSource(static_cast<double>(y - scene.source_y), dx2)});
+    }
+  }
+  return order;
+}
+
 struct Fingerprint {
   std::string picture;
   std::string stored_values;
@@ -104,11 +133,12 @@ Fingerprint FingerprintOf(AllTables& all) {
   Sha256 stored;
   Bytes entry_picture;
   Bytes entry_stored;
-  for (std::size_t e = 0; e < tables.distance.size(); ++e) {
+  for (const FirstMet& met : EntriesAsMet(all)) {
+    const std::uint16_t e = met.entry;
     entry_picture.Clear();
     entry_stored.Clear();
     FieldSample terms;
-    ComputeDistanceTerms(scene, tables.distance[e], terms);
+    ComputeDistanceTerms(scene, met.r, terms);
     for (double v : {terms.r, terms.t, terms.frac, terms.x, terms.amplitude}) entry_stored.Add(v);
     entry_stored.Add(terms.n);
     for (std::size_t k = 0; k < all.frames.size(); ++k) {
@@ -168,25 +198,21 @@ std::uint16_t CheckAt(const std::vector<std::uint8_t>& file, std::size_t offset)
   return static_cast<std::uint16_t>(file.at(offset) | (file.at(offset + 1) << 8));
 }
 
-// Where a digest differs: the first entry (with the first pixel at that
-// distance) or the first column whose own check differs.
+// Where a digest differs: the first distance met (with the pixel that
+// first has it) or the first column whose own check differs.
 std::string FirstDifference(AllTables& all, const Fingerprint& f, bool picture) {
   const std::vector<std::uint8_t> file = ReadChecksFile();
   const std::size_t entries = f.entry_picture_checks.size();
   if (file.size() != entries * 4 + f.column_checks.size() * 2) {
     return "no checks to compare in " + kChecksFile;
   }
-  for (std::size_t e = 0; e < entries; ++e) {
-    const std::uint16_t ours = picture ? f.entry_picture_checks[e] : f.entry_stored_checks[e];
-    if (ours == CheckAt(file, e * 4 + (picture ? 0 : 2))) continue;
-    const FieldTables& tables = all.tables();
-    for (std::size_t p = 0; p < tables.entry_of_pixel.size(); ++p) {
-      if (tables.entry_of_pixel[p] != e) continue;
-      const auto rows = static_cast<std::size_t>(tables.rows);
-      return "first at distance entry " + std::to_string(e) +
-             " (r = " + std::to_string(tables.distance[e]) + ", first drawn at pixel (" +
-             std::to_string(p / rows) + ", " + std::to_string(p % rows) + "))";
-    }
+  const std::vector<FirstMet> order = EntriesAsMet(all);
+  for (std::size_t k = 0; k < entries; ++k) {
+    const std::uint16_t ours = picture ? f.entry_picture_checks[k] : f.entry_stored_checks[k];
+    if (ours == CheckAt(file, k * 4 + (picture ? 0 : 2))) continue;
+    return "first at the distance met " + std::to_string(k + 1) +
+           "th (r = " + std::to_string(order[k].r) + ", first drawn at pixel (" +
+           std::to_string(order[k].x) + ", " + std::to_string(order[k].y) + "))";
   }
   for (std::size_t c = 0; c < f.column_checks.size(); ++c) {
     if (f.column_checks[c] != CheckAt(file, entries * 4 + c * 2)) {
@@ -211,7 +237,7 @@ void WriteChecksWhenAsked(const Fingerprint& f) {
 
 TEST(FieldFingerprint, EveryValueAPictureDependsOnIsTheX87BuildsInAllSeventeenImages) {
   AllTables all;
-  ASSERT_EQ(all.tables().distance.size(), 44380u);
+  ASSERT_EQ(all.tables().frac.size(), 44380u);
   ASSERT_EQ(all.frames.size(), 17u);
   const Fingerprint f = FingerprintOf(all);
   WriteChecksWhenAsked(f);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,7 @@ double PhaseOf(const DisplayState& d, std::int16_t frame) {
 }
 
 struct Mismatches {
-  long distance = 0;
+  long entries = 0;         // pixels at one distance with two entries, or two distances with one
   long distance_terms = 0;  // frac and Amplitude
   long field_cos = 0;
   long shade_start = 0;
@@ -58,13 +59,19 @@ Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
   }
   const FieldTables& tables = tabulated.tables;
   const SceneConstants& scene = literal.scene;
+  std::map<std::uint64_t, std::uint16_t> entry_of_distance;
+  std::map<std::uint16_t, std::uint64_t> distance_of_entry;
   for (std::int32_t x = 0; x <= scene.field_right; ++x) {
     const auto dx = static_cast<double>(x - scene.source_x);
     const double dx2 = RoundToDouble(static_cast<Extended>(dx) * dx);
     for (std::int32_t y = 0; y <= scene.field_bottom; ++y) {
       ComputeFieldSample(literal, DistanceToSource(static_cast<double>(y - scene.source_y), dx2));
       const std::uint16_t entry = EntryOfPixel(tables, x, y);
-      if (Bits(tables.distance[entry]) != Bits(literal.field.r)) ++found.distance;
+      const std::uint64_t r = Bits(literal.field.r);
+      if (entry_of_distance.try_emplace(r, entry).first->second != entry ||
+          distance_of_entry.try_emplace(entry, r).first->second != r) {
+        ++found.entries;
+      }
       if (Bits(tables.frac[entry]) != Bits(literal.field.frac) ||
           Bits(tables.amplitude[entry]) != Bits(literal.field.amplitude)) {
         ++found.distance_terms;
@@ -86,7 +93,7 @@ Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
 }
 
 void ExpectNoMismatch(const Mismatches& found) {
-  EXPECT_EQ(found.distance, 0);
+  EXPECT_EQ(found.entries, 0);
   EXPECT_EQ(found.distance_terms, 0);
   EXPECT_EQ(found.field_cos, 0);
   EXPECT_EQ(found.shade_start, 0);
@@ -105,16 +112,16 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
     SCOPED_TRACE(::testing::Message() << "image " << frame);
     ExpectNoMismatch(CompareImage(literal, tabulated));
   }
-  EXPECT_EQ(tabulated.tables.distance.size(), 44380u);
+  EXPECT_EQ(tabulated.tables.frac.size(), 44380u);
   // Images 0 and 16 show the same wave with phases that round apart.
   const auto& frames = tabulated.tables.frames;
   ASSERT_EQ(frames.size(), 17u);
   EXPECT_NE(frames[0].phase_bits, frames[16].phase_bits);
 }
 
-// The numbering copies mirror columns and rows and keeps only a window of
-// the squares met; the source anywhere in the field, or beside it, moves
-// the mirrors and the window.
+// The entries are numbered by the squares dx^2 + dy^2 from the nearest to
+// the farthest; the source anywhere in the field, or beside it, changes
+// which squares there are and where the nearest lies.
 TEST(FieldTables, HoldTheLiteralValuesWhereverTheSourceIs) {
   struct Place {
     std::int16_t field_right, field_bottom, source_x, source_y;

@@ -1,12 +1,13 @@
 // Work shared out among threads: every item done exactly once, the
-// earliest failure the one that comes back, and no thread at all where
-// the environment allows none.
+// earliest failure the one that comes back, no thread at all where the
+// environment allows none, and the same threads for one task after another.
 #include "display/spread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -22,10 +23,11 @@ namespace ripple::testing {
 namespace {
 
 TEST(SpreadOverThreads, DoesEveryItemExactlyOnce) {
+  WorkerPool pool;
   for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2047},
                                   std::size_t{44380}, std::size_t{100001}}) {
     std::vector<std::atomic<int>> done(count);
-    SpreadOverThreads(count, [&](std::size_t first, std::size_t last) {
+    SpreadOverThreads(pool, count, [&](std::size_t first, std::size_t last) {
       for (std::size_t k = first; k < last; ++k) done[k].fetch_add(1);
     });
     for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(done[k].load(), 1) << count << ": " << k;
@@ -33,9 +35,10 @@ TEST(SpreadOverThreads, DoesEveryItemExactlyOnce) {
 }
 
 TEST(SpreadOverThreads, GivesBackTheFailureOfTheEarliestFailingPart) {
+  WorkerPool pool;
   constexpr std::size_t kCount = 64 * 2048;
   try {
-    SpreadOverThreads(kCount, [](std::size_t first, std::size_t last) {
+    SpreadOverThreads(pool, kCount, [](std::size_t first, std::size_t last) {
       // Every part but the first fails, each naming where it starts.
       if (first > 0) throw std::runtime_error(std::to_string(first));
       (void)last;
@@ -45,7 +48,7 @@ TEST(SpreadOverThreads, GivesBackTheFailureOfTheEarliestFailingPart) {
     EXPECT_TRUE(std::thread::hardware_concurrency() == 1 || WorkerThreads(1) == 0);
   } catch (const std::runtime_error& failure) {
     std::size_t earliest = kCount;
-    SpreadOverThreads(kCount, [&](std::size_t first, std::size_t) {
+    SpreadOverThreads(pool, kCount, [&](std::size_t first, std::size_t) {
       static std::mutex mutex;
       std::lock_guard lock(mutex);
       if (first > 0 && first < earliest) earliest = first;
@@ -56,96 +59,57 @@ TEST(SpreadOverThreads, GivesBackTheFailureOfTheEarliestFailingPart) {
 
 TEST(SpreadOverThreads, StartsNoThreadWhereTheEnvironmentAllowsNone) {
   ScopedEnvironment none("RIPPLE_THREADS", "0");
+  WorkerPool pool;
   const std::thread::id caller = std::this_thread::get_id();
   std::set<std::thread::id> threads;
-  SpreadOverThreads(100000,
+  SpreadOverThreads(pool, 100000,
                     [&](std::size_t, std::size_t) { threads.insert(std::this_thread::get_id()); });
   EXPECT_EQ(threads, std::set<std::thread::id>{caller});
 }
 
-// Items made ready in steps of 1,000 by the caller's thread, which notes
-// how far it has gone before each step.
-struct SteppedProducer {
-  std::size_t count;
-  std::size_t stop_at;  // returns false there; count or beyond: never
-  std::atomic<std::size_t> made{0};
-
-  bool operator()(const ReadyUpTo& ready) {
-    for (std::size_t n = 0; n < count;) {
-      if (n >= stop_at) return false;
-      n = std::min(count, n + 1000);
-      made.store(n);
-      ready(n);
+TEST(WorkerPool, RunsTaskAfterTaskOnTheSameThreadsAndWaitsForEach) {
+  WorkerPool pool(4);
+  std::mutex mutex;
+  std::set<std::thread::id> first_task;
+  std::set<std::thread::id> all_tasks;
+  for (int task = 0; task < 20; ++task) {
+    std::atomic<int> running{0};
+    std::atomic<int> done{0};
+    const std::function<void()> work = [&] {
+      running.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      done.fetch_add(1);
+      const std::lock_guard lock(mutex);
+      (task == 0 ? first_task : all_tasks).insert(std::this_thread::get_id());
+    };
+    pool.Start(task % 2 == 0 ? 4 : 99, work);
+    // A thread that has not taken the task when Finish is called never
+    // does: wait for the first to take it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (running.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
     }
-    return true;
+    ASSERT_GT(running.load(), 0) << task;
+    pool.Finish();
+    // Whoever took the task has finished it when Finish returns.
+    EXPECT_EQ(done.load(), running.load()) << task;
   }
-};
-
-TEST(SpreadWhileProducing, WorksEachItemOnceAndOnlyOnceItIsReady) {
-  for (const std::size_t count :
-       {std::size_t{0}, std::size_t{1}, std::size_t{44380}, std::size_t{128640}}) {
-    SteppedProducer producer{count, count};
-    std::vector<std::atomic<int>> done(count);
-    std::atomic<long> early{0};
-    const bool produced =
-        SpreadWhileProducing(count, std::ref(producer), [&](std::size_t first, std::size_t last) {
-          if (last > producer.made.load()) ++early;
-          for (std::size_t k = first; k < last; ++k) done[k].fetch_add(1);
-        });
-    EXPECT_TRUE(produced);
-    EXPECT_EQ(early.load(), 0) << count;
-    for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(done[k].load(), 1) << count << ": " << k;
-  }
+  EXPECT_FALSE(first_task.contains(std::this_thread::get_id()));
+  // No task is ever run by a thread outside the four.
+  all_tasks.insert(first_task.begin(), first_task.end());
+  EXPECT_LE(all_tasks.size(), 4u);
+  EXPECT_GE(all_tasks.size(), 1u);
 }
 
-TEST(SpreadWhileProducing, StartsNothingBeyondWhereTheProducerStops) {
-  constexpr std::size_t kCount = 128640;
-  SteppedProducer producer{kCount, 20000};
-  std::atomic<std::size_t> furthest{0};
-  const bool produced =
-      SpreadWhileProducing(kCount, std::ref(producer), [&](std::size_t, std::size_t last) {
-        std::size_t seen = furthest.load();
-        while (last > seen && !furthest.compare_exchange_weak(seen, last)) {
-        }
-      });
-  EXPECT_FALSE(produced);
-  EXPECT_LE(furthest.load(), 20000u);
-}
-
-TEST(SpreadWhileProducing, GivesBackWhatTheProducerOrTheEarliestPartThrows) {
-  constexpr std::size_t kCount = 64 * 2048;
-  EXPECT_THROW(SpreadWhileProducing(
-                   kCount, [](const ReadyUpTo&) -> bool { throw std::runtime_error("producer"); },
-                   [](std::size_t, std::size_t) {}),
-               std::runtime_error);
-  SteppedProducer producer{kCount, kCount};
-  try {
-    SpreadWhileProducing(kCount, std::ref(producer), [](std::size_t first, std::size_t) {
-      if (first > 0) throw std::runtime_error(std::to_string(first));
-    });
-    EXPECT_TRUE(std::thread::hardware_concurrency() == 1 || WorkerThreads(1) == 0);
-  } catch (const std::runtime_error& failure) {
-    // The earliest part that fails is the second, wherever it starts.
-    const std::size_t second = std::stoul(failure.what());
-    std::size_t first_part_end = kCount;
-    SpreadOverThreads(kCount, [&](std::size_t first, std::size_t last) {
-      static std::mutex mutex;
-      std::lock_guard lock(mutex);
-      if (first == 0) first_part_end = last;
-    });
-    EXPECT_EQ(second, first_part_end);
-  }
-}
-
-TEST(SpreadWhileProducing, MakesAndWorksOnTheCallersThreadWhereNoThreadIsAllowed) {
+TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {
   ScopedEnvironment none("RIPPLE_THREADS", "0");
-  const std::thread::id caller = std::this_thread::get_id();
-  std::set<std::thread::id> threads;
-  SteppedProducer producer{100000, 100000};
-  EXPECT_TRUE(SpreadWhileProducing(100000, std::ref(producer), [&](std::size_t, std::size_t) {
-    threads.insert(std::this_thread::get_id());
-  }));
-  EXPECT_EQ(threads, std::set<std::thread::id>{caller});
+  WorkerPool pool;
+  EXPECT_EQ(pool.Helpers(), 0u);
+  std::atomic<int> runs{0};
+  const std::function<void()> work = [&] { runs.fetch_add(1); };
+  pool.Start(8, work);
+  pool.Finish();
+  EXPECT_EQ(runs.load(), 0);
 }
 
 }  // namespace

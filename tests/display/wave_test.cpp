@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "display/field.h"
 #include "display/run_display.h"
@@ -126,6 +129,35 @@ TEST_F(Wave, TheAmplitudeRuleChangesStrictlyAfterSixteenPixels) {
 // each pixel's dither offset, and the jitter sum of the first two draws
 // of each, rounded once to single (the products and their difference are
 // exact in double) — and the worked decimals, to their four places.
+// The first single of the shading, found from a double cosine wherever
+// that settles it, against the extended evaluation: at random phases and
+// amplitudes, and where the value lies on or next to a midpoint between
+// two singles, which the double alone cannot settle.
+TEST(ShadeStartAt, IsTheSingleOfTheExtendedFieldCos) {
+  std::vector<std::pair<double, double>> cases;  // w, Amplitude
+  std::mt19937_64 generator(20261224);
+  std::uniform_real_distribution<double> phase(-8.0, 8.0);
+  std::uniform_real_distribution<double> amplitude(1e-3, 2.0);
+  for (int k = 0; k < 20000; ++k) cases.emplace_back(phase(generator), amplitude(generator));
+  for (const double w : {0.3, 1.0, 2.5, -3.1, 6.0}) {
+    const double c = std::cos(w);
+    const float near = static_cast<float>(0.37 * c);
+    const double midpoint =
+        0.5 * (static_cast<double>(near) + std::nextafter(near, 2.0f * std::fabs(near)));
+    double a = midpoint / c;
+    for (int step = 0; step < 4; ++step) a = std::nextafter(a, 0.0);
+    for (int step = 0; step < 9; ++step, a = std::nextafter(a, 4.0)) cases.emplace_back(w, a);
+  }
+  cases.emplace_back(1.0, 0.0);     // a zero
+  cases.emplace_back(1.0, 1e300);   // beyond any single
+  cases.emplace_back(1.5, 1e-300);  // below any single
+  for (const auto& [w, a] : cases) {
+    EXPECT_EQ(BitCast<std::uint32_t>(ShadeStartAt(w, a)),
+              BitCast<std::uint32_t>(ShadeStart(FieldCosAt(w, a))))
+        << "w " << w << ", amplitude " << a;
+  }
+}
+
 TEST_F(Wave, ShadingOfTheFirstThreePixels) {
   const float randoms[6] = {0.705547511577606201171875f, 0.53342401981353759765625f,
                             0.579518616199493408203125f, 0.2895624637603759765625f,

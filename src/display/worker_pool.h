@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace ripple {
+
+// Threads kept for the whole run to work beside the caller's: started on
+// first use, and parked between tasks. Starting a thread costs more than
+// the work it often gets, and a thread just started tends to wait on the
+// processor of the thread that started it, so each is started once; when
+// it is woken for a task the system places it on a processor that is free.
+//
+// One caller at a time: Start gives a task, Finish waits for it.
+class WorkerPool {
+ public:
+  // As many threads as WorkerThreads allows besides the caller's, one
+  // fewer than the processors by default, at most kMostHelpers.
+  WorkerPool();
+  explicit WorkerPool(std::size_t helpers);
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  // Sends the threads away, without waiting for them to end. A task
+  // given must be finished first.
+  ~WorkerPool();
+
+  static constexpr std::size_t kMostHelpers = 15;
+
+  std::size_t Helpers() const { return helpers_; }
+
+  // Has up to `helpers` threads run task, each with the caller's
+  // floating-point environment so that a value comes out the same
+  // whichever thread works it out, and returns at once. The task must not
+  // throw, and stays the caller's until Finish returns. Threads the system
+  // refuses to start are left out.
+  void Start(std::size_t helpers, const std::function<void()>& task);
+
+  // Returns once every thread that took the task has finished it; a thread
+  // that has not taken it yet no longer does, so the task must leave
+  // nothing undone when some threads never run it.
+  void Finish();
+
+ private:
+  struct Shared;
+
+  static std::thread StartHelper(const std::shared_ptr<Shared>& shared, std::size_t helper);
+  static void RunHelper(const std::shared_ptr<Shared>& shared, std::size_t helper);
+  void StartThreads();
+
+  std::size_t helpers_;
+  std::shared_ptr<Shared> shared_;
+  bool started_ = false;
+  std::thread root_;
+};
+
+}  // namespace ripple
