@@ -27,7 +27,14 @@ PictureQueue::~PictureQueue() {
 Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& path) {
   if (auto failed = FailureSoFar()) return *failed;
   auto file = std::make_unique<ReplacedFile>();
-  if (auto opened = file->Open(path); !opened) return opened;
+  // The first picture's file is opened here, so that a folder that cannot
+  // take it fails at once. The workers open the later ones: beside the
+  // renames of the pictures before it an open waits its turn in the
+  // folder, and the drawing would wait with it.
+  if (workers_ == 0 || !first_opened_) {
+    if (auto opened = file->Open(path); !opened) return opened;
+    first_opened_ = true;
+  }
   Job job{0, path, nullptr, std::move(file)};
   {
     std::unique_lock lock(mutex_);
@@ -96,7 +103,8 @@ void PictureQueue::Work() {
 }
 
 void PictureQueue::Encode(Job& job) {
-  Result<void> written = WriteScreenPngInto(*job.screen, job.file->stream(), job.path);
+  Result<void> written = job.file->stream() != nullptr ? Success() : job.file->Open(job.path);
+  if (written) written = WriteScreenPngInto(*job.screen, job.file->stream(), job.path);
   {
     std::lock_guard lock(mutex_);
     spare_screens_.push_back(std::move(job.screen));

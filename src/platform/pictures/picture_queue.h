@@ -26,11 +26,12 @@ struct ScreenState;
 unsigned DefaultPictureWorkers();
 
 // PNG pictures of the screen written on worker threads, so that encoding
-// one never holds up the drawing of the next image. Each picture's new
-// file is opened at once, by the caller, so a folder that cannot take it
-// fails on the spot; the copy of the screen is then encoded in parallel
-// with the others, and the pictures are put in place strictly in the order
-// they were queued. After a picture fails, none queued after it is put in
+// one never holds up the drawing of the next image. The first picture's
+// new file is opened at once, by the caller, so a folder that cannot take
+// it fails on the spot; the later ones are opened by the workers, and a
+// failure there is one of that picture's. Each copy of the screen is
+// encoded in parallel with the others, and the pictures are put in place
+// strictly in the order they were queued. After a picture fails, none queued after it is put in
 // place, and the failure waits for the caller to ask for it.
 class PictureQueue {
  public:
@@ -43,9 +44,9 @@ class PictureQueue {
   PictureQueue(const PictureQueue&) = delete;
   PictureQueue& operator=(const PictureQueue&) = delete;
 
-  // Opens the new file beside `path` and queues a copy of the screen for
-  // it; fails at once, queueing nothing, when the file cannot be opened or
-  // an earlier picture has failed.
+  // Queues a copy of the screen for `path`; fails at once, queueing
+  // nothing, when an earlier picture has failed or, for the first picture,
+  // when its new file cannot be opened beside `path`.
   Result<void> Queue(const ScreenState& screen, const std::string& path);
 
   // The first failure among the pictures finished so far, without waiting.
@@ -86,6 +87,7 @@ class PictureQueue {
   std::optional<Failure> failure_;
   std::atomic<bool> has_failed_{false};
   bool stopping_ = false;
+  bool first_opened_ = false;  // the caller's own
 };
 
 }  // namespace ripple

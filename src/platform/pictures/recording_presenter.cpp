@@ -53,10 +53,13 @@ void RecordingPresenter::Record(const ScreenState& screen) {
 }
 
 // One failure ends the program; the way out must not try again, and the
-// GIF written so far goes at once.
+// GIF written so far goes at once. The pictures still being encoded are
+// given up before the failure is told, so that none is left half made
+// beside the ones kept.
 void RecordingPresenter::Fail(const Failure& failure) {
   failed_ = true;
   gif_.reset();
+  if (pictures_) (void)pictures_->Finish();
   throw std::runtime_error("cannot record the screen: " + failure.message);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,8 @@ constexpr int kAttempts = 100;
 // A hidden name beside the target: the process and a count make it
 // unlikely to be taken, and O_EXCL makes sure.
 std::string TemporaryName(const std::string& path) {
-  static unsigned counter = 0;
+  // Files are opened on several threads at once.
+  static std::atomic<unsigned> counter{0};
   const std::filesystem::path target(path);
   std::string name = target.filename().string();
   name.insert(name.begin(), '.');

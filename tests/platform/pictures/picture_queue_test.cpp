@@ -121,6 +121,22 @@ TEST(PictureQueue, AFileThatCannotBeMadeFailsAtOnce) {
   EXPECT_EQ(queue.pictures_kept(), 0);
 }
 
+// Only the first picture's file is opened by the caller; a later one that
+// cannot be made fails as its encoding would, keeping the pictures before
+// it and leaving nothing half made.
+TEST(PictureQueue, ALaterFileThatCannotBeMadeFailsThatPicture) {
+  TempFolder folder;
+  PictureQueue queue(2);
+  ASSERT_TRUE(queue.Queue(*NumberedScreen(0), RecordedPicturePath(folder.path(), 0)));
+  ASSERT_TRUE(queue.Queue(*NumberedScreen(1), folder / "missing/0001.png"));
+  const auto finished = queue.Finish();
+  ASSERT_FALSE(finished);
+  EXPECT_EQ(finished.failure().cause, ENOENT);
+  EXPECT_FALSE(queue.Queue(*NumberedScreen(2), RecordedPicturePath(folder.path(), 2)));
+  EXPECT_EQ(queue.pictures_kept(), 1);
+  EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"0000.png"}));
+}
+
 TEST(PictureQueue, PicturesQueuedBeforeTheQueueGoesAreFinished) {
   TempFolder folder;
   {
