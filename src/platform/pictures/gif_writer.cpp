@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "platform/pictures/picture_queue.h"
 
 namespace ripple {
 
@@ -12,39 +17,6 @@ namespace {
 
 constexpr int kColours = 16;
 constexpr int kColourResolution = 8;
-
-// The part of the screen a frame stores, inclusive of its first and
-// exclusive of its last row and column.
-struct Rectangle {
-  int left = 0;
-  int top = 0;
-  int right = kScreenWidth;
-  int bottom = kScreenHeight;
-};
-
-// The smallest rectangle holding every pixel that differs from the last
-// frame; one pixel when nothing does, since a frame cannot be empty.
-Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous, const std::uint8_t* surface) {
-  Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(
-        previous.begin() + static_cast<std::ptrdiff_t>(row),
-        previous.begin() + static_cast<std::ptrdiff_t>(row) + kScreenWidth, surface + row);
-    if (first.second == surface + row + kScreenWidth) continue;
-    int last = kScreenWidth - 1;
-    while (previous[row + static_cast<std::size_t>(last)] ==
-           surface[row + static_cast<std::size_t>(last)]) {
-      --last;
-    }
-    changed.left = std::min(changed.left, static_cast<int>(first.second - (surface + row)));
-    changed.right = std::max(changed.right, last + 1);
-    changed.top = std::min(changed.top, y);
-    changed.bottom = y + 1;
-  }
-  if (changed.right == 0) return Rectangle{0, 0, 1, 1};
-  return changed;
-}
 
 struct ColourMap {
   ColorMapObject* map = nullptr;
@@ -68,6 +40,31 @@ const char* GifMessage(int code, const char* otherwise) {
 
 }  // namespace
 
+// The smallest rectangle holding every pixel that differs from the last
+// frame; one pixel when nothing does, since a frame cannot be empty.
+GifWriter::Rectangle GifWriter::ChangedRectangle(const std::vector<std::uint8_t>& previous,
+                                                 const std::uint8_t* surface) {
+  Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+    const auto first = std::mismatch(
+        previous.begin() + static_cast<std::ptrdiff_t>(row),
+        previous.begin() + static_cast<std::ptrdiff_t>(row) + kScreenWidth, surface + row);
+    if (first.second == surface + row + kScreenWidth) continue;
+    int last = kScreenWidth - 1;
+    while (previous[row + static_cast<std::size_t>(last)] ==
+           surface[row + static_cast<std::size_t>(last)]) {
+      --last;
+    }
+    changed.left = std::min(changed.left, static_cast<int>(first.second - (surface + row)));
+    changed.right = std::max(changed.right, last + 1);
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y + 1;
+  }
+  if (changed.right == 0) return Rectangle{0, 0, 1, 1};
+  return changed;
+}
+
 // giflib hands the bytes here; the sink keeps the errno of a failed write.
 int GifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int length) {
   auto* sink = static_cast<Sink*>(gif->UserData);
@@ -76,7 +73,14 @@ int GifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int length
   return static_cast<int>(written);
 }
 
+GifWriter::GifWriter(std::string path, int frame_ms)
+    : path_(std::move(path)),
+      frame_ms_(frame_ms),
+      workers_(DefaultPictureWorkers()),
+      threads_(workers_) {}
+
 GifWriter::~GifWriter() {
+  WaitForFrames();
   if (gif_ != nullptr) {
     int ignored = 0;
     EGifCloseFile(gif_, &ignored);
@@ -116,52 +120,154 @@ Result<void> GifWriter::Start(const std::array<Rgb8, 16>& palette) {
     return WriteFailure();
   }
   previous_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-  line_.resize(kScreenWidth);
   return Success();
 }
 
+// One frame as the file holds it: the graphics control extension, the
+// image descriptor (with the frame's own colour table, if any) and the
+// compressed pixels. giflib writes a whole file, so the frame is made as
+// a file of its own in memory, its header and trailer left out.
+Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
+  struct Memory {
+    std::vector<std::uint8_t> bytes;
+    static int Write(GifFileType* gif, const GifByteType* bytes, int length) {
+      auto& to = static_cast<Memory*>(gif->UserData)->bytes;
+      to.insert(to.end(), bytes, bytes + length);
+      return length;
+    }
+  } memory;
+  int code = 0;
+  GifFileType* gif = EGifOpen(&memory, Memory::Write, &code);
+  if (gif == nullptr) return Failure{GifMessage(code, "cannot make a GIF frame"), 0};
+  EGifSetGifVersion(gif, true);
+  const ColourMap global(job.file_palette);
+  const ColourMap local(job.palette);
+  const Rectangle& frame = job.rectangle;
+  const int width = frame.right - frame.left;
+  bool made = EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, kColourResolution, 0,
+                                global.map) != GIF_ERROR;
+  const std::size_t header = memory.bytes.size();
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = job.delay;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const std::size_t length = EGifGCBToExtension(&control, extension);
+  made = made &&
+         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+             GIF_ERROR &&
+         EGifPutImageDesc(gif, frame.left, frame.top, width, frame.bottom - frame.top, false,
+                          job.own_colours ? local.map : nullptr) != GIF_ERROR;
+  for (std::size_t y = 0; made && y < job.pixels.size() / static_cast<std::size_t>(width); ++y) {
+    made =
+        EGifPutLine(gif, const_cast<GifByteType*>(&job.pixels[y * static_cast<std::size_t>(width)]),
+                    width) != GIF_ERROR;
+  }
+  const int error = gif->Error;
+  int closed_code = 0;
+  // Closing adds the trailer, which is the whole file's to write.
+  const bool closed = EGifCloseFile(gif, &closed_code) == GIF_OK;
+  if (!made) return Failure{GifMessage(error, "cannot make a GIF frame"), 0};
+  if (!closed) return Failure{GifMessage(closed_code, "cannot make a GIF frame"), 0};
+  memory.bytes.pop_back();
+  memory.bytes.erase(memory.bytes.begin(),
+                     memory.bytes.begin() + static_cast<std::ptrdiff_t>(header));
+  return std::move(memory.bytes);
+}
+
 Result<void> GifWriter::AddFrame(const ScreenState& screen) {
+  if (auto failed = FailureSoFar()) return *failed;
   const std::array<Rgb8, 16> palette = ShownPalette(screen);
   const bool first = gif_ == nullptr;
   if (first) {
     if (auto started = Start(palette); !started) return started;
   }
   const std::uint8_t* surface = screen.surface.data();
+  FrameJob job;
+  job.number = frames_;
+  job.delay = frame_ms_ / 10;
+  job.file_palette = palette_;
+  job.palette = palette;
   // A frame in other colours than the table brings its own, and all of it,
   // since the colours of the pixels it leaves in place would change too.
-  const bool own_colours = palette != palette_;
-  const Rectangle frame = first || own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
-
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = frame_ms_ / 10;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  const std::size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
-      GIF_ERROR) {
-    return WriteFailure();
-  }
-  const ColourMap local(palette);
-  if (EGifPutImageDesc(gif_, frame.left, frame.top, frame.right - frame.left,
-                       frame.bottom - frame.top, false,
-                       own_colours ? local.map : nullptr) == GIF_ERROR) {
-    return WriteFailure();
-  }
-  const int width = frame.right - frame.left;
+  job.own_colours = palette != palette_;
+  job.rectangle = first || job.own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
+  const Rectangle& frame = job.rectangle;
+  const auto width = static_cast<std::size_t>(frame.right - frame.left);
+  job.pixels.resize(width * static_cast<std::size_t>(frame.bottom - frame.top));
   for (int y = frame.top; y < frame.bottom; ++y) {
     const std::uint8_t* row = surface + static_cast<std::size_t>(y) * kScreenWidth + frame.left;
-    for (int x = 0; x < width; ++x) line_[static_cast<std::size_t>(x)] = row[x] & 0x0F;
-    if (EGifPutLine(gif_, line_.data(), width) == GIF_ERROR) return WriteFailure();
+    std::uint8_t* line = &job.pixels[static_cast<std::size_t>(y - frame.top) * width];
+    for (std::size_t x = 0; x < width; ++x) line[x] = row[x] & 0x0F;
   }
   std::copy(surface, surface + previous_.size(), previous_.begin());
   ++frames_;
+  if (workers_ == 0) {
+    WriteInTurn(job.number, EncodeFrame(job));
+    if (auto failed = FailureSoFar()) return *failed;
+    return Success();
+  }
+  // Each frame is compressed on a thread of its own, a few at once, and
+  // written in its turn: compressing is most of the time a frame costs.
+  const std::size_t slot = static_cast<std::size_t>(job.number) % workers_;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock,
+                  [&] { return written_ > job.number - static_cast<std::int64_t>(workers_); });
+  }
+  if (threads_[slot].joinable()) threads_[slot].join();
+  auto waiting = std::make_shared<FrameJob>(std::move(job));
+  try {
+    threads_[slot] =
+        std::thread([this, waiting] { WriteInTurn(waiting->number, EncodeFrame(*waiting)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the frame is compressed here.
+    WriteInTurn(waiting->number, EncodeFrame(*waiting));
+    if (auto failed = FailureSoFar()) return *failed;
+  }
   return Success();
+}
+
+// The frames reach the file strictly in order; after one fails, none
+// after it is written.
+void GifWriter::WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return written_ == number; });
+  if (!failure_) {
+    if (!encoded) {
+      failure_ = Failure{path_ + ": " + encoded.failure().message, 0};
+    } else if (WriteBytes(gif_, encoded.value().data(), static_cast<int>(encoded.value().size())) !=
+               static_cast<int>(encoded.value().size())) {
+      failure_ = WriteFailure(0, "cannot write the GIF");
+    }
+  }
+  ++written_;
+  lock.unlock();
+  changed_.notify_all();
+}
+
+std::optional<Failure> GifWriter::FailureSoFar() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+void GifWriter::WaitForFrames() {
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
 Result<void> GifWriter::Finish() {
   if (gif_ == nullptr) return Failure{path_ + ": no picture to write", 0};
+  WaitForFrames();
+  if (auto failed = FailureSoFar()) {
+    int ignored = 0;
+    EGifCloseFile(gif_, &ignored);
+    gif_ = nullptr;
+    file_.Discard();
+    return *failed;
+  }
   int code = 0;
   // Closing writes the trailer through the same sink.
   const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;

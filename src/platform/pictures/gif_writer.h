@@ -1,9 +1,13 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pictures/replaced_file.h"
@@ -23,12 +27,13 @@ namespace ripple {
 // goes unfinished leaves no file behind.
 class GifWriter {
  public:
-  GifWriter(std::string path, int frame_ms) : path_(std::move(path)), frame_ms_(frame_ms) {}
+  GifWriter(std::string path, int frame_ms);
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Adds the screen as the next frame; fails with "path: reason".
+  // Adds the screen as the next frame; fails with "path: reason", for this
+  // frame or one before it that could not be written.
   Result<void> AddFrame(const ScreenState& screen);
 
   // Ends the animation and puts the file in place.
@@ -38,7 +43,32 @@ class GifWriter {
   const std::string& path() const { return path_; }
 
  private:
+  // The part of the screen a frame stores, inclusive of its first and
+  // exclusive of its last row and column.
+  struct Rectangle {
+    int left = 0;
+    int top = 0;
+    int right = kScreenWidth;
+    int bottom = kScreenHeight;
+  };
+  // What a frame's compression needs, copied from the screen.
+  struct FrameJob {
+    std::int64_t number = 0;
+    int delay = 0;  // in hundredths of a second
+    std::array<Rgb8, 16> file_palette{};
+    std::array<Rgb8, 16> palette{};
+    bool own_colours = false;
+    Rectangle rectangle;
+    std::vector<std::uint8_t> pixels;  // the rectangle's colour indices, row by row
+  };
+
   static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
+  static Result<std::vector<std::uint8_t>> EncodeFrame(const FrameJob& job);
+  static Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous,
+                                    const std::uint8_t* surface);
+  void WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded);
+  std::optional<Failure> FailureSoFar() const;
+  void WaitForFrames();
   Result<void> Start(const std::array<Rgb8, 16>& palette);
   Failure WriteFailure(int code, const char* what) const;
   Failure WriteFailure() const;
@@ -57,7 +87,13 @@ class GifWriter {
   int frames_ = 0;
   std::array<Rgb8, 16> palette_{};      // the colours of the global colour table
   std::vector<std::uint8_t> previous_;  // the last frame, whole
-  std::vector<std::uint8_t> line_;
+  // The frames being compressed, one thread each, at most workers_ at once.
+  unsigned workers_;
+  std::vector<std::thread> threads_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;  // a frame was written
+  std::int64_t written_ = 0;         // frames written or given up, in order
+  std::optional<Failure> failure_;
 };
 
 }  // namespace ripple
