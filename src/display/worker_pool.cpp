@@ -144,19 +144,22 @@ void WorkerPool::StartThreads() {
   shared_->up.wait(lock, [&] { return shared_->root_up; });
 }
 
-void WorkerPool::Start(std::size_t helpers, const std::function<void()>& task) {
+std::size_t WorkerPool::Start(std::size_t helpers, const std::function<void()>& task) {
   if (!started_) StartThreads();
   const std::lock_guard lock(shared_->mutex);
   shared_->task = &task;
   std::fegetenv(&shared_->environment);
+  std::size_t given = 0;
   for (std::size_t k = 0; k < std::min(helpers, shared_->count); ++k) {
     Shared::Slot& slot = shared_->slots[k];
     if (slot.gone) continue;
     slot.given = true;
     ++shared_->unfinished;
+    ++given;
   }
   // The first wakes the others.
   if (shared_->count > 0 && shared_->slots[0].given) shared_->slots[0].wake.notify_one();
+  return given;
 }
 
 void WorkerPool::Finish() {

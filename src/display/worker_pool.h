@@ -32,10 +32,10 @@ class WorkerPool {
 
   // Has up to `helpers` threads run task, each with the caller's
   // floating-point environment so that a value comes out the same
-  // whichever thread works it out, and returns at once. The task must not
-  // throw, and stays the caller's until Finish returns. Threads the system
-  // refuses to start are left out.
-  void Start(std::size_t helpers, const std::function<void()>& task);
+  // whichever thread works it out, and returns at once with how many were
+  // given it. The task must not throw, and stays the caller's until Finish
+  // returns. Threads the system refuses to start are left out.
+  std::size_t Start(std::size_t helpers, const std::function<void()>& task);
 
   // Returns once every thread that took the task has finished it; a thread
   // that has not taken it yet no longer does, so the task must leave

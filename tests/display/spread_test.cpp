@@ -82,7 +82,15 @@ TEST(WorkerPool, RunsTaskAfterTaskOnTheSameThreadsAndWaitsForEach) {
       const std::lock_guard lock(mutex);
       (task == 0 ? first_task : all_tasks).insert(std::this_thread::get_id());
     };
-    pool.Start(task % 2 == 0 ? 4 : 99, work);
+    const std::size_t given = pool.Start(task % 2 == 0 ? 4 : 99, work);
+    EXPECT_LE(given, 4u);
+    if (given == 0) {
+      // Where no thread can be started at all (a browser page without
+      // threads), nothing runs the task.
+      pool.Finish();
+      EXPECT_EQ(running.load(), 0);
+      continue;
+    }
     // A thread that has not taken the task when Finish is called never
     // does: wait for the first to take it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -98,7 +106,6 @@ TEST(WorkerPool, RunsTaskAfterTaskOnTheSameThreadsAndWaitsForEach) {
   // No task is ever run by a thread outside the four.
   all_tasks.insert(first_task.begin(), first_task.end());
   EXPECT_LE(all_tasks.size(), 4u);
-  EXPECT_GE(all_tasks.size(), 1u);
 }
 
 TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {
@@ -107,7 +114,7 @@ TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {
   EXPECT_EQ(pool.Helpers(), 0u);
   std::atomic<int> runs{0};
   const std::function<void()> work = [&] { runs.fetch_add(1); };
-  pool.Start(8, work);
+  EXPECT_EQ(pool.Start(8, work), 0u);
   pool.Finish();
   EXPECT_EQ(runs.load(), 0);
 }
