@@ -20,6 +20,7 @@
 #include "platform/pictures/recording_presenter.h"
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
+#include "platform/posix/quiet_thread.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "services/numeric.h"
@@ -169,9 +170,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
                                ColumnPace(*options.pace));
   }
-  auto machine =
-      std::make_unique<Machine>(PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
-                                              output_redirected ? &output : nullptr, &settings});
+  auto machine = std::make_unique<Machine>(
+      PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
+                    output_redirected ? &output : nullptr, &settings, StartQuietThread});
   RunOutcome outcome = RunProgram(*machine);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (const auto closed = display.Close(); !closed) Report(errors, closed.failure().message);

@@ -20,6 +20,7 @@ struct PlatformLinks {
   ByteInput* redirected_input = nullptr;    // standard input, when not the console
   ByteOutput* redirected_output = nullptr;  // standard output, when not the console
   SystemSettings* settings = nullptr;       // put back when the program ends
+  ThreadStarter start_thread = {};          // for the threads that build the tables
 };
 
 // One run of the program: the service records, the display's values and the

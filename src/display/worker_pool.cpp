@@ -7,19 +7,16 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "services/worker_threads.h"
 
 namespace ripple {
 
-namespace {
-
-std::size_t AllowedHelpers() {
+std::size_t WorkerPool::AllowedHelpers() {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::min<std::size_t>(WorkerThreads(processors - 1), WorkerPool::kMostHelpers);
+  return std::min<std::size_t>(WorkerThreads(processors - 1), kMostHelpers);
 }
-
-}  // namespace
 
 // What the threads share with the pool: it lives as long as the last of
 // them.
@@ -116,8 +113,10 @@ void WorkerPool::RunHelper(const std::shared_ptr<Shared>& shared, std::size_t he
 
 WorkerPool::WorkerPool() : WorkerPool(AllowedHelpers()) {}
 
-WorkerPool::WorkerPool(std::size_t helpers)
-    : helpers_(std::min(helpers, kMostHelpers)), shared_(std::make_shared<Shared>(helpers_)) {}
+WorkerPool::WorkerPool(std::size_t helpers, ThreadStarter start)
+    : helpers_(std::min(helpers, kMostHelpers)),
+      start_(std::move(start)),
+      shared_(std::make_shared<Shared>(helpers_)) {}
 
 // The threads go on their own, each waking the two it started, while the
 // caller goes on: at the end of the program, waiting for each to wake
@@ -136,7 +135,17 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::StartThreads() {
   started_ = true;
   if (helpers_ == 0) return;
-  root_ = StartHelper(shared_, 0);
+  if (start_) {
+    try {
+      const std::shared_ptr<Shared>& shared = shared_;
+      root_ = start_([shared] { RunHelper(shared, 0); });
+    } catch (const std::system_error&) {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->MarkGone(0);
+    }
+  } else {
+    root_ = StartHelper(shared_, 0);
+  }
   // The first thread is started from the caller's processor and would
   // often wait there until the caller's work is done: the caller lets it
   // run until it has started the others and parked.

@@ -13,13 +13,18 @@ namespace ripple {
 // processor of the thread that started it, so each is started once; when
 // it is woken for a task the system places it on a processor that is free.
 //
+// How the platform starts a thread that works for the core: it may keep
+// the signals from outside for the drawing's thread, say. Empty for a
+// plain std::thread.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 // One caller at a time: Start gives a task, Finish waits for it.
 class WorkerPool {
  public:
-  // As many threads as WorkerThreads allows besides the caller's, one
-  // fewer than the processors by default, at most kMostHelpers.
+  // AllowedHelpers() threads.
   WorkerPool();
-  explicit WorkerPool(std::size_t helpers);
+  // The first thread is started by `start`, and starts the others.
+  explicit WorkerPool(std::size_t helpers, ThreadStarter start = {});
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
   // Sends the threads away, without waiting for them to end. A task
@@ -27,6 +32,9 @@ class WorkerPool {
   ~WorkerPool();
 
   static constexpr std::size_t kMostHelpers = 15;
+  // As many threads as WorkerThreads allows besides the caller's, one
+  // fewer than the processors by default, at most kMostHelpers.
+  static std::size_t AllowedHelpers();
 
   std::size_t Helpers() const { return helpers_; }
 
@@ -50,6 +58,7 @@ class WorkerPool {
   void StartThreads();
 
   std::size_t helpers_;
+  ThreadStarter start_;
   std::shared_ptr<Shared> shared_;
   bool started_ = false;
   std::thread root_;

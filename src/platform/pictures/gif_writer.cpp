@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
+#include "platform/posix/quiet_thread.h"
 
 namespace ripple {
 
@@ -220,7 +221,7 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
   auto waiting = std::make_shared<FrameJob>(std::move(job));
   try {
     threads_[slot] =
-        std::thread([this, waiting] { WriteInTurn(waiting->number, EncodeFrame(*waiting)); });
+        StartQuietThread([this, waiting] { WriteInTurn(waiting->number, EncodeFrame(*waiting)); });
   } catch (const std::system_error&) {
     // No thread to be had: the frame is compressed here.
     WriteInTurn(waiting->number, EncodeFrame(*waiting));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/pictures/png_writer.h"
+#include "platform/posix/quiet_thread.h"
 #include "services/screen.h"
 #include "services/worker_threads.h"
 
@@ -55,7 +56,8 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
   {
     std::lock_guard lock(mutex_);
     if (threads_.empty()) {
-      for (unsigned k = 0; k < workers_; ++k) threads_.emplace_back([this] { Work(); });
+      for (unsigned k = 0; k < workers_; ++k)
+        threads_.push_back(StartQuietThread([this] { Work(); }));
     }
     job.number = queued_++;
     if (workers_ > 0) waiting_.push_back(std::move(job));

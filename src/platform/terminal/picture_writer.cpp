@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+
+#include "platform/posix/quiet_thread.h"
 
 namespace ripple {
 
@@ -51,17 +51,7 @@ PictureWriter::PictureWriter(int output_fd, Render render, Shown shown, Held hel
     stop_read_fd_ = stop[0];
     stop_write_fd_ = stop[1];
   }
-  // The signals that come from outside (a resize, a stop, a request to
-  // end) are for the drawing's thread, whose handlers give the terminal
-  // back in order; only the faults this thread itself may cause stay open
-  // to it.
-  sigset_t outside;
-  sigfillset(&outside);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&outside, fault);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &outside, &before);
-  thread_ = std::thread([this] { Run(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  thread_ = StartQuietThread([this] { Run(); });
 }
 
 PictureWriter::~PictureWriter() {
