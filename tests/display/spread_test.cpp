@@ -68,7 +68,9 @@ TEST(SpreadOverThreads, StartsNoThreadWhereTheEnvironmentAllowsNone) {
 }
 
 TEST(WorkerPool, RunsTaskAfterTaskOnTheSameThreadsAndWaitsForEach) {
-  WorkerPool pool(4);
+  // Four threads, or as many as the environment allows (none under an
+  // emulator that cannot start them).
+  WorkerPool pool(std::min<std::size_t>(4, WorkerPool::AllowedHelpers()));
   std::mutex mutex;
   std::set<std::thread::id> first_task;
   std::set<std::thread::id> all_tasks;
