@@ -85,7 +85,8 @@ class SquareRanks {
   template <typename Visit>
   void ForEach(std::size_t first, std::size_t last, Visit visit) const {
     if (first >= last) return;
-    // The last word with fewer squares before it than `first`.
+    // The word that holds rank `first`: the last with no more than `first`
+    // squares before it.
     std::size_t word =
         static_cast<std::size_t>(std::upper_bound(before_.begin(), before_.end(), first) -
                                  before_.begin()) -

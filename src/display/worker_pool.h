@@ -7,17 +7,16 @@
 
 namespace ripple {
 
-// Threads kept for the whole run to work beside the caller's: started on
-// first use, and parked between tasks. Starting a thread costs more than
-// the work it often gets, and a thread just started tends to wait on the
-// processor of the thread that started it, so each is started once; when
-// it is woken for a task the system places it on a processor that is free.
-//
 // How the platform starts a thread that works for the core: it may keep
 // the signals from outside for the drawing's thread, say. Empty for a
 // plain std::thread.
 using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
+// Threads kept for the whole run to work beside the caller's: started on
+// first use, and parked between tasks. Starting a thread costs more than
+// the work it often gets, and a thread just started tends to wait on the
+// processor of the thread that started it, so each is started once; when
+// it is woken for a task the system places it on a processor that is free.
 // One caller at a time: Start gives a task, Finish waits for it.
 class WorkerPool {
  public:
