@@ -192,10 +192,16 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
   const auto last = static_cast<std::size_t>(end);
   __m256i first = FirstDrawsOf(c, y);
   for (; y + 8 <= last; y += 8) {
-    auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
-    for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
-      *pixel = static_cast<std::uint8_t>(bytes);
+    const __m128i colours = ShadeEightRows(c, _mm256_loadu_ps(levels + y), first);
+    if (stride == 1) {
+      // A column laid out along a line: the eight rows in one store.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), colours);
+      pixel += 8;
+    } else {
+      auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(colours));
+      for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
+        *pixel = static_cast<std::uint8_t>(bytes);
+      }
     }
     first = _mm256_and_si256(
         _mm256_add_epi32(_mm256_mullo_epi32(first, eight_rows_multiplier), eight_rows_increment),

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "display/captions.h"
 #include "display/column_lanes.h"
 #include "display/field.h"
 #include "display/field_table.h"
+#include "display/held_columns.h"
 #include "display/machine.h"
 #include "display/shading.h"
 #include "display/trace.h"
@@ -115,11 +117,12 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
 }
 
 // The same column with its colours worked out all rows at once in lanes,
-// and stored straight to the screen in order with the trace between the
-// source row and the next, as the sequential loop stores them. False, with
+// and stored in order with the trace between the source row and the next,
+// as the sequential loop stores them: straight to the screen, or into
+// `held` when it is given and the trace stays below the field. False, with
 // nothing drawn, when the lanes refuse.
 bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
-                       LaneKernel kernel, KeptTraceColumn& kept_trace) {
+                       LaneKernel kernel, KeptTraceColumn& kept_trace, HeldColumns* held) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
@@ -130,15 +133,26 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
                             frame.shade_start.data()};
   LaneColumn column;
   if (!FormColumnLevels(starts, rows, dither, machine.random, kernel, column)) return false;
-  std::uint8_t* top = &screen.surface[static_cast<std::size_t>(x)];
-  StoreColumnColours(column, 0, source_y + 1, top, kScreenWidth);
+  FieldSample source_row = d.field;
+  LoadSourceRowSample(source_row, d.tables, frame, x);
+  if (held != nullptr && !TraceStaysBelow(d, source_row, rows - 1)) {
+    // The trace may cross the held pixels: they go first, and this column
+    // straight to the screen, in the order the pixels have always come.
+    held->Release();
+    held = nullptr;
+  }
+  std::uint8_t* top =
+      held != nullptr ? held->Column(x) : &screen.surface[static_cast<std::size_t>(x)];
+  const std::ptrdiff_t stride = held != nullptr ? 1 : kScreenWidth;
+  StoreColumnColours(column, 0, source_y + 1, top, stride);
+  if (held != nullptr) held->Stored(source_y + 1);
   d.y = source_y;
-  LoadSourceRowSample(d.field, d.tables, frame, x);
+  d.field = source_row;
   DrawTraceColumn(screen, d, kept_trace);
-  StoreColumnColours(column, source_y + 1, rows,
-                     top + static_cast<std::ptrdiff_t>(source_y + 1) * kScreenWidth, kScreenWidth);
+  StoreColumnColours(column, source_y + 1, rows, top + (source_y + 1) * stride, stride);
   FinishColumn(column, starts, dither, machine.random, d.shade);
   d.y = rows;
+  if (held != nullptr) held->Stored(rows);
   return true;
 }
 
@@ -153,13 +167,21 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   std::vector<KeptTraceColumn>& kept_trace = d.kept_trace[image];
   const auto columns = static_cast<std::size_t>(std::max(right + 1, 0));
   if (kept_trace.size() < columns) kept_trace.resize(columns);
+  // Columns nobody looks at one by one reach the screen a band at a time;
+  // whatever ends the image here, a key or a failure, stores them first.
+  std::optional<HeldColumns> held;
+  if (in_lanes && !machine.platform.presenter.WatchesColumns()) {
+    held.emplace(machine.screen, d.scene.field_bottom + 1);
+  }
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
-                                        kept_trace[static_cast<std::size_t>(x)])) {
+    if (!in_lanes ||
+        !DrawColumnInLanes(machine, frame, dither, kernel, kept_trace[static_cast<std::size_t>(x)],
+                           held ? &*held : nullptr)) {
+      if (held) held->Release();
       DrawSequentialColumn(machine, frame, dither);
     }
     LoadBottomRowSample(d.field, d.tables, frame, x);

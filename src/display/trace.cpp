@@ -1,5 +1,7 @@
 #include "display/trace.h"
 
+#include <cmath>
+
 #include "display/display_state.h"
 #include "services/bit_cast.h"
 #include "services/draw.h"
@@ -55,6 +57,23 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   DrawLine(screen, static_cast<float>(display.x - 1), static_cast<float>(from_row), column,
            static_cast<float>(to_row), kCurveColour);
   trace.previous_v = trace.v;
+}
+
+// The bar's top is the baseline less 29 x sqrt(sin^2 + cos^2), each step
+// rounded to single, and its pixel row is the nearest whole number: above
+// `row` only if the exact value, widened for those roundings, is more
+// than half a row above it. The curve's ends are the baseline less whole
+// numbers: the previous value, and 29 x cos rounded, which is at most
+// 29 x |cos| + 1/2.
+bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row, std::int32_t row) {
+  const double room = static_cast<double>(display.scene.trace_baseline) - row;
+  const double s = source_row.field_sin;
+  const double c = source_row.field_cos;
+  const double bar = kTraceScale * std::sqrt(s * s + c * c) * (1.0 + 0x1p-20) + 0x1p-10;
+  const bool bar_below = bar < room - 0.5;
+  const bool curve_below = kTraceScale * std::fabs(c) < room - 0.5 &&
+                           (display.x == 0 || display.trace.previous_v < room);
+  return bar_below && curve_below;
 }
 
 void DrawTraceColumn(ScreenState& screen, DisplayState& display) {

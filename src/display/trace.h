@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace ripple {
 
 struct DisplayState;
+struct FieldSample;
 struct KeptTraceColumn;
 struct ScreenState;
 
@@ -15,5 +18,10 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display);
 // square root and the roundings of the extended values cost more than
 // the lines themselves.
 void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn& kept);
+
+// Whether the trace of column display.x, with `source_row` the sample it
+// will be drawn from, certainly leaves rows 0 .. row alone. False when its
+// values are not finite, or come near.
+bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row, std::int32_t row);
 
 }  // namespace ripple

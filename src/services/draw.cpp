@@ -83,9 +83,15 @@ void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t
   const int bottom = std::min<int>(std::max(y1, y2), kBottom);
   if (left > right || top > bottom) return;
   const std::uint8_t index = ColourIndex(colour);
-  for (int y = top; y <= bottom; ++y) {
-    std::fill(screen.surface.begin() + y * kScreenWidth + left,
-              screen.surface.begin() + y * kScreenWidth + right + 1, index);
+  if (left == 0 && right == kRight) {
+    // Whole rows are one run of the surface.
+    std::fill(screen.surface.begin() + top * kScreenWidth,
+              screen.surface.begin() + (bottom + 1) * kScreenWidth, index);
+  } else {
+    for (int y = top; y <= bottom; ++y) {
+      std::fill(screen.surface.begin() + y * kScreenWidth + left,
+                screen.surface.begin() + y * kScreenWidth + right + 1, index);
+    }
   }
   for (int row = top / kCellHeight; row <= bottom / kCellHeight; ++row) {
     std::fill(screen.cell_text.begin() + row * kTextColumns + left / kCellWidth,
@@ -118,6 +124,9 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
     for (int j = 0; j <= n; ++j) StorePixel(screen, start_x, start_y + s * j, index);
     ForgetColumnCells(screen, start_x, std::min(start_y, start_y + s * n),
                       std::max(start_y, start_y + s * n));
+  } else if (n == 0) {
+    // Along one row: (3d) / (4d) is 0 for every pixel.
+    for (int i = 0; i <= d; ++i) WritePixel(screen, start_x + i, start_y, index);
   } else if (d > n) {
     for (int i = 0; i <= d; ++i) {
       WritePixel(screen, start_x + i, start_y + s * ((4 * n * i + 3 * d) / (4 * d)), index);

@@ -21,6 +21,12 @@ class Presenter {
   // A column of the field has been drawn; the keyboard is polled next.
   virtual void ColumnDrawn(const ScreenState& screen, std::int32_t column) = 0;
 
+  // Whether ColumnDrawn may look at the screen. One that never does may be
+  // told of a column before its pixels are on the screen: the field then
+  // reaches the screen several columns at a time, all of it drawn so far
+  // by the time the image ends or anything fails.
+  virtual bool WatchesColumns() const { return true; }
+
   // An image is finished, whole or stopped by a key.
   virtual void ImageEnded(const ScreenState& screen) = 0;
 

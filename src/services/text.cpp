@@ -1,6 +1,9 @@
 #include "services/text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,16 +20,33 @@ namespace {
 constexpr std::uint8_t kLastColumn = 80;
 constexpr unsigned char kFirstPrintable = 0x20;
 
+// For each line of a glyph, its eight pixels as they lie in memory, each
+// 1 where the glyph has ink and 0 elsewhere, leftmost (the high bit) first.
+// Times a colour, that is the line painted: no byte can carry into the next.
+constexpr std::array<std::uint64_t, 256> MakeInkBytes() {
+  std::array<std::uint64_t, 256> ink{};
+  for (unsigned line = 0; line < 256; ++line) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((line & (0x80u >> bit)) == 0) continue;
+      const unsigned byte = std::endian::native == std::endian::little ? bit : 7 - bit;
+      ink[line] |= std::uint64_t{1} << (8 * byte);
+    }
+  }
+  return ink;
+}
+
+constexpr std::array<std::uint64_t, 256> kInkBytes = MakeInkBytes();
+
 void DrawGlyph(ScreenState& screen, const TextCursor& cursor, unsigned char code) {
   const int x0 = (cursor.column - 1) * kCellWidth;
   const int y0 = (cursor.row - 1) * kCellHeight;
   const Glyph& glyph = kFont8x16[code];
+  static_assert(kCellWidth == 8, "a line of a glyph is one 64-bit word");
   for (int line = 0; line < kCellHeight; ++line) {
     std::uint8_t* pixel =
         &screen.surface[static_cast<std::size_t>((y0 + line) * kScreenWidth + x0)];
-    for (int bit = 0; bit < kCellWidth; ++bit) {
-      pixel[bit] = (glyph[line] & (0x80 >> bit)) != 0 ? cursor.text_colour : 0;
-    }
+    const std::uint64_t painted = kInkBytes[glyph[line]] * cursor.text_colour;
+    std::memcpy(pixel, &painted, sizeof painted);
   }
   screen.cell_text[static_cast<std::size_t>((cursor.row - 1) * kTextColumns + cursor.column - 1)] =
       code;

@@ -14,9 +14,12 @@ namespace ripple::testing {
 namespace {
 
 // The sequence behind the reference images: image 0, then sixteen A's
-// while waiting, each image drawn completely.
+// while waiting, each image drawn completely; shown to a presenter that
+// looks at every column, as a window does, or to one that does not, as
+// the headless display.
 struct ReferenceRun {
-  ReferenceRun() {
+  explicit ReferenceRun(bool watched) {
+    fake.platform.WatchColumns(watched);
     fake.platform.KeepSnapshots();
     fake.platform.TypeWhenWaiting(std::vector<KeyPair>(16, Char('A')));
     fake.platform.OnImageEnded([this] { states.push_back(fake->random.value); });
@@ -27,14 +30,17 @@ struct ReferenceRun {
   RunOutcome outcome;
 };
 
-const ReferenceRun& SharedRun() {
-  static const ReferenceRun run;
-  return run;
+const ReferenceRun& SharedRun(bool watched) {
+  static const ReferenceRun held(false);
+  static const ReferenceRun shown(true);
+  return watched ? shown : held;
 }
 
-TEST(ReferenceImages, EveryImageOfTheFirstCycleMatchesOutsideTheCaptionText) {
+class ReferenceImages : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReferenceImages, EveryImageOfTheFirstCycleMatchesOutsideTheCaptionText) {
   const std::string folder = ReferenceFolder();
-  const ReferenceRun& run = SharedRun();
+  const ReferenceRun& run = SharedRun(GetParam());
   ASSERT_EQ(run.outcome.exit_status, 0);
   ASSERT_EQ(run.fake.platform.snapshots().size(), 17u);
   for (int image = 0; image <= 16; ++image) {
@@ -65,17 +71,17 @@ TEST(ReferenceImages, EveryImageOfTheFirstCycleMatchesOutsideTheCaptionText) {
   }
 }
 
-TEST(ReferenceImages, TheGeneratorRunsOnFromImageToImage) {
+TEST_P(ReferenceImages, TheGeneratorRunsOnFromImageToImage) {
   const std::uint32_t expected[] = {13882624, 5679616, 9273088,  7885824,  1517824, 6946304,
                                     7394048,  2861056, 10124544, 12407296, 9709312, 2030592,
                                     6148352,  5285376, 16218880, 5394432,  6366464};
-  const ReferenceRun& run = SharedRun();
+  const ReferenceRun& run = SharedRun(GetParam());
   ASSERT_EQ(run.states.size(), 17u);
   for (std::size_t k = 0; k < 17; ++k) EXPECT_EQ(run.states[k], expected[k]) << "image " << k;
 }
 
-TEST(ReferenceImages, CaptionCellsHoldInkExactlyWhereACharacterStands) {
-  const ReferenceRun& run = SharedRun();
+TEST_P(ReferenceImages, CaptionCellsHoldInkExactlyWhereACharacterStands) {
+  const ReferenceRun& run = SharedRun(GetParam());
   ASSERT_EQ(run.fake.platform.snapshots().size(), 17u);
   for (int image = 0; image <= 16; ++image) {
     const std::string rows[3] = {"Image No. " + std::to_string(image) + " / 16 ",
@@ -100,6 +106,11 @@ TEST(ReferenceImages, CaptionCellsHoldInkExactlyWhereACharacterStands) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Presenters, ReferenceImages, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WatchingEachColumn" : "AtImageEnds");
+                         });
 
 }  // namespace
 }  // namespace ripple::testing

@@ -44,6 +44,13 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   // Called at the end of every image, after the snapshot.
   void OnImageEnded(std::function<void()> action) { on_image_ended_ = std::move(action); }
   void RefuseGraphicsMode() { graphics_available_ = false; }
+  // Whether the fake says it looks at the screen after each column, as a
+  // window does; by default it does not, as the headless display does not.
+  void WatchColumns(bool watches) { watches_columns_ = watches; }
+  // Called after each column, with the screen as ColumnDrawn sees it.
+  void OnColumnDrawn(std::function<void(const ScreenState&, std::int32_t)> action) {
+    on_column_drawn_ = std::move(action);
+  }
 
   bool KeyAvailable() override { return !buffer_.Empty(); }
   KeyPair ReadKey() override { return buffer_.Pop(); }
@@ -65,14 +72,16 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   }
 
   bool OpenGraphicsMode() override { return graphics_available_; }
-  void ColumnDrawn(const ScreenState&, std::int32_t column) override {
+  void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
     last_column_ = column;
     ++columns_;
+    if (on_column_drawn_) on_column_drawn_(screen, column);
     const auto found = during_.find({images_ended_, column});
     if (found == during_.end()) return;
     for (const KeyPair& key : found->second) buffer_.Push(key);
     during_.erase(found);
   }
+  bool WatchesColumns() const override { return watches_columns_; }
   void ImageEnded(const ScreenState& screen) override {
     ++images_ended_;
     last_columns_.push_back(last_column_);
@@ -102,7 +111,9 @@ class FakePlatform : public KeySource, public Presenter, public SystemSettings {
   std::map<std::pair<int, int>, std::vector<KeyPair>> during_;
   bool graphics_available_ = true;
   bool keep_snapshots_ = false;
+  bool watches_columns_ = false;
   std::function<void()> on_image_ended_;
+  std::function<void(const ScreenState&, std::int32_t)> on_column_drawn_;
   bool ended_ = false;
   int images_ended_ = 0;
   int text_mode_restores_ = 0;

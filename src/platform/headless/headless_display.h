@@ -25,6 +25,8 @@ class HeadlessDisplay : public Display, public Presenter {
   void ColumnDrawn(const ScreenState&, std::int32_t column) override {
     keyboard_.ColumnDrawn(column);
   }
+  // Nothing is shown, so nothing looks at a column.
+  bool WatchesColumns() const override { return false; }
   void ImageEnded(const ScreenState&) override {}
   void RestoreTextMode(const ScreenState&) override {}
 

@@ -34,6 +34,8 @@ class RecordingPresenter : public Presenter {
 
   bool OpenGraphicsMode() override { return shown_.OpenGraphicsMode(); }
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
+  // Pictures are taken of whole images only.
+  bool WatchesColumns() const override { return shown_.WatchesColumns(); }
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
 

@@ -1,0 +1,135 @@
+#include "display/held_columns.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ripple {
+
+namespace {
+
+constexpr std::int32_t kBlock = 16;
+
+// `count` columns of `rows` rows, column c at band + c * stride, row y of it
+// to the screen at (left + c, top + y), one byte at a time.
+void StoreBytes(const std::uint8_t* band, std::int32_t stride, std::int32_t count, std::int32_t top,
+                std::int32_t rows, std::uint8_t* screen_left) {
+  for (std::int32_t y = top; y < top + rows; ++y) {
+    std::uint8_t* row = screen_left + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    for (std::int32_t c = 0; c < count; ++c) {
+      row[c] = band[static_cast<std::ptrdiff_t>(c) * stride + y];
+    }
+  }
+}
+
+#if defined(__SSE2__)
+
+// Sixteen columns of sixteen rows turned into sixteen rows of sixteen
+// columns; only the first `rows` rows are stored. Each step interleaves
+// twice as many bytes as the one before: pairs of columns, then fours,
+// eights, and at last the two halves of each row.
+void StoreBlock(const std::uint8_t* band, std::int32_t stride, std::int32_t top, std::int32_t rows,
+                std::uint8_t* screen_left) {
+  __m128i a[kBlock];
+  for (int c = 0; c < kBlock; ++c) {
+    a[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + c * stride + top));
+  }
+  __m128i t[kBlock];
+  for (int k = 0; k < 8; ++k) {
+    t[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+    t[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+  }
+  __m128i u[kBlock];
+  for (int k = 0; k < 4; ++k) {
+    u[4 * k] = _mm_unpacklo_epi16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 1] = _mm_unpackhi_epi16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 2] = _mm_unpacklo_epi16(t[4 * k + 1], t[4 * k + 3]);
+    u[4 * k + 3] = _mm_unpackhi_epi16(t[4 * k + 1], t[4 * k + 3]);
+  }
+  __m128i v[kBlock];
+  for (int m = 0; m < 2; ++m) {
+    for (int j = 0; j < 4; ++j) {
+      v[8 * m + 2 * j] = _mm_unpacklo_epi32(u[8 * m + j], u[8 * m + 4 + j]);
+      v[8 * m + 2 * j + 1] = _mm_unpackhi_epi32(u[8 * m + j], u[8 * m + 4 + j]);
+    }
+  }
+  std::uint8_t* row = screen_left + static_cast<std::ptrdiff_t>(top) * kScreenWidth;
+  for (int p = 0; p < 8; ++p) {
+    const __m128i even = _mm_unpacklo_epi64(v[p], v[8 + p]);
+    const __m128i odd = _mm_unpackhi_epi64(v[p], v[8 + p]);
+    if (2 * p >= rows) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * p * kScreenWidth), even);
+    if (2 * p + 1 >= rows) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (2 * p + 1) * kScreenWidth), odd);
+  }
+}
+
+// Whole blocks of sixteen columns, with the last block of rows cut short;
+// what is left of the columns byte by byte.
+void StoreColumns(const std::uint8_t* band, std::int32_t stride, std::int32_t count,
+                  std::int32_t rows, std::uint8_t* screen_left) {
+  std::int32_t c = 0;
+  for (; c + kBlock <= count; c += kBlock) {
+    for (std::int32_t top = 0; top < rows; top += kBlock) {
+      StoreBlock(band + static_cast<std::ptrdiff_t>(c) * stride, stride, top,
+                 std::min(kBlock, rows - top), screen_left + c);
+    }
+  }
+  StoreBytes(band + static_cast<std::ptrdiff_t>(c) * stride, stride, count - c, 0, rows,
+             screen_left + c);
+}
+
+#else
+
+void StoreColumns(const std::uint8_t* band, std::int32_t stride, std::int32_t count,
+                  std::int32_t rows, std::uint8_t* screen_left) {
+  StoreBytes(band, stride, count, 0, rows, screen_left);
+}
+
+#endif
+
+}  // namespace
+
+HeldColumns::HeldColumns(ScreenState& screen, std::int32_t rows)
+    : screen_(screen),
+      rows_(std::clamp(rows, 0, kMaxLaneRows)),
+      stride_((rows_ + kBlock - 1) / kBlock * kBlock) {
+  // The rows past the last of each column are read with the last block,
+  // though never stored: they are given a value once.
+  for (std::int32_t c = 0; c < kBand; ++c) {
+    std::uint8_t* column = &band_[static_cast<std::size_t>(c * stride_)];
+    std::fill(column + rows_, column + stride_, std::uint8_t{0});
+  }
+}
+
+std::uint8_t* HeldColumns::Column(std::int32_t x) {
+  if (x != first_ + whole_ || whole_ == kBand || partial_rows_ != 0) {
+    Release();
+    first_ = x;
+  }
+  return &band_[static_cast<std::size_t>(whole_ * stride_)];
+}
+
+void HeldColumns::Stored(std::int32_t rows) {
+  partial_rows_ = std::clamp(rows, partial_rows_, rows_);
+  if (partial_rows_ < rows_) return;
+  partial_rows_ = 0;
+  if (++whole_ == kBand) Release();
+}
+
+void HeldColumns::Release() noexcept {
+  std::uint8_t* left = &screen_.surface[static_cast<std::size_t>(first_)];
+  if (whole_ > 0) StoreColumns(band_.data(), stride_, whole_, rows_, left);
+  if (partial_rows_ > 0) {
+    StoreBytes(&band_[static_cast<std::size_t>(whole_ * stride_)], stride_, 1, 0, partial_rows_,
+               left + whole_);
+  }
+  first_ += whole_;
+  whole_ = 0;
+  partial_rows_ = 0;
+}
+
+}  // namespace ripple
