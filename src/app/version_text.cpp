@@ -15,6 +15,7 @@ std::string VersionText(std::string_view version) {
     if (kind->library_version != nullptr) text += kind->library_version() + "\n";
   }
   text += PngLibraryVersion() + "\n";
+  text += DeflateLibraryVersion() + "\n";
   return text;
 }
 

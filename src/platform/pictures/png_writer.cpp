@@ -1,5 +1,6 @@
 #include "platform/pictures/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <bit>
@@ -36,70 +37,6 @@ struct PngTrouble {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// The memory of one picture's encoder (libpng's, and zlib's through it,
-// about 300 KiB), kept by each thread for its next picture: given back to
-// the system after every picture, it came back as fresh pages, a page
-// fault each, and its release interrupted the other processors to forget
-// the old mapping; together a sixth of a picture's time. The blocks of
-// one picture are asked for in the same sizes every time.
-class KeptBlocks {
- public:
-  KeptBlocks() = default;
-  KeptBlocks(const KeptBlocks&) = delete;
-  KeptBlocks& operator=(const KeptBlocks&) = delete;
-  ~KeptBlocks() {
-    for (const Block& block : blocks_) std::free(block.memory);
-  }
-
-  void* Take(std::size_t size) {
-    for (std::size_t k = 0; k < blocks_.size(); ++k) {
-      if (blocks_[k].size != size) continue;
-      void* memory = blocks_[k].memory;
-      blocks_[k] = blocks_.back();
-      blocks_.pop_back();
-      return memory;
-    }
-    void* memory = std::malloc(size);
-    if (memory != nullptr) sizes_.push_back(Block{size, memory});
-    return memory;
-  }
-
-  void Give(void* memory) {
-    if (memory == nullptr) return;
-    for (std::size_t k = 0; k < sizes_.size(); ++k) {
-      if (sizes_[k].memory != memory) continue;
-      if (blocks_.size() < kMostKept) {
-        blocks_.push_back(sizes_[k]);
-      } else {
-        std::free(memory);
-        sizes_[k] = sizes_.back();
-        sizes_.pop_back();
-      }
-      return;
-    }
-    std::free(memory);  // not one of ours
-  }
-
- private:
-  struct Block {
-    std::size_t size;
-    void* memory;
-  };
-  static constexpr std::size_t kMostKept = 32;
-  std::vector<Block> blocks_;  // free for the next picture
-  std::vector<Block> sizes_;   // every block made here and not freed, with its size
-};
-
-thread_local KeptBlocks kept_blocks;
-
-png_voidp TakeBlock(png_structp, png_alloc_size_t size) {
-  return kept_blocks.Take(size);
-}
-
-void GiveBlock(png_structp, png_voidp memory) {
-  kept_blocks.Give(memory);
-}
-
 struct PngWrite {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -112,10 +49,11 @@ struct PngWrite {
 // below 16, byte 2k of (word << 4 | word >> 8) is index 2k in its high
 // half and index 2k + 1 in its low one, and two shifts gather bytes 0, 2,
 // 4 and 6.
-void PackRow(const std::uint8_t* pixels, png_byte* packed, std::size_t bytes) {
-  std::size_t x = 0;
+void PackRow(const std::uint8_t* pixels, png_byte* packed) {
+  constexpr std::size_t kBytes = kScreenWidth / 2;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; x + 4 <= bytes; x += 4) {
+    static_assert(kBytes % 4 == 0, "a row is whole words");
+    for (std::size_t x = 0; x < kBytes; x += 4) {
       std::uint64_t word = 0;
       std::memcpy(&word, pixels + 2 * x, sizeof word);
       word &= 0x0F0F0F0F0F0F0F0FULL;
@@ -124,11 +62,41 @@ void PackRow(const std::uint8_t* pixels, png_byte* packed, std::size_t bytes) {
       const auto four = static_cast<std::uint32_t>(word | (word >> 16));
       std::memcpy(packed + x, &four, sizeof four);
     }
-  }
-  for (; x < bytes; ++x) {
-    packed[x] = static_cast<png_byte>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
+  } else {
+    for (std::size_t x = 0; x < kBytes; ++x) {
+      packed[x] = static_cast<png_byte>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
+    }
   }
 }
+
+// One row of the image data: its filter type, then two indices a byte.
+constexpr std::size_t kRowBytes = 1 + kScreenWidth / 2;
+static_assert(kPngBitDepth == 4, "the rows are packed two indices a byte");
+
+// What each thread keeps for its next picture: the rows to compress, room
+// for the compressed data, and libdeflate's compressor (about 1 MiB of
+// tables, too much to make again for every picture). libdeflate's fastest
+// level takes about three fifths of the time of zlib's, for a seventh
+// fewer bytes.
+struct ImageData {
+  ImageData()
+      : compressor(libdeflate_alloc_compressor(kPngDeflateLevel)),
+        rows(kRowBytes * kScreenHeight),
+        compressed(compressor != nullptr
+                       ? libdeflate_zlib_compress_bound(compressor, kRowBytes * kScreenHeight)
+                       : 0) {}
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+  ~ImageData() { libdeflate_free_compressor(compressor); }
+
+  bool Ready() const { return compressor != nullptr; }
+
+  libdeflate_compressor* compressor;
+  std::vector<png_byte> rows;
+  std::vector<png_byte> compressed;
+};
+
+thread_local ImageData image_data;
 
 Failure CannotWrite(const std::string& path, const std::string& what, int cause) {
   return Failure{path + ": " + what, cause};
@@ -138,10 +106,23 @@ Failure CannotWrite(const std::string& path, const std::string& what, int cause)
 
 Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
                                 const std::string& path) {
+  ImageData& data = image_data;
+  if (!data.Ready()) return CannotWrite(path, "out of memory", ENOMEM);
+  // The image data as the format lays it out, each row after its filter
+  // type (0, none), compressed by libdeflate in one call.
+  for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
+    png_byte* row = &data.rows[y * kRowBytes];
+    row[0] = PNG_FILTER_VALUE_NONE;
+    PackRow(&screen.surface[y * kScreenWidth], row + 1);
+  }
+  const std::size_t compressed =
+      libdeflate_zlib_compress(data.compressor, data.rows.data(), data.rows.size(),
+                               data.compressed.data(), data.compressed.size());
+  if (compressed == 0) return CannotWrite(path, "the picture did not compress", 0);
+
   PngTrouble trouble;
   PngWrite write;
-  write.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning,
-                                        nullptr, TakeBlock, GiveBlock);
+  write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning);
   write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
   if (write.info == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
   std::vector<png_color> palette(16);
@@ -149,31 +130,26 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
   for (std::size_t k = 0; k < 16; ++k) {
     palette[k] = png_color{shown[k].red, shown[k].green, shown[k].blue};
   }
-  // Made before the jump point: a failure inside libpng jumps back over
-  // whatever is made after it, which would then never be freed.
-  std::vector<png_byte> row(kScreenWidth / 2);
   errno = 0;
+  // Everything that needs freeing is made before the jump point: a failure
+  // inside libpng jumps back over whatever is made after it.
   if (setjmp(png_jmpbuf(write.png))) {
     if (trouble.saved_errno != 0) return FailureFromErrno(path, trouble.saved_errno);
     return CannotWrite(path, trouble.message, 0);
   }
   png_init_io(write.png, stream);
-  // Sixteen colours fit in four bits a pixel, which halves what deflate
-  // reads; its fastest level then takes about a seventh of the time of the
-  // default one for 15 % more bytes, and needs no row filter, as the noise
-  // of the shading leaves none of them anything to predict.
   png_set_IHDR(write.png, write.info, kScreenWidth, kScreenHeight, kPngBitDepth,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(write.png, kPngDeflateLevel);
-  png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_PLTE(write.png, write.info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(write.png, write.info);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
-    PackRow(&screen.surface[y * kScreenWidth], row.data(), row.size());
-    png_write_row(write.png, row.data());
-  }
-  png_write_end(write.png, write.info);
+  // libpng lays out the header and frames the chunks; the image data is
+  // already compressed, so it goes as one chunk of its own, and the file
+  // ends with an empty IEND.
+  static constexpr png_byte kImageData[5] = "IDAT";
+  static constexpr png_byte kImageEnd[5] = "IEND";
+  png_write_chunk(write.png, kImageData, data.compressed.data(), compressed);
+  png_write_chunk(write.png, kImageEnd, nullptr, 0);
   return Success();
 }
 
@@ -192,6 +168,11 @@ std::string PngLibraryVersion() {
   std::string text = "libpng " + loaded;
   if (loaded != PNG_LIBPNG_VER_STRING) text += " (built with " PNG_LIBPNG_VER_STRING ")";
   return text;
+}
+
+std::string DeflateLibraryVersion() {
+  return "libdeflate " LIBDEFLATE_VERSION_STRING
+         " (as built; it does not tell its version at run time)";
 }
 
 }  // namespace ripple

@@ -9,7 +9,8 @@ namespace ripple {
 
 struct ScreenState;
 
-// How the pictures are stored: four bits an index, deflate's fastest level.
+// How the pictures are stored: four bits an index, libdeflate's fastest
+// level.
 inline constexpr int kPngBitDepth = 4;
 inline constexpr int kPngDeflateLevel = 1;
 
@@ -29,5 +30,9 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
 // "libpng 1.6.39": the library the pictures are written with, as loaded,
 // and the version built against when that differs.
 std::string PngLibraryVersion();
+
+// The same for libdeflate, which compresses their image data: the version
+// built against.
+std::string DeflateLibraryVersion();
 
 }  // namespace ripple
