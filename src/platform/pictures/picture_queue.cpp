@@ -39,20 +39,22 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
   Job job{0, path, nullptr, std::move(file)};
   {
     std::unique_lock lock(mutex_);
-    // Room for two pictures a worker: enough to ride out a slow one, few
-    // enough that a recording on a busy machine stays small.
-    changed_.wait(
-        lock, [this] { return queued_ - finished_ < 2 * std::int64_t{std::max(workers_, 1u)}; });
-    if (!spare_screens_.empty()) {
-      job.screen = std::move(spare_screens_.back());
-      spare_screens_.pop_back();
+    // Room for two pictures a worker: enough to ride out a slow picture,
+    // few enough that a recording on a busy machine stays small. Pictures
+    // encoded but not yet in their place hold only an open file, and a
+    // few more of them may wait.
+    const std::int64_t workers = std::max(workers_, 1u);
+    changed_.wait(lock, [&] {
+      return queued_ - encoded_ < 2 * workers && queued_ - finished_ < 8 * workers;
+    });
+    if (!spare_pictures_.empty()) {
+      job.picture = std::move(spare_pictures_.back());
+      spare_pictures_.pop_back();
     }
   }
-  if (job.screen) {
-    *job.screen = screen;
-  } else {
-    job.screen = std::make_unique<ScreenState>(screen);
-  }
+  if (!job.picture) job.picture = std::make_unique<PackedPicture>();
+  PackPicture(screen, *job.picture);
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (threads_.empty()) {
@@ -61,15 +63,18 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     }
     job.number = queued_++;
     if (workers_ > 0) waiting_.push_back(std::move(job));
+    // A worker that is busy takes the next job as it finishes its own, so
+    // one waiting job needs no other: a wake-up costs the drawing thread
+    // more than a picture waiting a little. A second job waiting, or no
+    // worker busy, wakes one.
+    wake = idle_workers_ > 0 && (busy_workers_ == 0 || waiting_.size() > 1);
   }
   if (workers_ == 0) {
     // No worker: the picture is written here and now, in its turn.
     Encode(job);
     return Success();
   }
-  // One worker is enough for one job; waking them all for each made the
-  // drawing thread pay for every wake-up.
-  job_queued_.notify_one();
+  if (wake) job_queued_.notify_one();
   return Success();
 }
 
@@ -95,10 +100,15 @@ void PictureQueue::Work() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      job_queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty() && !stopping_) {
+        ++idle_workers_;
+        job_queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        --idle_workers_;
+      }
       if (waiting_.empty()) return;
       job = std::move(waiting_.front());
       waiting_.pop_front();
+      ++busy_workers_;
     }
     Encode(job);
   }
@@ -106,37 +116,54 @@ void PictureQueue::Work() {
 
 void PictureQueue::Encode(Job& job) {
   Result<void> written = job.file->stream() != nullptr ? Success() : job.file->Open(job.path);
-  if (written) written = WriteScreenPngInto(*job.screen, job.file->stream(), job.path);
-  {
-    std::lock_guard lock(mutex_);
-    spare_screens_.push_back(std::move(job.screen));
+  if (written) written = WritePackedPngInto(*job.picture, job.file->stream(), job.path);
+  Settle(job, std::move(written));
+}
+
+// A worker never waits for the pictures before its own: it leaves its
+// picture encoded, and whoever finishes the picture whose turn it is puts
+// it and every encoded one after it in place.
+void PictureQueue::Settle(Job& job, Result<void> written) {
+  std::unique_lock lock(mutex_);
+  spare_pictures_.push_back(std::move(job.picture));
+  ++encoded_;
+  if (workers_ > 0) --busy_workers_;
+  encoded_out_of_turn_.emplace(job.number, Encoded{std::move(job.file), std::move(written)});
+  if (!putting_in_place_) {
+    putting_in_place_ = true;
+    PutInPlaceInOrder(lock);
+    putting_in_place_ = false;
   }
-  WaitForTurnAndCommit(job, std::move(written));
+  lock.unlock();
+  changed_.notify_all();
 }
 
 // The rename is what makes a picture appear, so it is the one step taken
-// in order; a picture whose predecessor failed is thrown away. Only the
-// picture whose turn it is touches the count and the failure, so the lock
-// is let go while it is put in place.
-void PictureQueue::WaitForTurnAndCommit(Job& job, Result<void> written) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return finished_ == job.number; });
-  const bool earlier_failed = failure_.has_value();
-  lock.unlock();
-  if (!earlier_failed && written) written = job.file->Commit();
-  if (earlier_failed || !written) job.file->Discard();
-  lock.lock();
-  if (!earlier_failed) {
-    if (written) {
-      ++kept_;
-    } else {
-      failure_ = written.failure();
-      has_failed_.store(true, std::memory_order_relaxed);
+// in order; a picture whose predecessor failed is thrown away. One thread
+// at a time works through the turns, and lets the lock go while it puts a
+// picture in place.
+void PictureQueue::PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
+  for (auto next = encoded_out_of_turn_.find(finished_); next != encoded_out_of_turn_.end();
+       next = encoded_out_of_turn_.find(finished_)) {
+    Encoded picture = std::move(next->second);
+    encoded_out_of_turn_.erase(next);
+    const bool earlier_failed = failure_.has_value();
+    lock.unlock();
+    Result<void> written = std::move(picture.written);
+    if (!earlier_failed && written) written = picture.file->Commit();
+    if (earlier_failed || !written) picture.file->Discard();
+    picture.file.reset();
+    lock.lock();
+    if (!earlier_failed) {
+      if (written) {
+        ++kept_;
+      } else {
+        failure_ = written.failure();
+        has_failed_.store(true, std::memory_order_relaxed);
+      }
     }
+    ++finished_;
   }
-  ++finished_;
-  lock.unlock();
-  changed_.notify_all();
 }
 
 unsigned DefaultPictureWorkers() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pictures/png_writer.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/result.h"
 
@@ -36,15 +38,15 @@ unsigned DefaultPictureWorkers();
 class PictureQueue {
  public:
   // `workers` threads, started with the first picture; at most twice as
-  // many pictures wait at once, and Queue waits for room beyond that. With
-  // no worker, Queue writes the picture itself.
+  // many pictures wait or are being encoded, and Queue waits for room
+  // beyond that. With no worker, Queue writes the picture itself.
   explicit PictureQueue(unsigned workers = DefaultPictureWorkers());
   // Finishes every picture queued before it returns.
   ~PictureQueue();
   PictureQueue(const PictureQueue&) = delete;
   PictureQueue& operator=(const PictureQueue&) = delete;
 
-  // Queues a copy of the screen for `path`; fails at once, queueing
+  // Queues the screen's picture, packed at once, for `path`; fails at once, queueing
   // nothing, when an earlier picture has failed or, for the first picture,
   // when its new file cannot be opened beside `path`.
   Result<void> Queue(const ScreenState& screen, const std::string& path);
@@ -64,25 +66,37 @@ class PictureQueue {
   struct Job {
     std::int64_t number = 0;
     std::string path;
-    std::unique_ptr<ScreenState> screen;
+    std::unique_ptr<PackedPicture> picture;
     std::unique_ptr<ReplacedFile> file;
+  };
+  // A picture encoded, waiting for its turn to be put in place.
+  struct Encoded {
+    std::unique_ptr<ReplacedFile> file;
+    Result<void> written;
   };
 
   void Work();
   void Encode(Job& job);
-  void WaitForTurnAndCommit(Job& job, Result<void> written);
+  void Settle(Job& job, Result<void> written);
+  void PutInPlaceInOrder(std::unique_lock<std::mutex>& lock);
 
   unsigned workers_;
   std::vector<std::thread> threads_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;     // a picture finished, or the queue stops
+  std::condition_variable changed_;     // for the caller: a picture encoded or put in place
   std::condition_variable job_queued_;  // for one worker: a job is waiting
   std::deque<Job> waiting_;
-  // Copies of the screen whose pictures are done, for the next ones: a new
-  // 300 KB block each time would cost the drawing thread its page faults.
-  std::vector<std::unique_ptr<ScreenState>> spare_screens_;
-  std::int64_t queued_ = 0;    // pictures handed to Queue
-  std::int64_t finished_ = 0;  // pictures put in place or given up, in order
+  // Encoded out of turn, by number: the worker went on to the next job.
+  std::map<std::int64_t, Encoded> encoded_out_of_turn_;
+  // Packed pictures already written, for the next ones: a new 150 KB block
+  // each time would cost the drawing thread its page faults.
+  std::vector<std::unique_ptr<PackedPicture>> spare_pictures_;
+  std::int64_t queued_ = 0;        // pictures handed to Queue
+  std::int64_t encoded_ = 0;       // pictures encoded, in any order
+  std::int64_t finished_ = 0;      // pictures put in place or given up, in order
+  unsigned idle_workers_ = 0;      // waiting for a job
+  unsigned busy_workers_ = 0;      // with a job
+  bool putting_in_place_ = false;  // a thread is working through the turns
   int kept_ = 0;
   std::optional<Failure> failure_;
   std::atomic<bool> has_failed_{false};

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +15,10 @@
 
 #include "platform/pictures/replaced_file.h"
 #include "services/screen.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ripple {
 
@@ -44,13 +49,31 @@ struct PngWrite {
 };
 
 // Two indices a byte, the left one in the high half; packed here, which
-// is quicker than libpng's own packing. Where the machine is little-endian
-// eight indices are packed at a time in one 64-bit word: with each index
-// below 16, byte 2k of (word << 4 | word >> 8) is index 2k in its high
-// half and index 2k + 1 in its low one, and two shifts gather bytes 0, 2,
-// 4 and 6.
-void PackRow(const std::uint8_t* pixels, png_byte* packed) {
+// is quicker than libpng's own packing. With SSE2 32 indices are packed at
+// a time: in each 16-bit lane (left index low, right index high) the left
+// one shifted up four and the right one shifted down eight leave the byte
+// in the low half, and a saturating pack gathers the low halves. Elsewhere,
+// where the machine is little-endian, eight indices are packed at a time in
+// one 64-bit word: with each index below 16, byte 2k of (word << 4 | word
+// >> 8) is index 2k in its high half and index 2k + 1 in its low one, and
+// two shifts gather bytes 0, 2, 4 and 6.
+void PackRow(const std::uint8_t* pixels, std::uint8_t* packed) {
   constexpr std::size_t kBytes = kScreenWidth / 2;
+#if defined(__SSE2__)
+  static_assert(kBytes % 16 == 0, "a row is whole vectors");
+  const __m128i low_half = _mm_set1_epi16(0x00F0);
+  const __m128i index_bits = _mm_set1_epi8(0x0F);
+  const auto pack_sixteen = [&](const std::uint8_t* sixteen) {
+    const __m128i p =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)), index_bits);
+    return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 4), low_half), _mm_srli_epi16(p, 8));
+  };
+  for (std::size_t x = 0; x < kBytes; x += 16) {
+    const __m128i bytes =
+        _mm_packus_epi16(pack_sixteen(pixels + 2 * x), pack_sixteen(pixels + 2 * x + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x), bytes);
+  }
+#else
   if constexpr (std::endian::native == std::endian::little) {
     static_assert(kBytes % 4 == 0, "a row is whole words");
     for (std::size_t x = 0; x < kBytes; x += 4) {
@@ -64,39 +87,32 @@ void PackRow(const std::uint8_t* pixels, png_byte* packed) {
     }
   } else {
     for (std::size_t x = 0; x < kBytes; ++x) {
-      packed[x] = static_cast<png_byte>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
+      packed[x] =
+          static_cast<std::uint8_t>((pixels[2 * x] & 0x0F) << 4 | (pixels[2 * x + 1] & 0x0F));
     }
   }
+#endif
 }
 
-// One row of the image data: its filter type, then two indices a byte.
-constexpr std::size_t kRowBytes = 1 + kScreenWidth / 2;
-static_assert(kPngBitDepth == 4, "the rows are packed two indices a byte");
-
-// What each thread keeps for its next picture: the rows to compress, room
-// for the compressed data, and libdeflate's compressor (about 1 MiB of
-// tables, too much to make again for every picture). libdeflate's fastest
-// level takes about three fifths of the time of zlib's, for a seventh
-// fewer bytes.
-struct ImageData {
-  ImageData()
+// What each thread keeps for its next picture: room for the compressed
+// data, and libdeflate's compressor (about 1 MiB of tables, too much to
+// make again for every picture). libdeflate's fastest level takes about
+// three fifths of the time of zlib's, for a seventh fewer bytes.
+struct Compression {
+  Compression()
       : compressor(libdeflate_alloc_compressor(kPngDeflateLevel)),
-        rows(kRowBytes * kScreenHeight),
         compressed(compressor != nullptr
-                       ? libdeflate_zlib_compress_bound(compressor, kRowBytes * kScreenHeight)
+                       ? libdeflate_zlib_compress_bound(compressor, kPackedPictureBytes)
                        : 0) {}
-  ImageData(const ImageData&) = delete;
-  ImageData& operator=(const ImageData&) = delete;
-  ~ImageData() { libdeflate_free_compressor(compressor); }
-
-  bool Ready() const { return compressor != nullptr; }
+  Compression(const Compression&) = delete;
+  Compression& operator=(const Compression&) = delete;
+  ~Compression() { libdeflate_free_compressor(compressor); }
 
   libdeflate_compressor* compressor;
-  std::vector<png_byte> rows;
   std::vector<png_byte> compressed;
 };
 
-thread_local ImageData image_data;
+thread_local Compression compression;
 
 Failure CannotWrite(const std::string& path, const std::string& what, int cause) {
   return Failure{path + ": " + what, cause};
@@ -104,19 +120,25 @@ Failure CannotWrite(const std::string& path, const std::string& what, int cause)
 
 }  // namespace
 
-Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
-                                const std::string& path) {
-  ImageData& data = image_data;
-  if (!data.Ready()) return CannotWrite(path, "out of memory", ENOMEM);
-  // The image data as the format lays it out, each row after its filter
-  // type (0, none), compressed by libdeflate in one call.
+void PackPicture(const ScreenState& screen, PackedPicture& picture) {
+  picture.palette = ShownPalette(screen);
+  picture.rows.resize(kPackedPictureBytes);
   for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
-    png_byte* row = &data.rows[y * kRowBytes];
+    std::uint8_t* row = &picture.rows[y * kPackedRowBytes];
     row[0] = PNG_FILTER_VALUE_NONE;
     PackRow(&screen.surface[y * kScreenWidth], row + 1);
   }
+}
+
+Result<void> WritePackedPngInto(const PackedPicture& picture, std::FILE* stream,
+                                const std::string& path) {
+  Compression& data = compression;
+  if (data.compressor == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
+  if (picture.rows.size() != kPackedPictureBytes) {
+    return CannotWrite(path, "no picture to write", EINVAL);
+  }
   const std::size_t compressed =
-      libdeflate_zlib_compress(data.compressor, data.rows.data(), data.rows.size(),
+      libdeflate_zlib_compress(data.compressor, picture.rows.data(), picture.rows.size(),
                                data.compressed.data(), data.compressed.size());
   if (compressed == 0) return CannotWrite(path, "the picture did not compress", 0);
 
@@ -125,10 +147,10 @@ Result<void> WriteScreenPngInto(const ScreenState& screen, std::FILE* stream,
   write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, KeepError, IgnoreWarning);
   write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
   if (write.info == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
-  std::vector<png_color> palette(16);
-  const auto shown = ShownPalette(screen);
+  std::array<png_color, 16> palette;
   for (std::size_t k = 0; k < 16; ++k) {
-    palette[k] = png_color{shown[k].red, shown[k].green, shown[k].blue};
+    palette[k] =
+        png_color{picture.palette[k].red, picture.palette[k].green, picture.palette[k].blue};
   }
   errno = 0;
   // Everything that needs freeing is made before the jump point: a failure
@@ -157,7 +179,9 @@ Result<void> WriteScreenPng(const ScreenState& screen, const std::string& path) 
   ReplacedFile file;
   if (auto opened = file.Open(path); !opened) return opened;
   // An unfinished file is removed with `file`, and the path keeps what it had.
-  if (auto written = WriteScreenPngInto(screen, file.stream(), path); !written) return written;
+  PackedPicture picture;
+  PackPicture(screen, picture);
+  if (auto written = WritePackedPngInto(picture, file.stream(), path); !written) return written;
   return file.Commit();
 }
 
