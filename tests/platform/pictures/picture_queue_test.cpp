@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pictures/recording_presenter.h"
@@ -75,6 +77,50 @@ TEST(PictureQueue, WritesEachPictureFromTheScreenItWasQueuedWith) {
     for (int k = 0; k < kPictures; ++k) {
       ExpectPictureOf(RecordedPicturePath(folder.path(), k), *NumberedScreen(k));
     }
+  }
+}
+
+// Encoders finish in any order; a picture is in place only once every
+// picture queued before it is. Watched from outside while they are made.
+TEST(PictureQueue, PicturesAppearInTheOrderTheyWereQueued) {
+  TempFolder folder;
+  constexpr int kPictures = 60;
+  std::atomic<bool> done{false};
+  std::vector<std::string> out_of_order;
+  std::thread watcher([&] {
+    while (!done.load()) {
+      std::vector<std::string> shown;
+      for (const std::string& name : NamesIn(folder.path())) {
+        if (name.front() != '.') shown.push_back(name);
+      }
+      std::sort(shown.begin(), shown.end());
+      for (std::size_t k = 0; k < shown.size(); ++k) {
+        const std::string expected =
+            std::filesystem::path(RecordedPicturePath(folder.path(), static_cast<int>(k)))
+                .filename();
+        if (shown[k] != expected) {
+          out_of_order.push_back(shown[k] + " before " + expected);
+          break;
+        }
+      }
+    }
+  });
+  bool queued = true;
+  {
+    PictureQueue queue(4);
+    for (int k = 0; k < kPictures && queued; ++k) {
+      queued =
+          static_cast<bool>(queue.Queue(*NumberedScreen(k), RecordedPicturePath(folder.path(), k)));
+    }
+    queued = queued && static_cast<bool>(queue.Finish());
+  }
+  done = true;
+  watcher.join();
+  ASSERT_TRUE(queued);
+  EXPECT_TRUE(out_of_order.empty()) << out_of_order.front();
+  ASSERT_EQ(NamesIn(folder.path()).size(), std::size_t{kPictures});
+  for (int k = 0; k < kPictures; ++k) {
+    ExpectPictureOf(RecordedPicturePath(folder.path(), k), *NumberedScreen(k));
   }
 }
 
