@@ -65,9 +65,17 @@ void StoreColoursPortable(const LaneColumn& column, std::int32_t begin, std::int
   }
 }
 
+bool ShadeColumnPortable(ColumnStarts starts, const float dither[2], const LaneColumn& column,
+                         std::uint8_t* colours) {
+  LaneColumn levels = column;
+  if (!FormLevelsPortable(starts, dither, levels)) return false;
+  StoreColoursPortable(levels, 0, levels.rows, colours, 1);
+  return true;
+}
+
 }  // namespace
 
-const Kernel kPortableKernel{FormLevelsPortable, StoreColoursPortable};
+const Kernel kPortableKernel{FormLevelsPortable, StoreColoursPortable, ShadeColumnPortable};
 
 }  // namespace lanes
 
@@ -110,6 +118,16 @@ bool FormColumnLevels(ColumnStarts starts, std::int32_t rows, const float dither
   column.first_state = random.value;
   column.kernel = kernel;
   return KernelOf(kernel).form_levels(starts, dither, column);
+}
+
+bool ShadeColumnInto(ColumnStarts starts, std::int32_t rows, const float dither[2],
+                     const RandomState& random, LaneKernel kernel, LaneColumn& column,
+                     std::uint8_t* colours) {
+  if (rows <= 0 || rows > kMaxLaneRows) return false;
+  column.rows = rows;
+  column.first_state = random.value;
+  column.kernel = kernel;
+  return KernelOf(kernel).shade_column(starts, dither, column, colours);
 }
 
 void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32_t end,

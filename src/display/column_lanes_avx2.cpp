@@ -27,6 +27,14 @@ struct Constants {
 // nearest whole number.
 constexpr float kShift = 12582912.0f;
 
+// Sixteen steps of the generator: from a row's draws to those eight rows
+// further down.
+constexpr Jump kEightRows = [] {
+  Jump jump;
+  for (int k = 0; k < 16; ++k) jump = Then(jump, kOneStep);
+  return jump;
+}();
+
 // The storing step has its levels dithered already.
 constexpr float kNoDither[2] = {0.0f, 0.0f};
 
@@ -180,11 +188,6 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
                                   std::uint8_t* pixel, std::ptrdiff_t stride) {
   const Constants c = ConstantsOf(nullptr, column.first_state);
   // Sixteen steps, eight rows on, held in registers.
-  constexpr Jump kEightRows = [] {
-    Jump jump;
-    for (int k = 0; k < 16; ++k) jump = Then(jump, kOneStep);
-    return jump;
-  }();
   const __m256i eight_rows_multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
   const __m256i eight_rows_increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
   const float* levels = column.levels.data();
@@ -214,9 +217,42 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
   }
 }
 
+// Both steps in one pass: each vector's levels go straight to its colours.
+RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2],
+                                 const LaneColumn& column, std::uint8_t* colours) {
+  const Constants c = ConstantsOf(dither, column.first_state);
+  const std::uint16_t* entry = starts.entry_of_row;
+  const float* shade_start = starts.shade_start_of_entry;
+  const __m256i sixteen_steps_multiplier =
+      _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
+  const __m256i sixteen_steps_increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
+  __m256i not_finite = _mm256_setzero_si256();
+  const auto all = static_cast<std::size_t>(column.rows);
+  const std::size_t whole_vectors = all & ~std::size_t{7};
+  __m256i first = FirstDrawsOf(c, 0);
+  std::size_t y = 0;
+  for (; y < whole_vectors; y += 8) {
+    const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + y), ShadeEightRows(c, level, first));
+    first = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(first, sixteen_steps_multiplier),
+                                              sixteen_steps_increment),
+                             c.mask);
+  }
+  if (y < all) {
+    // The last rows with the lanes past the column given a first single of
+    // 0, whose level is finite.
+    alignas(32) float padded[8] = {};
+    for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
+    const __m256 level = LevelsOf(c, _mm256_load_ps(padded), not_finite);
+    auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(ShadeEightRows(c, level, first)));
+    for (; y < all; ++y, bytes >>= 8) colours[y] = static_cast<std::uint8_t>(bytes);
+  }
+  return _mm256_testz_si256(not_finite, not_finite) != 0;
+}
+
 }  // namespace
 
-const Kernel kAvx2Kernel{FormLevelsAvx2, StoreColoursAvx2};
+const Kernel kAvx2Kernel{FormLevelsAvx2, StoreColoursAvx2, ShadeColumnAvx2};
 
 }  // namespace ripple::lanes
 

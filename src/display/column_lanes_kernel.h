@@ -63,15 +63,20 @@ static_assert(Apply(Then(kOneStep, kOneStep), 0x123456) ==
                   Apply(kOneStep, Apply(kOneStep, 0x123456)),
               "two steps joined are the two steps in turn");
 
-// The two steps of a kernel. FormLevels fills column.levels for rows
+// The steps of a kernel. FormLevels fills column.levels for rows
 // 0 .. rows - 1 (a kernel that reads whole vectors past the last row fills
 // those with finite levels too), and gives false when a level is not
 // finite. StoreColours stores rows begin .. end - 1 as ShadeRow (in
 // column_lanes.cpp) forms each.
+// ShadeColumn does both in one pass, storing each row's colour one byte
+// after the row above, whatever the levels; it gives false when a level
+// is not finite, and the colours are then of no use.
 struct Kernel {
   bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
   void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,
                         std::uint8_t* pixel, std::ptrdiff_t stride);
+  bool (*shade_column)(ColumnStarts starts, const float dither[2], const LaneColumn& column,
+                       std::uint8_t* colours);
 };
 
 // One row at a time, in the plain arithmetic of any processor.

@@ -120,7 +120,7 @@ void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const 
 // and stored in order with the trace between the source row and the next,
 // as the sequential loop stores them: straight to the screen, or into
 // `held` when it is given and the trace stays below the field. False, with
-// nothing drawn, when the lanes refuse.
+// nothing drawn and nothing more held, when the lanes refuse.
 bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
                        LaneKernel kernel, KeptTraceColumn& kept_trace, HeldColumns* held) {
   DisplayState& d = machine.display;
@@ -131,25 +131,35 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
   const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
                             frame.shade_start.data()};
-  LaneColumn column;
-  if (!FormColumnLevels(starts, rows, dither, machine.random, kernel, column)) return false;
   FieldSample source_row = d.field;
   LoadSourceRowSample(source_row, d.tables, frame, x);
-  if (held != nullptr && !TraceStaysBelow(d, source_row, rows - 1)) {
+  LaneColumn column;
+  if (held != nullptr && TraceStaysBelow(d, source_row, rows - 1)) {
+    // Nothing is drawn near the column while it is shaded, so all its rows
+    // go down its line at once; the rows above the trace count as drawn
+    // before it, as they are on the screen.
+    std::uint8_t* colours = held->Column(x);
+    if (!ShadeColumnInto(starts, rows, dither, machine.random, kernel, column, colours)) {
+      return false;
+    }
+    held->Stored(source_y + 1);
+    d.y = source_y;
+    d.field = source_row;
+    DrawTraceColumn(screen, d, kept_trace);
+  } else {
+    if (!FormColumnLevels(starts, rows, dither, machine.random, kernel, column)) return false;
     // The trace may cross the held pixels: they go first, and this column
     // straight to the screen, in the order the pixels have always come.
-    held->Release();
+    if (held != nullptr) held->Release();
     held = nullptr;
+    std::uint8_t* top = &screen.surface[static_cast<std::size_t>(x)];
+    StoreColumnColours(column, 0, source_y + 1, top, kScreenWidth);
+    d.y = source_y;
+    d.field = source_row;
+    DrawTraceColumn(screen, d, kept_trace);
+    StoreColumnColours(column, source_y + 1, rows, top + (source_y + 1) * kScreenWidth,
+                       kScreenWidth);
   }
-  std::uint8_t* top =
-      held != nullptr ? held->Column(x) : &screen.surface[static_cast<std::size_t>(x)];
-  const std::ptrdiff_t stride = held != nullptr ? 1 : kScreenWidth;
-  StoreColumnColours(column, 0, source_y + 1, top, stride);
-  if (held != nullptr) held->Stored(source_y + 1);
-  d.y = source_y;
-  d.field = source_row;
-  DrawTraceColumn(screen, d, kept_trace);
-  StoreColumnColours(column, source_y + 1, rows, top + (source_y + 1) * stride, stride);
   FinishColumn(column, starts, dither, machine.random, d.shade);
   d.y = rows;
   if (held != nullptr) held->Stored(rows);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "display/shading.h"
@@ -62,28 +63,57 @@ struct EntryTable {
   std::vector<float> shade_start;
 };
 
+// A kernel, and whether the column is shaded in its two steps (the levels,
+// then the colours of any range of rows) or in one pass.
+struct Way {
+  LaneKernel kernel;
+  bool one_pass;
+};
+
+std::ostream& operator<<(std::ostream& out, const Way& way) {
+  return out << "kernel " << static_cast<int>(way.kernel)
+             << (way.one_pass ? ", one pass" : ", two steps");
+}
+
+// The column's colours, the generator after it and the shading values of
+// its last pixel; false when the lanes refuse.
+bool ShadeInLanes(const EntryTable& table, std::int32_t rows, const float dither[2], Way way,
+                  RandomState& random, ShadeValues& shade, std::uint8_t* colours) {
+  if (!way.one_pass) {
+    return ShadeColumnInLanes(table.Starts(), rows, dither, random, shade, colours, way.kernel);
+  }
+  LaneColumn column;
+  if (!ShadeColumnInto(table.Starts(), rows, dither, random, way.kernel, column, colours)) {
+    return false;
+  }
+  FinishColumn(column, table.Starts(), dither, random, shade);
+  return true;
+}
+
 ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state,
-                     LaneKernel kernel) {
+                     Way way) {
   ColumnResult result;
   RandomState random{state};
   ShadeValues shade;
   result.colours.assign(starts.size(), 0xFF);
   const auto rows = static_cast<std::int32_t>(starts.size());
   const EntryTable table(starts);
-  EXPECT_TRUE(ShadeColumnInLanes(table.Starts(), rows, dither, random, shade, result.colours.data(),
-                                 kernel));
+  EXPECT_TRUE(ShadeInLanes(table, rows, dither, way, random, shade, result.colours.data())) << way;
   result.random = random.value;
   result.shade_bits = ShadeBits(shade);
   return result;
 }
 
-// Every kernel this processor runs, the portable one always among them.
-std::vector<LaneKernel> KernelsHere() {
-  std::vector<LaneKernel> kernels;
+// Every kernel this processor runs, the portable one always among them,
+// each both ways.
+std::vector<Way> WaysHere() {
+  std::vector<Way> ways;
   for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2}) {
-    if (LaneKernelRuns(kernel)) kernels.push_back(kernel);
+    if (!LaneKernelRuns(kernel)) continue;
+    ways.push_back({kernel, false});
+    ways.push_back({kernel, true});
   }
-  return kernels;
+  return ways;
 }
 
 // First singles from beyond both clamps through the whole range, with the
@@ -102,32 +132,31 @@ std::vector<float> StartsOf(std::int32_t rows, std::uint32_t seed) {
 
 TEST(ColumnLanes, ShadeEveryRowCountAsPixelByPixel) {
   const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
-  for (LaneKernel kernel : KernelsHere()) {
+  for (const Way way : WaysHere()) {
     long differing = 0;
     for (std::int32_t rows = 1; rows <= kMaxLaneRows; rows += (rows < 70 ? 1 : 37)) {
       for (std::uint32_t state : {0x050000u, 0x000000u, 0xFFFFFFu, 0x123457u}) {
         for (const auto& dither : dither_sets) {
           const std::vector<float> starts =
               StartsOf(rows, state + static_cast<std::uint32_t>(rows));
-          if (!(InLanes(starts, dither, state, kernel) == PixelByPixel(starts, dither, state))) {
+          if (!(InLanes(starts, dither, state, way) == PixelByPixel(starts, dither, state))) {
             if (differing++ == 0) {
-              ADD_FAILURE() << "kernel " << static_cast<int>(kernel) << ": " << rows
-                            << " rows from state " << state;
+              ADD_FAILURE() << way << ": " << rows << " rows from state " << state;
             }
           }
         }
       }
     }
-    EXPECT_EQ(differing, 0) << "kernel " << static_cast<int>(kernel);
+    EXPECT_EQ(differing, 0) << way;
   }
 }
 
 TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
   const float dither[2] = {-0.125f, 0.125f};
   const std::vector<float> starts = StartsOf(kMaxLaneRows, 99);
-  for (LaneKernel kernel : KernelsHere()) {
-    EXPECT_EQ(InLanes(starts, dither, 0x050000, kernel), PixelByPixel(starts, dither, 0x050000))
-        << "kernel " << static_cast<int>(kernel);
+  for (const Way way : WaysHere()) {
+    EXPECT_EQ(InLanes(starts, dither, 0x050000, way), PixelByPixel(starts, dither, 0x050000))
+        << way;
   }
 }
 
@@ -209,17 +238,16 @@ NearHalves StartsNearHalves(std::int32_t rows, std::uint32_t state, const float 
 
 TEST(ColumnLanes, ShadeLevelsNextToAHalfAsPixelByPixel) {
   const float dither_sets[2][2] = {{-0.125f, 0.125f}, {0.375f, -0.375f}};
-  for (LaneKernel kernel : KernelsHere()) {
+  for (const Way way : WaysHere()) {
     int parted = 0;
     for (std::uint32_t state : {0x050000u, 0xABCDEFu, 0x000001u}) {
       for (const auto& dither : dither_sets) {
         for (std::int32_t rows : {201, 480, 13}) {
           const NearHalves near = StartsNearHalves(rows, state, dither);
           parted += near.parted;
-          EXPECT_EQ(InLanes(near.starts, dither, state, kernel),
+          EXPECT_EQ(InLanes(near.starts, dither, state, way),
                     PixelByPixel(near.starts, dither, state))
-              << "kernel " << static_cast<int>(kernel) << ", " << rows << " rows from state "
-              << state;
+              << way << ", " << rows << " rows from state " << state;
         }
       }
     }
@@ -232,7 +260,7 @@ TEST(ColumnLanes, ShadeLevelsNextToAHalfAsPixelByPixel) {
 // fills no whole vector, and in the very last row.
 TEST(ColumnLanes, RefuseALevelThatIsNotFiniteAndChangeNothing) {
   const float dither[2] = {-0.125f, 0.125f};
-  for (LaneKernel kernel : KernelsHere()) {
+  for (const Way way : WaysHere()) {
     for (std::size_t bad_row : {0u, 150u, 197u, 200u}) {
       for (float bad :
            {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
@@ -244,9 +272,8 @@ TEST(ColumnLanes, RefuseALevelThatIsNotFiniteAndChangeNothing) {
         ShadeValues shade;
         shade.s = 2.5f;
         std::vector<std::uint8_t> colours(201, 0xEE);
-        EXPECT_FALSE(
-            ShadeColumnInLanes(table.Starts(), 201, dither, random, shade, colours.data(), kernel))
-            << "kernel " << static_cast<int>(kernel) << ", row " << bad_row << ", " << bad;
+        EXPECT_FALSE(ShadeInLanes(table, 201, dither, way, random, shade, colours.data()))
+            << way << ", row " << bad_row << ", " << bad;
         EXPECT_EQ(random.value, 0x050000u);
         EXPECT_EQ(shade.s, 2.5f);
       }
