@@ -90,7 +90,10 @@ void DrawLiteralField(Machine& machine) {
 // the generator and the shading values live in registers during a column
 // and are stored back before anything outside the loop looks at them: the
 // trace reads none of them, and a column always runs to its end.
-void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame, const float dither[2]) {
+// Kept out of line: folded into the column loop, its registers went to the
+// rest of the loop and a column took a tenth longer.
+[[gnu::noinline]] void DrawSequentialColumn(Machine& machine, const FrameFieldTable& frame,
+                                            const float dither[2]) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
