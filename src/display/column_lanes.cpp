@@ -65,11 +65,10 @@ void StoreColoursPortable(const LaneColumn& column, std::int32_t begin, std::int
   }
 }
 
-bool ShadeColumnPortable(ColumnStarts starts, const float dither[2], const LaneColumn& column,
+bool ShadeColumnPortable(ColumnStarts starts, const float dither[2], LaneColumn& column,
                          std::uint8_t* colours) {
-  LaneColumn levels = column;
-  if (!FormLevelsPortable(starts, dither, levels)) return false;
-  StoreColoursPortable(levels, 0, levels.rows, colours, 1);
+  if (!FormLevelsPortable(starts, dither, column)) return false;
+  StoreColoursPortable(column, 0, column.rows, colours, 1);
   return true;
 }
 
@@ -159,8 +158,7 @@ bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dith
                         RandomState& random, ShadeValues& shade, std::uint8_t* colours,
                         LaneKernel kernel) {
   LaneColumn column;
-  if (!FormColumnLevels(starts, rows, dither, random, kernel, column)) return false;
-  StoreColumnColours(column, 0, rows, colours, 1);
+  if (!ShadeColumnInto(starts, rows, dither, random, kernel, column, colours)) return false;
   FinishColumn(column, starts, dither, random, shade);
   return true;
 }

@@ -75,15 +75,16 @@ void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dit
 // FormColumnLevels and StoreColumnColours of every row at once, in one pass,
 // the colours into `colours`, one a row, for a caller that draws nothing
 // between rows, or draws nowhere near them: false, with nothing but the
-// colours touched and those of no use, where FormColumnLevels gives false.
+// column and the colours touched and those of no use, where
+// FormColumnLevels gives false.
 // FinishColumn follows as after the two steps.
 bool ShadeColumnInto(ColumnStarts starts, std::int32_t rows, const float dither[2],
                      const RandomState& random, LaneKernel kernel, LaneColumn& column,
                      std::uint8_t* colours);
 
-// The three steps with the colours in `colours`, one a row. Gives false, with
-// the generator and the shading values unchanged and the colours as they
-// were, when FormColumnLevels does.
+// ShadeColumnInto and FinishColumn, with the colours in `colours`, one a
+// row. Gives false, with the generator and the shading values unchanged,
+// when FormColumnLevels would.
 bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],
                         RandomState& random, ShadeValues& shade, std::uint8_t* colours,
                         LaneKernel kernel = FastestLaneKernel());

@@ -35,6 +35,14 @@ constexpr Jump kEightRows = [] {
   return jump;
 }();
 
+// The first draws of eight rows on from those given.
+RIPPLE_AVX2 __m256i EightRowsOn(const Constants& c, __m256i first) {
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
+  const __m256i increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
+  return _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(first, multiplier), increment),
+                          c.mask);
+}
+
 // The storing step has its levels dithered already.
 constexpr float kNoDither[2] = {0.0f, 0.0f};
 
@@ -187,28 +195,17 @@ RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], Lane
 RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
                                   std::uint8_t* pixel, std::ptrdiff_t stride) {
   const Constants c = ConstantsOf(nullptr, column.first_state);
-  // Sixteen steps, eight rows on, held in registers.
-  const __m256i eight_rows_multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
-  const __m256i eight_rows_increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
   const float* levels = column.levels.data();
   auto y = static_cast<std::size_t>(begin);
   const auto last = static_cast<std::size_t>(end);
   __m256i first = FirstDrawsOf(c, y);
   for (; y + 8 <= last; y += 8) {
-    const __m128i colours = ShadeEightRows(c, _mm256_loadu_ps(levels + y), first);
-    if (stride == 1) {
-      // A column laid out along a line: the eight rows in one store.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), colours);
-      pixel += 8;
-    } else {
-      auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(colours));
-      for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
-        *pixel = static_cast<std::uint8_t>(bytes);
-      }
+    auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
+    for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
+      *pixel = static_cast<std::uint8_t>(bytes);
     }
-    first = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_mullo_epi32(first, eight_rows_multiplier), eight_rows_increment),
-        c.mask);
+    first = EightRowsOn(c, first);
   }
   if (y < last) {
     auto bytes = static_cast<std::uint64_t>(
@@ -218,14 +215,11 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
 }
 
 // Both steps in one pass: each vector's levels go straight to its colours.
-RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2],
-                                 const LaneColumn& column, std::uint8_t* colours) {
+RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column,
+                                 std::uint8_t* colours) {
   const Constants c = ConstantsOf(dither, column.first_state);
   const std::uint16_t* entry = starts.entry_of_row;
   const float* shade_start = starts.shade_start_of_entry;
-  const __m256i sixteen_steps_multiplier =
-      _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
-  const __m256i sixteen_steps_increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
   __m256i not_finite = _mm256_setzero_si256();
   const auto all = static_cast<std::size_t>(column.rows);
   const std::size_t whole_vectors = all & ~std::size_t{7};
@@ -234,9 +228,7 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2],
   for (; y < whole_vectors; y += 8) {
     const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + y), ShadeEightRows(c, level, first));
-    first = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(first, sixteen_steps_multiplier),
-                                              sixteen_steps_increment),
-                             c.mask);
+    first = EightRowsOn(c, first);
   }
   if (y < all) {
     // The last rows with the lanes past the column given a first single of

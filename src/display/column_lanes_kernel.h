@@ -75,7 +75,7 @@ struct Kernel {
   bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
   void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,
                         std::uint8_t* pixel, std::ptrdiff_t stride);
-  bool (*shade_column)(ColumnStarts starts, const float dither[2], const LaneColumn& column,
+  bool (*shade_column)(ColumnStarts starts, const float dither[2], LaneColumn& column,
                        std::uint8_t* colours);
 };
 

@@ -79,13 +79,15 @@ std::ostream& operator<<(std::ostream& out, const Way& way) {
 // its last pixel; false when the lanes refuse.
 bool ShadeInLanes(const EntryTable& table, std::int32_t rows, const float dither[2], Way way,
                   RandomState& random, ShadeValues& shade, std::uint8_t* colours) {
-  if (!way.one_pass) {
+  if (way.one_pass) {
     return ShadeColumnInLanes(table.Starts(), rows, dither, random, shade, colours, way.kernel);
   }
   LaneColumn column;
-  if (!ShadeColumnInto(table.Starts(), rows, dither, random, way.kernel, column, colours)) {
-    return false;
-  }
+  if (!FormColumnLevels(table.Starts(), rows, dither, random, way.kernel, column)) return false;
+  // In two ranges, as a column with the trace between its rows is stored.
+  const std::int32_t half = rows / 2;
+  StoreColumnColours(column, 0, half, colours, 1);
+  StoreColumnColours(column, half, rows, colours + half, 1);
   FinishColumn(column, table.Starts(), dither, random, shade);
   return true;
 }
