@@ -1,6 +1,7 @@
 #include "app/version_text.h"
 
 #include "app/displays.h"
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
 #include "services/numeric.h"
 

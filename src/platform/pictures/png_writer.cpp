@@ -1,6 +1,5 @@
 #include "platform/pictures/png_writer.h"
 
-#include <libdeflate.h>
 #include <png.h>
 
 #include <array>
@@ -10,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/screen.h"
 
@@ -94,26 +95,6 @@ void PackRow(const std::uint8_t* pixels, std::uint8_t* packed) {
 #endif
 }
 
-// What each thread keeps for its next picture: room for the compressed
-// data, and libdeflate's compressor (about 1 MiB of tables, too much to
-// make again for every picture). libdeflate's fastest level takes about
-// three fifths of the time of zlib's, for a seventh fewer bytes.
-struct Compression {
-  Compression()
-      : compressor(libdeflate_alloc_compressor(kPngDeflateLevel)),
-        compressed(compressor != nullptr
-                       ? libdeflate_zlib_compress_bound(compressor, kPackedPictureBytes)
-                       : 0) {}
-  Compression(const Compression&) = delete;
-  Compression& operator=(const Compression&) = delete;
-  ~Compression() { libdeflate_free_compressor(compressor); }
-
-  libdeflate_compressor* compressor;
-  std::vector<png_byte> compressed;
-};
-
-thread_local Compression compression;
-
 Failure CannotWrite(const std::string& path, const std::string& what, int cause) {
   return Failure{path + ": " + what, cause};
 }
@@ -132,15 +113,12 @@ void PackPicture(const ScreenState& screen, PackedPicture& picture) {
 
 Result<void> WritePackedPngInto(const PackedPicture& picture, std::FILE* stream,
                                 const std::string& path) {
-  Compression& data = compression;
-  if (data.compressor == nullptr) return CannotWrite(path, "out of memory", ENOMEM);
   if (picture.rows.size() != kPackedPictureBytes) {
     return CannotWrite(path, "no picture to write", EINVAL);
   }
-  const std::size_t compressed =
-      libdeflate_zlib_compress(data.compressor, picture.rows.data(), picture.rows.size(),
-                               data.compressed.data(), data.compressed.size());
-  if (compressed == 0) return CannotWrite(path, "the picture did not compress", 0);
+  const Result<std::span<const std::uint8_t>> compressed = DeflateImageData(picture.rows);
+  if (!compressed)
+    return CannotWrite(path, compressed.failure().message, compressed.failure().cause);
 
   PngTrouble trouble;
   PngWrite write;
@@ -170,7 +148,7 @@ Result<void> WritePackedPngInto(const PackedPicture& picture, std::FILE* stream,
   // ends with an empty IEND.
   static constexpr png_byte kImageData[5] = "IDAT";
   static constexpr png_byte kImageEnd[5] = "IEND";
-  png_write_chunk(write.png, kImageData, data.compressed.data(), compressed);
+  png_write_chunk(write.png, kImageData, compressed->data(), compressed->size());
   png_write_chunk(write.png, kImageEnd, nullptr, 0);
   return Success();
 }
@@ -192,11 +170,6 @@ std::string PngLibraryVersion() {
   std::string text = "libpng " + loaded;
   if (loaded != PNG_LIBPNG_VER_STRING) text += " (built with " PNG_LIBPNG_VER_STRING ")";
   return text;
-}
-
-std::string DeflateLibraryVersion() {
-  return "libdeflate " LIBDEFLATE_VERSION_STRING
-         " (as built; it does not tell its version at run time)";
 }
 
 }  // namespace ripple

@@ -12,10 +12,9 @@
 
 namespace ripple {
 
-// How the pictures are stored: four bits an index, libdeflate's fastest
-// level.
+// How the pictures are stored: four bits an index (the image data is
+// compressed as image_data_deflate.h says).
 inline constexpr int kPngBitDepth = 4;
-inline constexpr int kPngDeflateLevel = 1;
 
 // Writes the screen as shown: an indexed 640x480 PNG whose sixteen
 // palette entries are the colours the indices show (DAC through the palette
@@ -46,9 +45,5 @@ Result<void> WritePackedPngInto(const PackedPicture& picture, std::FILE* stream,
 // "libpng 1.6.39": the library the pictures are written with, as loaded,
 // and the version built against when that differs.
 std::string PngLibraryVersion();
-
-// The same for libdeflate, which compresses their image data: the version
-// built against.
-std::string DeflateLibraryVersion();
 
 }  // namespace ripple

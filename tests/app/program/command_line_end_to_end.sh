@@ -72,7 +72,8 @@ run "--version" 0 --version && {
   # The arithmetic the build was configured with.
   expect_in "$work/out" "arithmetic: ${RIPPLE_EXPECTED_ARITHMETIC:-?}" "--version"
   expect_in "$work/out" "libpng 1." "--version"
-  expect_in "$work/out" "libdeflate 1." "--version"
+  # And what compresses the PNG files.
+  expect_in "$work/out" "${RIPPLE_EXPECTED_DEFLATE:-?}" "--version"
   if built window; then expect_in "$work/out" "SDL 2." "--version"; fi
   if built terminal; then expect_in "$work/out" "libchafa " "--version"; fi
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "services/result.h"
+
+namespace ripple {
+
+// A PNG file's image data: the packed rows as one zlib stream, at the
+// fastest level of the library the build chose. That is ISA-L where it is
+// built (x86-64 and 64-bit ARM: about a third of libdeflate's time, for a
+// tenth more bytes) and libdeflate elsewhere.
+//
+// Each thread keeps its own compressor and room for the result, so that
+// workers compress side by side; the bytes returned stay valid until the
+// same thread's next call.
+Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows);
+
+// "ISA-L 2.30.0 (as built; ...)": the library, for --version.
+std::string DeflateLibraryVersion();
+
+}  // namespace ripple

@@ -1,0 +1,68 @@
+#include <isa-l.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/pictures/image_data_deflate.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr int kLevel = 1;
+
+// What a thread keeps from one picture to the next: the stream (80 KiB of
+// state), the level's hash tables and room for the result, which for rows
+// that do not compress is theirs and a few headers.
+struct Compression {
+  std::unique_ptr<isal_zstream> stream;
+  std::vector<std::uint8_t> level_buffer;
+  std::vector<std::uint8_t> compressed;
+};
+
+thread_local Compression compression;
+
+std::size_t RoomFor(std::size_t rows) {
+  return rows + rows / 8 + ISAL_DEF_MAX_HDR_SIZE + 64;
+}
+
+}  // namespace
+
+Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows) {
+  Compression& data = compression;
+  try {
+    if (data.stream == nullptr) {
+      data.stream = std::make_unique<isal_zstream>();
+      data.level_buffer.resize(ISAL_DEF_LVL1_DEFAULT);
+    }
+    if (data.compressed.size() < RoomFor(rows.size())) data.compressed.resize(RoomFor(rows.size()));
+  } catch (const std::bad_alloc&) {
+    return Failure{"out of memory", ENOMEM};
+  }
+  isal_zstream& stream = *data.stream;
+  isal_deflate_stateless_init(&stream);
+  stream.level = kLevel;
+  stream.level_buf = data.level_buffer.data();
+  stream.level_buf_size = static_cast<std::uint32_t>(data.level_buffer.size());
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  stream.next_in = const_cast<std::uint8_t*>(rows.data());  // only read
+  stream.avail_in = static_cast<std::uint32_t>(rows.size());
+  stream.next_out = data.compressed.data();
+  stream.avail_out = static_cast<std::uint32_t>(data.compressed.size());
+  if (isal_deflate_stateless(&stream) != COMP_OK || stream.avail_in != 0) {
+    return Failure{"the picture did not compress", 0};
+  }
+  return std::span<const std::uint8_t>(data.compressed.data(), stream.total_out);
+}
+
+std::string DeflateLibraryVersion() {
+  return "ISA-L " + std::to_string(ISAL_MAJOR_VERSION) + "." + std::to_string(ISAL_MINOR_VERSION) +
+         "." + std::to_string(ISAL_PATCH_VERSION) +
+         " (as built; it does not tell its version at run time)";
+}
+
+}  // namespace ripple
