@@ -133,11 +133,18 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
     }
   } else if (d == 1) {
     // One column across, as the trace's curve always is: (4j + 3n) / 4n is
-    // 1 from the first row with 4j >= n on, and 0 before it, without a
-    // division for every row.
-    for (int j = 0; j <= n; ++j) {
-      WritePixel(screen, start_x + (4 * j >= n ? 1 : 0), start_y + s * j, index);
-    }
+    // 1 from the first row with 4j >= n on, and 0 before it. So the line is
+    // two runs down two columns, rows j < step in the first and the rest in
+    // the second, each stored like the one-column line above.
+    const int step = (n + 3) / 4;
+    const auto run = [&](int x, int first, int last) {
+      if (first > last) return;
+      for (int j = first; j <= last; ++j) StorePixel(screen, x, start_y + s * j, index);
+      ForgetColumnCells(screen, x, std::min(start_y + s * first, start_y + s * last),
+                        std::max(start_y + s * first, start_y + s * last));
+    };
+    run(start_x, 0, step - 1);
+    run(start_x + 1, step, n);
   } else {
     for (int j = 0; j <= n; ++j) {
       WritePixel(screen, start_x + (4 * d * j + 3 * n) / (4 * n), start_y + s * j, index);
