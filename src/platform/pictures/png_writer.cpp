@@ -117,8 +117,9 @@ Result<void> WritePackedPngInto(const PackedPicture& picture, std::FILE* stream,
     return CannotWrite(path, "no picture to write", EINVAL);
   }
   const Result<std::span<const std::uint8_t>> compressed = DeflateImageData(picture.rows);
-  if (!compressed)
+  if (!compressed) {
     return CannotWrite(path, compressed.failure().message, compressed.failure().cause);
+  }
 
   PngTrouble trouble;
   PngWrite write;
