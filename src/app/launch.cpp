@@ -23,6 +23,7 @@
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/posix/usable_processors.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -170,9 +171,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
                                ColumnPace(*options.pace));
   }
-  auto machine = std::make_unique<Machine>(
-      PlatformLinks{keys, *presenter, input_redirected ? &input : nullptr,
-                    output_redirected ? &output : nullptr, &settings, StartQuietThread});
+  auto machine = std::make_unique<Machine>(PlatformLinks{
+      keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
+      &settings, StartQuietThread, UsableProcessors()});
   RunOutcome outcome = RunProgram(*machine);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (const auto closed = display.Close(); !closed) Report(errors, closed.failure().message);

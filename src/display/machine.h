@@ -21,6 +21,7 @@ struct PlatformLinks {
   ByteOutput* redirected_output = nullptr;  // standard output, when not the console
   SystemSettings* settings = nullptr;       // put back when the program ends
   ThreadStarter start_thread = {};          // for the threads that build the tables
+  unsigned processors = 0;  // those the program may run on; 0 when the platform cannot say
 };
 
 // One run of the program: the service records, the display's values and the

@@ -13,8 +13,8 @@
 
 namespace ripple {
 
-std::size_t WorkerPool::AllowedHelpers() {
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+std::size_t WorkerPool::AllowedHelpers(unsigned processors) {
+  if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
   return std::min<std::size_t>(WorkerThreads(processors - 1), kMostHelpers);
 }
 

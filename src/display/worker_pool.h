@@ -32,8 +32,10 @@ class WorkerPool {
 
   static constexpr std::size_t kMostHelpers = 15;
   // As many threads as WorkerThreads allows besides the caller's, one
-  // fewer than the processors by default, at most kMostHelpers.
-  static std::size_t AllowedHelpers();
+  // fewer than the processors by default, at most kMostHelpers. The
+  // processors are those the platform says the program may run on, or
+  // the machine's when it says 0.
+  static std::size_t AllowedHelpers(unsigned processors = 0);
 
   std::size_t Helpers() const { return helpers_; }
 

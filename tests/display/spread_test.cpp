@@ -121,5 +121,25 @@ TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {
   EXPECT_EQ(runs.load(), 0);
 }
 
+TEST(WorkerPool, HasOneThreadFewerThanTheProcessorsItMayUse) {
+  struct Case {
+    unsigned processors;
+    const char* setting;  // RIPPLE_THREADS, or null for none
+    std::size_t helpers;
+  };
+  const Case cases[] = {
+      {1, nullptr, 0},  // the caller's thread is all there is
+      {2, nullptr, 1},  // as under taskset -c 0,1 on a machine of any size
+      {15, nullptr, 14}, {64, nullptr, WorkerPool::kMostHelpers},
+      {2, "0", 0},       {2, "6", 6},  // the setting counts threads, whatever the processors
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.processors << " processors, RIPPLE_THREADS="
+                                      << (c.setting != nullptr ? c.setting : "(none)"));
+    ScopedEnvironment setting("RIPPLE_THREADS", c.setting);
+    EXPECT_EQ(WorkerPool::AllowedHelpers(c.processors), c.helpers);
+  }
+}
+
 }  // namespace
 }  // namespace ripple::testing

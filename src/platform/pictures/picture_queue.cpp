@@ -1,12 +1,11 @@
 #include "platform/pictures/picture_queue.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "platform/pictures/png_writer.h"
 #include "platform/posix/quiet_thread.h"
+#include "platform/posix/usable_processors.h"
 #include "services/screen.h"
 #include "services/worker_threads.h"
 
@@ -167,11 +166,7 @@ void PictureQueue::PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
 }
 
 unsigned DefaultPictureWorkers() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  int processors = 1;
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
-  return WorkerThreads(static_cast<unsigned>(std::clamp(processors, 1, 8)));
+  return WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
 }
 
 }  // namespace ripple

@@ -117,6 +117,28 @@ statuses=("${PIPESTATUS[@]}")
 [ -f "$work/piped/0005.png" ] || fail "closed pipe: the run stopped early: $(ls "$work/piped")"
 ok "a closed pipe on standard output"
 
+# Confined to some processors (taskset, a container's cpuset), the program
+# starts one thread fewer than it may use to build its tables: counted
+# while it waits for its first key, the tables of image 0 built.
+if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
+  for cpus in 0 0,1; do
+    expected=$(($(echo "$cpus" | tr ',' '\n' | wc -l)))
+    rm -f "$work/fifo"
+    mkfifo "$work/fifo"
+    taskset -c "$cpus" "$ripple" --display=headless <"$work/fifo" >/dev/null 2>"$work/err" &
+    pid=$!
+    exec 3>"$work/fifo"
+    sleep 0.5
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
+    printf '\033' >&3  # Esc
+    exec 3>&-
+    wait "$pid" || fail "taskset -c $cpus: status $?: $(cat "$work/err")"
+    [ "$threads" = "$expected" ] ||
+      fail "taskset -c $cpus: $threads threads while waiting, not $expected"
+  done
+  ok "a program confined to one or two processors starts no more threads than they take"
+fi
+
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.
 (
