@@ -1,6 +1,7 @@
 #include <isa-l.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -31,6 +32,8 @@ std::size_t RoomFor(std::size_t rows) {
 }  // namespace
 
 Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows) {
+  // ISA-L counts its input and output in 32 bits.
+  if (rows.size() > UINT32_MAX / 2) return Failure{"the picture is too large to compress", EFBIG};
   Compression& data = compression;
   try {
     if (data.stream == nullptr) {
