@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How long a recording of the 17 images of one cycle takes as one animated
 # GIF, against the same run recording numbered PNG files: the two runs take
-# turns RUNS times (default 7), and the line at the end gives the minimum
-# and the median of each and their ratio (goal: the GIF at most twice the
-# PNG files). Fails if a run does not end with status 0.
+# turns RUNS times (default 7), and the lines at the end give the minimum
+# and the median of each, and of their ratio taken pair by pair (goal: the
+# GIF at most twice the PNG files, by the median). Fails if a run does not
+# end with status 0.
 #
 #   bench/record_gif.sh [RIPPLE] [RUNS]   default build/ripple, 7
 set -euo pipefail
@@ -49,5 +50,8 @@ echo "--record=DIR, 18 PNG files:    min $png_min ms, median $png_median ms over
   "($(du -sk "$work/pngs" | cut -f1) KiB)"
 echo "--record=FILE.gif, 18 frames:  min $gif_min ms, median $gif_median ms over $runs runs" \
   "($(($(stat -c %s "$work/run.gif") / 1024)) KiB)"
-awk -v g="$gif_median" -v p="$png_median" -v gm="$gif_min" -v pm="$png_min" \
-  'BEGIN { printf "GIF / PNG files: %.2f by the medians, %.2f by the minimums (goal: at most 2)\n", g / p, gm / pm }'
+for ((k = 0; k < runs; k++)); do
+  echo "${gifs[k]} ${pngs[k]}" | awk '{ printf "%.4f\n", $1 / $2 }'
+done | sort -n | awk '{ r[NR] = $1 } END {
+  printf "GIF / PNG files, pair by pair: min %.2f, median %.2f (goal: at most 2 by the median)\n",
+    r[1], r[int((NR + 1) / 2)] }'
