@@ -115,15 +115,19 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
   const int d = static_cast<int>(p2.x - p1.x);
   const int n = static_cast<int>(std::llabs(p2.y - p1.y));
   const int s = p2.y >= p1.y ? 1 : -1;
+  // Rows first .. last of the line down column x, in one colour: the text
+  // cells under them are forgotten once for the whole run, which leaves
+  // what forgetting them pixel by pixel leaves.
+  const auto run = [&](int x, int first, int last) {
+    if (first > last) return;
+    for (int j = first; j <= last; ++j) StorePixel(screen, x, start_y + s * j, index);
+    ForgetColumnCells(screen, x, std::min(start_y + s * first, start_y + s * last),
+                      std::max(start_y + s * first, start_y + s * last));
+  };
   // A quarter-pixel threshold: the line steps sideways as soon as the ideal
   // line lies a quarter pixel beyond the current row (or column).
   if (d == 0) {
-    // One colour down one column: the text cells under it are forgotten
-    // once for the whole run, which leaves what forgetting them pixel by
-    // pixel leaves.
-    for (int j = 0; j <= n; ++j) StorePixel(screen, start_x, start_y + s * j, index);
-    ForgetColumnCells(screen, start_x, std::min(start_y, start_y + s * n),
-                      std::max(start_y, start_y + s * n));
+    run(start_x, 0, n);
   } else if (n == 0) {
     // Along one row: (3d) / (4d) is 0 for every pixel.
     for (int i = 0; i <= d; ++i) WritePixel(screen, start_x + i, start_y, index);
@@ -135,14 +139,8 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
     // One column across, as the trace's curve always is: (4j + 3n) / 4n is
     // 1 from the first row with 4j >= n on, and 0 before it. So the line is
     // two runs down two columns, rows j < step in the first and the rest in
-    // the second, each stored like the one-column line above.
+    // the second.
     const int step = (n + 3) / 4;
-    const auto run = [&](int x, int first, int last) {
-      if (first > last) return;
-      for (int j = first; j <= last; ++j) StorePixel(screen, x, start_y + s * j, index);
-      ForgetColumnCells(screen, x, std::min(start_y + s * first, start_y + s * last),
-                        std::max(start_y + s * first, start_y + s * last));
-    };
     run(start_x, 0, step - 1);
     run(start_x + 1, step, n);
   } else {
