@@ -42,22 +42,22 @@ const char* GifMessage(int code, const char* otherwise) {
 }  // namespace
 
 // The smallest rectangle holding every pixel that differs from the last
-// frame; one pixel when nothing does, since a frame cannot be empty.
+// frame; one pixel when nothing does, since a frame cannot be empty. Rows
+// are compared whole, and a row that differs is searched only where it
+// could widen the rectangle found so far.
 GifWriter::Rectangle GifWriter::ChangedRectangle(const std::vector<std::uint8_t>& previous,
                                                  const std::uint8_t* surface) {
   Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const auto first = std::mismatch(
-        previous.begin() + static_cast<std::ptrdiff_t>(row),
-        previous.begin() + static_cast<std::ptrdiff_t>(row) + kScreenWidth, surface + row);
-    if (first.second == surface + row + kScreenWidth) continue;
+    const std::uint8_t* before = previous.data() + row;
+    const std::uint8_t* now = surface + row;
+    if (std::memcmp(before, now, kScreenWidth) == 0) continue;
+    int left = 0;
+    while (left < changed.left && before[left] == now[left]) ++left;
     int last = kScreenWidth - 1;
-    while (previous[row + static_cast<std::size_t>(last)] ==
-           surface[row + static_cast<std::size_t>(last)]) {
-      --last;
-    }
-    changed.left = std::min(changed.left, static_cast<int>(first.second - (surface + row)));
+    while (last >= changed.right && before[last] == now[last]) --last;
+    changed.left = std::min(changed.left, left);
     changed.right = std::max(changed.right, last + 1);
     changed.top = std::min(changed.top, y);
     changed.bottom = y + 1;
@@ -78,7 +78,8 @@ GifWriter::GifWriter(std::string path, int frame_ms)
     : path_(std::move(path)),
       frame_ms_(frame_ms),
       workers_(DefaultPictureWorkers()),
-      threads_(workers_) {}
+      threads_(workers_),
+      jobs_(std::max(workers_, 1u)) {}
 
 GifWriter::~GifWriter() {
   WaitForFrames();
@@ -137,14 +138,16 @@ Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
       return length;
     }
   } memory;
+  const Rectangle& frame = job.rectangle;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  memory.bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
   int code = 0;
   GifFileType* gif = EGifOpen(&memory, Memory::Write, &code);
   if (gif == nullptr) return Failure{GifMessage(code, "cannot make a GIF frame"), 0};
   EGifSetGifVersion(gif, true);
   const ColourMap global(job.file_palette);
   const ColourMap local(job.palette);
-  const Rectangle& frame = job.rectangle;
-  const int width = frame.right - frame.left;
   bool made = EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, kColourResolution, 0,
                                 global.map) != GIF_ERROR;
   const std::size_t header = memory.bytes.size();
@@ -158,11 +161,11 @@ Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
   made = made &&
          EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
              GIF_ERROR &&
-         EGifPutImageDesc(gif, frame.left, frame.top, width, frame.bottom - frame.top, false,
+         EGifPutImageDesc(gif, frame.left, frame.top, width, height, false,
                           job.own_colours ? local.map : nullptr) != GIF_ERROR;
-  for (std::size_t y = 0; made && y < job.pixels.size() / static_cast<std::size_t>(width); ++y) {
+  for (int y = 0; made && y < height; ++y) {
     made =
-        EGifPutLine(gif, const_cast<GifByteType*>(&job.pixels[y * static_cast<std::size_t>(width)]),
+        EGifPutLine(gif, &job.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
                     width) != GIF_ERROR;
   }
   const int error = gif->Error;
@@ -185,18 +188,33 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
     if (auto started = Start(palette); !started) return started;
   }
   const std::uint8_t* surface = screen.surface.data();
-  FrameJob job;
-  job.number = frames_;
+  const std::int64_t number = frames_;
+  // A frame in other colours than the table brings its own, and all of it,
+  // since the colours of the pixels it leaves in place would change too.
+  const bool own_colours = palette != palette_;
+  const Rectangle frame = first || own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
+
+  // Each frame is compressed on a thread of its own, a few at once, and
+  // written in its turn: compressing is most of the time a frame costs.
+  // A slot's job is filled again once its last frame is written.
+  const std::size_t slot = workers_ == 0 ? 0 : static_cast<std::size_t>(number) % workers_;
+  if (workers_ != 0) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return written_ > number - static_cast<std::int64_t>(workers_); });
+  }
+  if (threads_.size() > slot && threads_[slot].joinable()) threads_[slot].join();
+  FrameJob& job = jobs_[slot];
+  if (!job.pixels) {
+    // Left unset: every frame writes the part it stores before it is read.
+    job.pixels.reset(new std::uint8_t[static_cast<std::size_t>(kScreenWidth) * kScreenHeight]);
+  }
+  job.number = number;
   job.delay = frame_ms_ / 10;
   job.file_palette = palette_;
   job.palette = palette;
-  // A frame in other colours than the table brings its own, and all of it,
-  // since the colours of the pixels it leaves in place would change too.
-  job.own_colours = palette != palette_;
-  job.rectangle = first || job.own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
-  const Rectangle& frame = job.rectangle;
+  job.own_colours = own_colours;
+  job.rectangle = frame;
   const auto width = static_cast<std::size_t>(frame.right - frame.left);
-  job.pixels.resize(width * static_cast<std::size_t>(frame.bottom - frame.top));
   for (int y = frame.top; y < frame.bottom; ++y) {
     const std::uint8_t* row = surface + static_cast<std::size_t>(y) * kScreenWidth + frame.left;
     std::uint8_t* line = &job.pixels[static_cast<std::size_t>(y - frame.top) * width];
@@ -204,29 +222,17 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
   }
   std::copy(surface, surface + previous_.size(), previous_.begin());
   ++frames_;
-  if (workers_ == 0) {
-    WriteInTurn(job.number, EncodeFrame(job));
-    if (auto failed = FailureSoFar()) return *failed;
-    return Success();
+  if (workers_ != 0) {
+    try {
+      threads_[slot] =
+          StartQuietThread([this, &job] { WriteInTurn(job.number, EncodeFrame(job)); });
+      return Success();
+    } catch (const std::system_error&) {
+      // No thread to be had: the frame is compressed here.
+    }
   }
-  // Each frame is compressed on a thread of its own, a few at once, and
-  // written in its turn: compressing is most of the time a frame costs.
-  const std::size_t slot = static_cast<std::size_t>(job.number) % workers_;
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock,
-                  [&] { return written_ > job.number - static_cast<std::int64_t>(workers_); });
-  }
-  if (threads_[slot].joinable()) threads_[slot].join();
-  auto waiting = std::make_shared<FrameJob>(std::move(job));
-  try {
-    threads_[slot] =
-        StartQuietThread([this, waiting] { WriteInTurn(waiting->number, EncodeFrame(*waiting)); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the frame is compressed here.
-    WriteInTurn(waiting->number, EncodeFrame(*waiting));
-    if (auto failed = FailureSoFar()) return *failed;
-  }
+  WriteInTurn(job.number, EncodeFrame(job));
+  if (auto failed = FailureSoFar()) return *failed;
   return Success();
 }
 

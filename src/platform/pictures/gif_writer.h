@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,7 +60,9 @@ class GifWriter {
     std::array<Rgb8, 16> palette{};
     bool own_colours = false;
     Rectangle rectangle;
-    std::vector<std::uint8_t> pixels;  // the rectangle's colour indices, row by row
+    // The rectangle's colour indices, row by row, at the start of room for
+    // the whole screen.
+    std::unique_ptr<std::uint8_t[]> pixels;
   };
 
   static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
@@ -87,9 +90,11 @@ class GifWriter {
   int frames_ = 0;
   std::array<Rgb8, 16> palette_{};      // the colours of the global colour table
   std::vector<std::uint8_t> previous_;  // the last frame, whole
-  // The frames being compressed, one thread each, at most workers_ at once.
+  // The frames being compressed, one thread each, at most workers_ at once;
+  // frame n is slot n % workers_ (one slot, and no thread, for none).
   unsigned workers_;
   std::vector<std::thread> threads_;
+  std::vector<FrameJob> jobs_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;  // a frame was written
   std::int64_t written_ = 0;         // frames written or given up, in order
