@@ -16,7 +16,7 @@ PictureQueue::PictureQueue(unsigned workers) : workers_(workers) {}
 PictureQueue::~PictureQueue() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return finished_ == queued_; });
+    changed_.wait(lock, [this] { return AllDone(); });
     stopping_ = true;
   }
   changed_.notify_all();
@@ -82,9 +82,13 @@ std::optional<Failure> PictureQueue::FailureSoFar() const {
   return failure_;
 }
 
+bool PictureQueue::AllDone() const {
+  return finished_ == queued_ && removing_ == 0;
+}
+
 Result<void> PictureQueue::Finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return finished_ == queued_; });
+  changed_.wait(lock, [this] { return AllDone(); });
   if (failure_) return *failure_;
   return Success();
 }
@@ -116,6 +120,7 @@ void PictureQueue::Work() {
 void PictureQueue::Encode(Job& job) {
   Result<void> written = job.file->stream() != nullptr ? Success() : job.file->Open(job.path);
   if (written) written = WritePackedPngInto(*job.picture, job.file->stream(), job.path);
+  if (written) written = job.file->Close();
   Settle(job, std::move(written));
 }
 
@@ -128,20 +133,33 @@ void PictureQueue::Settle(Job& job, Result<void> written) {
   ++encoded_;
   if (workers_ > 0) --busy_workers_;
   encoded_out_of_turn_.emplace(job.number, Encoded{std::move(job.file), std::move(written)});
+  std::vector<std::unique_ptr<ReplacedFile>> put;
   if (!putting_in_place_) {
     putting_in_place_ = true;
-    PutInPlaceInOrder(lock);
+    put = PutInPlaceInOrder(lock);
     putting_in_place_ = false;
   }
   lock.unlock();
   changed_.notify_all();
+  if (put.empty()) return;
+  // What the pictures replaced goes now, beside the other workers, and
+  // the turns go on without waiting for it.
+  const auto removed = static_cast<std::int64_t>(put.size());
+  put.clear();
+  lock.lock();
+  removing_ -= removed;
+  lock.unlock();
+  changed_.notify_all();
 }
 
-// The rename is what makes a picture appear, so it is the one step taken
-// in order; a picture whose predecessor failed is thrown away. One thread
-// at a time works through the turns, and lets the lock go while it puts a
-// picture in place.
-void PictureQueue::PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
+// Putting a picture in place is what makes it appear, so it is the one
+// step taken in order; a picture whose predecessor failed is thrown away.
+// One thread at a time works through the turns, and lets the lock go while
+// it puts a picture in place. The pictures put in place come back, to be
+// let go out of turn: that removes the files they replaced.
+std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
+    std::unique_lock<std::mutex>& lock) {
+  std::vector<std::unique_ptr<ReplacedFile>> put;
   for (auto next = encoded_out_of_turn_.find(finished_); next != encoded_out_of_turn_.end();
        next = encoded_out_of_turn_.find(finished_)) {
     Encoded picture = std::move(next->second);
@@ -149,9 +167,8 @@ void PictureQueue::PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
     const bool earlier_failed = failure_.has_value();
     lock.unlock();
     Result<void> written = std::move(picture.written);
-    if (!earlier_failed && written) written = picture.file->Commit();
+    if (!earlier_failed && written) written = picture.file->PutInPlace();
     if (earlier_failed || !written) picture.file->Discard();
-    picture.file.reset();
     lock.lock();
     if (!earlier_failed) {
       if (written) {
@@ -161,8 +178,11 @@ void PictureQueue::PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
         has_failed_.store(true, std::memory_order_relaxed);
       }
     }
+    put.push_back(std::move(picture.file));
+    ++removing_;
     ++finished_;
   }
+  return put;
 }
 
 unsigned DefaultPictureWorkers() {

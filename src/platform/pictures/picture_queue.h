@@ -78,7 +78,8 @@ class PictureQueue {
   void Work();
   void Encode(Job& job);
   void Settle(Job& job, Result<void> written);
-  void PutInPlaceInOrder(std::unique_lock<std::mutex>& lock);
+  std::vector<std::unique_ptr<ReplacedFile>> PutInPlaceInOrder(std::unique_lock<std::mutex>& lock);
+  bool AllDone() const;
 
   unsigned workers_;
   std::vector<std::thread> threads_;
@@ -94,6 +95,7 @@ class PictureQueue {
   std::int64_t queued_ = 0;        // pictures handed to Queue
   std::int64_t encoded_ = 0;       // pictures encoded, in any order
   std::int64_t finished_ = 0;      // pictures put in place or given up, in order
+  std::int64_t removing_ = 0;      // of those, with files still to let go
   unsigned idle_workers_ = 0;      // waiting for a job
   unsigned busy_workers_ = 0;      // with a job
   bool putting_in_place_ = false;  // a thread is working through the turns

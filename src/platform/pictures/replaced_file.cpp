@@ -1,10 +1,12 @@
 #include "platform/pictures/replaced_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -55,36 +57,80 @@ Result<void> ReplacedFile::Open(const std::string& path) {
   return Failure{path + ": no free temporary name beside it", EEXIST};
 }
 
-Result<void> ReplacedFile::Commit() {
+Result<void> ReplacedFile::Close() {
   if (stream_ == nullptr) return Failure{path_ + ": not open", EBADF};
   // Only a clean close means the bytes reached the file (a full disk often
   // shows here, not at the writes).
   errno = 0;
   const bool flushed = std::fflush(stream_) == 0;
   const int flush_errno = errno;
+  // Kept to start writing the file out once it replaces another.
+  if (flushed) held_ = ::fcntl(::fileno(stream_), F_DUPFD_CLOEXEC, 0);
   errno = 0;
   const bool closed = std::fclose(stream_) == 0;
   const int close_errno = errno;
   stream_ = nullptr;
   int failed_errno = !flushed ? flush_errno : (!closed ? close_errno : 0);
   if (failed_errno == 0 && (!flushed || !closed)) failed_errno = EIO;
-  if (failed_errno == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    failed_errno = errno;
-  }
   if (failed_errno != 0) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    Discard();
+    return FailureFromErrno(path_, failed_errno);
+  }
+  return Success();
+}
+
+Result<void> ReplacedFile::PutInPlace() {
+  if (stream_ != nullptr || temporary_.empty() || in_place_) {
+    return Failure{path_ + ": not closed", EBADF};
+  }
+#if defined(RENAME_EXCHANGE)
+  // Swapping the names replaces the old file as atomically as a rename,
+  // and leaves dropping it (freeing its blocks) for later. Nothing at the
+  // path, or a filesystem that cannot swap, leaves it to the rename.
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat replaced {};
+    if (::lstat(temporary_.c_str(), &replaced) != 0 || !S_ISDIR(replaced.st_mode)) {
+      in_place_ = true;
+      return Success();
+    }
+    // A folder is not ours to replace: back it goes, and the rename says
+    // why not.
+    ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+  }
+#endif
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const int failed_errno = errno;
+    Discard();
     return FailureFromErrno(path_, failed_errno);
   }
   temporary_.clear();
+  Discard();
+  return Success();
+}
+
+Result<void> ReplacedFile::Commit() {
+  if (auto closed = Close(); !closed) return closed;
+  if (auto put = PutInPlace(); !put) return put;
+  Discard();
   return Success();
 }
 
 void ReplacedFile::Discard() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
+  if (held_ >= 0) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+    // A rename over a file makes ext4 start writing the new one out, so
+    // that a crash soon after cannot leave an empty file where a whole one
+    // was; a swap of names does not, so it is started here.
+    if (in_place_) ::sync_file_range(held_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    ::close(held_);
+    held_ = -1;
+  }
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  in_place_ = false;
 }
 
 }  // namespace ripple

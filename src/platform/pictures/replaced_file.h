@@ -13,6 +13,12 @@ namespace ripple {
 // never sends the bytes elsewhere, a special file never blocks the writer,
 // and a reader sees the old file or the new one, never half of one. A file
 // that is not committed is removed when this object goes.
+//
+// Commit does it all in one step. A caller that puts many files in place
+// one after another can take the slow parts out of that order: Close each
+// file beside the others, PutInPlace in order, and let each object go (or
+// Discard it) beside the others again, which removes what its file
+// replaced.
 class ReplacedFile {
  public:
   ReplacedFile() = default;
@@ -26,17 +32,31 @@ class ReplacedFile {
   // The stream to write through, null until Open succeeds.
   std::FILE* stream() const { return stream_; }
 
-  // Flushes and closes the file and renames it over the path; fails with
-  // the reason when any of it fails (the new file is then removed).
+  // Flushes and closes the file and starts its bytes on their way to the
+  // disk; fails with the reason when any of it fails (the new file is then
+  // removed).
+  Result<void> Close();
+
+  // Puts the closed file in place of the path. Where the filesystem can
+  // swap the two names, what held the path keeps the new file's name until
+  // this object removes it; otherwise the rename drops it at once. Fails
+  // with the reason (the new file is then removed and the path left as it
+  // was).
+  Result<void> PutInPlace();
+
+  // Close, PutInPlace and Discard.
   Result<void> Commit();
 
-  // Removes the new file and leaves the path as it was.
+  // Removes the new file and leaves the path as it was; once the file is
+  // in place, removes what it replaced.
   void Discard();
 
  private:
   std::string path_;
-  std::string temporary_;
+  std::string temporary_;  // the new file's name, or once in place what it replaced
   std::FILE* stream_ = nullptr;
+  int held_ = -1;  // the closed file, until it is in place and being written out
+  bool in_place_ = false;
 };
 
 }  // namespace ripple

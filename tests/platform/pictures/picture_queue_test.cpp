@@ -197,6 +197,28 @@ TEST(PictureQueue, PicturesQueuedBeforeTheQueueGoesAreFinished) {
   }
 }
 
+// A second run into the same folder: each picture takes the place of the
+// earlier run's, and by the time the queue is finished nothing of the
+// files it replaced is left beside them.
+TEST(PictureQueue, ReplacesTheEarlierPicturesAndLeavesNothingOfThem) {
+  TempFolder folder;
+  constexpr int kPictures = 12;
+  for (const int run : {0, 1}) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PictureQueue queue(4);
+    for (int k = 0; k < kPictures; ++k) {
+      ASSERT_TRUE(
+          queue.Queue(*NumberedScreen(k + 100 * run), RecordedPicturePath(folder.path(), k)));
+    }
+    ASSERT_TRUE(queue.Finish());
+    EXPECT_EQ(queue.pictures_kept(), kPictures);
+    EXPECT_EQ(NamesIn(folder.path()).size(), std::size_t{kPictures});
+  }
+  for (int k = 0; k < kPictures; ++k) {
+    ExpectPictureOf(RecordedPicturePath(folder.path(), k), *NumberedScreen(k + 100));
+  }
+}
+
 TEST(DefaultPictureWorkers, StaysBetweenOneAndEightUnlessTheEnvironmentSaysOtherwise) {
   ScopedEnvironment unset("RIPPLE_THREADS", nullptr);
   const unsigned workers = DefaultPictureWorkers();
