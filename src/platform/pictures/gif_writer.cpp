@@ -41,10 +41,8 @@ const char* GifMessage(int code, const char* otherwise) {
 
 }  // namespace
 
-// The smallest rectangle holding every pixel that differs from the last
-// frame; one pixel when nothing does, since a frame cannot be empty. Rows
-// are compared whole, and a row that differs is searched only where it
-// could widen the rectangle found so far.
+// Rows are compared whole, and a row that differs is searched only where
+// it could widen the rectangle found so far.
 GifWriter::Rectangle GifWriter::ChangedRectangle(const std::vector<std::uint8_t>& previous,
                                                  const std::uint8_t* surface) {
   Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};

@@ -43,7 +43,6 @@ class GifWriter {
   int frames() const { return frames_; }
   const std::string& path() const { return path_; }
 
- private:
   // The part of the screen a frame stores, inclusive of its first and
   // exclusive of its last row and column.
   struct Rectangle {
@@ -52,6 +51,13 @@ class GifWriter {
     int right = kScreenWidth;
     int bottom = kScreenHeight;
   };
+  // The smallest rectangle holding every pixel of `surface` that differs
+  // from `previous` (both whole screens); one pixel when none does, since a
+  // frame cannot be empty.
+  static Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous,
+                                    const std::uint8_t* surface);
+
+ private:
   // What a frame's compression needs, copied from the screen.
   struct FrameJob {
     std::int64_t number = 0;
@@ -67,8 +73,6 @@ class GifWriter {
 
   static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
   static Result<std::vector<std::uint8_t>> EncodeFrame(const FrameJob& job);
-  static Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous,
-                                    const std::uint8_t* surface);
   void WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded);
   std::optional<Failure> FailureSoFar() const;
   void WaitForFrames();

@@ -147,6 +147,37 @@ TEST(GifWriter, DecodesFrameByFrameToThePicturesOfTheSameRunAsPngFiles) {
             2);
 }
 
+TEST(GifWriter, TheChangedRectangleHoldsEveryChangedPixelAndNoMore) {
+  struct Pixel {
+    int x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pixel> changed;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"nothing: one pixel", {}, 0, 0, 1, 1},
+      {"the first pixel", {{0, 0}}, 0, 0, 1, 1},
+      {"the last pixel", {{639, 479}}, 639, 479, 640, 480},
+      {"two corners", {{10, 5}, {600, 200}}, 10, 5, 601, 201},
+      {"a wide row, then a narrow one", {{5, 10}, {630, 10}, {300, 11}}, 5, 10, 631, 12},
+      {"a narrow row, then wider ones", {{300, 10}, {5, 20}, {630, 30}}, 5, 10, 631, 31},
+      {"each row one pixel wider", {{100, 1}, {200, 1}, {201, 2}, {99, 3}}, 99, 1, 202, 4},
+  };
+  const std::vector<std::uint8_t> previous(std::size_t{640} * 480, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> surface = previous;
+    for (const Pixel& p : c.changed) surface[static_cast<std::size_t>(p.y) * 640 + p.x] = 5;
+    const GifWriter::Rectangle found = GifWriter::ChangedRectangle(previous, surface.data());
+    EXPECT_EQ(found.left, c.left);
+    EXPECT_EQ(found.top, c.top);
+    EXPECT_EQ(found.right, c.right);
+    EXPECT_EQ(found.bottom, c.bottom);
+  }
+}
+
 TEST(GifWriter, AFrameInOtherColoursBringsItsOwnTableAndIsStoredWhole) {
   TempFolder folder;
   const std::string path = folder / "colours.gif";
