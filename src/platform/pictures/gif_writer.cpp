@@ -222,8 +222,10 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
   ++frames_;
   if (workers_ != 0) {
     try {
-      threads_[slot] =
-          StartQuietThread([this, &job] { WriteInTurn(job.number, EncodeFrame(job)); });
+      threads_[slot] = StartQuietThread([this, &job] {
+        GiveWayToTheDrawing();
+        WriteInTurn(job.number, EncodeFrame(job));
+      });
       return Success();
     } catch (const std::system_error&) {
       // No thread to be had: the frame is compressed here.

@@ -58,7 +58,10 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     std::lock_guard lock(mutex_);
     if (threads_.empty()) {
       for (unsigned k = 0; k < workers_; ++k)
-        threads_.push_back(StartQuietThread([this] { Work(); }));
+        threads_.push_back(StartQuietThread([this] {
+          GiveWayToTheDrawing();
+          Work();
+        }));
     }
     job.number = queued_++;
     if (workers_ > 0) waiting_.push_back(std::move(job));

@@ -1,7 +1,11 @@
 #include "platform/posix/quiet_thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <utility>
 
@@ -20,6 +24,18 @@ std::thread StartQuietThread(std::function<void()> run) {
     ~PutBack() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
   } put_back{before};
   return std::thread(std::move(run));
+}
+
+void GiveWayToTheDrawing() {
+#if defined(__linux__)
+  // Linux gives each thread a nice value of its own, and the threads this
+  // one starts inherit it.
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return;
+  ::setpriority(PRIO_PROCESS, self, std::min(now + kGiveWayNiceSteps, 19));
+#endif
 }
 
 }  // namespace ripple

@@ -12,4 +12,14 @@ namespace ripple {
 // in turn; only the faults it may cause itself stay open to it.
 std::thread StartQuietThread(std::function<void()> run);
 
+// How far below the drawing work that may wait runs: far enough that the
+// drawing and its tables get the processors first, not so far that the
+// work stops while they are busy.
+inline constexpr int kGiveWayNiceSteps = 10;
+
+// Puts the calling thread behind the drawing, for work that may wait while
+// the drawing or its tables want the processors (encoding the pictures of
+// a recording). Where threads share one priority, does nothing.
+void GiveWayToTheDrawing();
+
 }  // namespace ripple

@@ -1,12 +1,16 @@
 // A thread started for work beside the drawing leaves the signals from
 // outside to the drawing's thread, and the thread that starts it keeps its
-// own mask.
+// own mask; one that gives way to the drawing runs behind it alone.
 #include "platform/posix/quiet_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 namespace ripple::testing {
 namespace {
@@ -39,6 +43,24 @@ TEST(StartQuietThread, BlocksTheSignalsFromOutsideInTheNewThreadAndItsOwnThreads
     EXPECT_EQ(sigismember(&caller_after, signal_number), sigismember(&caller_before, signal_number))
         << "signal " << signal_number;
   }
+}
+
+int ThisThreadsNiceValue() {
+  return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+}
+
+TEST(GiveWayToTheDrawing, PutsTheCallingThreadBehindAndNoOtherOne) {
+  const int before = ThisThreadsNiceValue();
+  int in_thread = 0;
+  int in_its_thread = 0;
+  std::thread([&] {
+    GiveWayToTheDrawing();
+    in_thread = ThisThreadsNiceValue();
+    std::thread([&] { in_its_thread = ThisThreadsNiceValue(); }).join();
+  }).join();
+  EXPECT_EQ(in_thread, std::min(before + kGiveWayNiceSteps, 19));
+  EXPECT_EQ(in_its_thread, in_thread) << "the threads it starts stay behind";
+  EXPECT_EQ(ThisThreadsNiceValue(), before) << "the caller keeps its place";
 }
 
 }  // namespace
