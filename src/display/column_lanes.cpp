@@ -43,8 +43,14 @@ bool FormLevelsPortable(ColumnStarts starts, const float dither[2], LaneColumn& 
   // leaves an infinity or a NaN one, so the dithered level is finite
   // exactly when every step of the level is.
   std::uint32_t not_finite = 0;
+  const std::int32_t mirror = starts.mirror_row;
   for (std::int32_t y = 0; y < column.rows; ++y) {
     const auto row = static_cast<std::size_t>(y);
+    if (mirror >= 0 && y > mirror && 2 * mirror - y >= 0) {
+      // The level of the row as far above the source, found finite there.
+      column.levels[row] = column.levels[static_cast<std::size_t>(2 * mirror - y)];
+      continue;
+    }
     const float level =
         DitheredLevel(starts.shade_start_of_entry[starts.entry_of_row[row]], dither[y & 1]);
     const auto bits = BitCast<std::uint32_t>(level);

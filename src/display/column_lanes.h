@@ -25,6 +25,12 @@ inline constexpr std::int32_t kMaxLaneRows = 480;
 struct ColumnStarts {
   const std::uint16_t* entry_of_row = nullptr;
   const float* shade_start_of_entry = nullptr;
+  // When not negative, the row of the source: row mirror_row + j has the
+  // entry of row mirror_row - j wherever both are rows of the column (the
+  // two are as far from the source, and of the same parity), so its level
+  // is that row's, and a kernel may take it from there instead of looking
+  // it up.
+  std::int32_t mirror_row = -1;
 };
 
 // The ways a column can be shaded in lanes. The portable one runs on every

@@ -7,9 +7,15 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "display/shading.h"
 
 #define RIPPLE_AVX2 __attribute__((target("avx2")))
+// The steps of a kernel's loop: always folded into it, where the constants
+// stay in registers (called, they are read back from memory each time).
+#define RIPPLE_AVX2_STEP __attribute__((target("avx2"), always_inline)) inline
 
 namespace ripple::lanes {
 
@@ -36,7 +42,7 @@ constexpr Jump kEightRows = [] {
 }();
 
 // The first draws of eight rows on from those given.
-RIPPLE_AVX2 __m256i EightRowsOn(const Constants& c, __m256i first) {
+RIPPLE_AVX2_STEP __m256i EightRowsOn(const Constants& c, __m256i first) {
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
   const __m256i increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
   return _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(first, multiplier), increment),
@@ -72,7 +78,7 @@ RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_sta
 
 // R1 of rows y .. y + 7, jumped from the column's first state by the
 // table; each next eight rows' are sixteen steps on from these.
-RIPPLE_AVX2 __m256i FirstDrawsOf(const Constants& c, std::size_t y) {
+RIPPLE_AVX2_STEP __m256i FirstDrawsOf(const Constants& c, std::size_t y) {
   const __m256i multiplier =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kFirstDraws.multiplier[y]));
   const __m256i increment =
@@ -83,7 +89,7 @@ RIPPLE_AVX2 __m256i FirstDrawsOf(const Constants& c, std::size_t y) {
 
 // The same eight rows' R2 (one step on from R1), as R1 - R2 in units of
 // 2^-24.
-RIPPLE_AVX2 __m256i DrawsOf(const Constants& c, __m256i first) {
+RIPPLE_AVX2_STEP __m256i DrawsOf(const Constants& c, __m256i first) {
   const __m256i second = _mm256_and_si256(
       _mm256_add_epi32(_mm256_mullo_epi32(first, c.step_multiplier), c.step_increment), c.mask);
   return _mm256_sub_epi32(first, second);
@@ -125,7 +131,7 @@ RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws) {
 // as ShadeRow takes it. A sum of 16 or more, or -1 or less, clamps to 15
 // or 0 either way. The clamps then come on the sum with the shift still in
 // it, whose low byte is the whole number.
-RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i first) {
+RIPPLE_AVX2_STEP __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i first) {
   const __m256i draws = DrawsOf(c, first);
   const __m256 jitter = _mm256_mul_ps(_mm256_cvtepi32_ps(draws), c.noise_step);
   const __m256 sum = _mm256_add_ps(jitter, level);
@@ -145,7 +151,7 @@ RIPPLE_AVX2 __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i fir
 // The dithered levels of eight rows from their first singles, as the
 // shading forms them; marks in not_finite the rows where one is an
 // infinity or a NaN.
-RIPPLE_AVX2 __m256 LevelsOf(const Constants& c, __m256 starts, __m256i& not_finite) {
+RIPPLE_AVX2_STEP __m256 LevelsOf(const Constants& c, __m256 starts, __m256i& not_finite) {
   __m256 level = _mm256_mul_ps(c.three, starts);
   level = _mm256_add_ps(level, c.one);
   level = _mm256_mul_ps(level, c.seven_and_a_half);
@@ -156,7 +162,7 @@ RIPPLE_AVX2 __m256 LevelsOf(const Constants& c, __m256 starts, __m256i& not_fini
   return level;
 }
 
-RIPPLE_AVX2 __m256 LoadStarts(const std::uint16_t* entry, const float* shade_start) {
+RIPPLE_AVX2_STEP __m256 LoadStarts(const std::uint16_t* entry, const float* shade_start) {
   // One load each: the processors this runs on gather more slowly than
   // they load eight singles and insert them.
   const __m128 low = _mm_setr_ps(shade_start[entry[0]], shade_start[entry[1]],
@@ -164,6 +170,31 @@ RIPPLE_AVX2 __m256 LoadStarts(const std::uint16_t* entry, const float* shade_sta
   const __m128 high = _mm_setr_ps(shade_start[entry[4]], shade_start[entry[5]],
                                   shade_start[entry[6]], shade_start[entry[7]]);
   return _mm256_set_m128(high, low);
+}
+
+// The whole vectors of a column whose rows all mirror rows above the
+// source (starts.mirror_row): from the first that starts below the source
+// row to the last that ends by twice its number. Their levels are those of
+// rows that come before the first of them.
+struct MirroredVectors {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+MirroredVectors MirroredVectorsOf(std::int32_t mirror, std::size_t whole_vectors) {
+  if (mirror < 0) return {};
+  const auto below = static_cast<std::size_t>(mirror / 8 + 1) * 8;
+  const std::int64_t last_start = std::int64_t{2} * mirror - 7;
+  if (last_start < static_cast<std::int64_t>(below)) return {};
+  const std::size_t end = static_cast<std::size_t>(last_start / 8) * 8 + 8;
+  return {std::min(below, whole_vectors), std::min(end, whole_vectors)};
+}
+
+// The levels of rows y .. y + 7, below the source: those of rows
+// 2 * mirror - y - 7 .. 2 * mirror - y, in the other order.
+RIPPLE_AVX2_STEP __m256 MirroredLevels(const float* levels, std::int32_t mirror, std::size_t y) {
+  const __m256 above = _mm256_loadu_ps(levels + (static_cast<std::size_t>(2 * mirror) - y - 7));
+  return _mm256_permutevar8x32_ps(above, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
 RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column) {
@@ -174,8 +205,15 @@ RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], Lane
   __m256i not_finite = _mm256_setzero_si256();
   const auto all = static_cast<std::size_t>(column.rows);
   const std::size_t whole_vectors = all & ~std::size_t{7};
+  const MirroredVectors mirrored = MirroredVectorsOf(starts.mirror_row, whole_vectors);
   std::size_t y = 0;
   for (; y < whole_vectors; y += 8) {
+    if (y == mirrored.begin) {
+      for (; y < mirrored.end; y += 8) {
+        _mm256_store_ps(levels + y, MirroredLevels(levels, starts.mirror_row, y));
+      }
+      if (y == whole_vectors) break;
+    }
     _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
   }
   if (y < all) {
@@ -214,6 +252,14 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
   }
 }
 
+// Eight rows' colours stored from their levels and first draws; the first
+// draws of the eight rows after them.
+RIPPLE_AVX2_STEP __m256i ShadeAndStep(const Constants& c, __m256 level, __m256i first,
+                                      std::uint8_t* colours) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(colours), ShadeEightRows(c, level, first));
+  return EightRowsOn(c, first);
+}
+
 // Both steps in one pass: each vector's levels go straight to its colours.
 RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column,
                                  std::uint8_t* colours) {
@@ -223,12 +269,23 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
   __m256i not_finite = _mm256_setzero_si256();
   const auto all = static_cast<std::size_t>(column.rows);
   const std::size_t whole_vectors = all & ~std::size_t{7};
+  // The levels are kept only as far as rows below the source look back.
+  const MirroredVectors mirrored = MirroredVectorsOf(starts.mirror_row, whole_vectors);
+  float* levels = column.levels.data();
   __m256i first = FirstDrawsOf(c, 0);
   std::size_t y = 0;
+
+  for (; y < mirrored.begin; y += 8) {
+    const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
+    _mm256_store_ps(levels + y, level);
+    first = ShadeAndStep(c, level, first, colours + y);
+  }
+  for (; y < mirrored.end; y += 8) {
+    first = ShadeAndStep(c, MirroredLevels(levels, starts.mirror_row, y), first, colours + y);
+  }
   for (; y < whole_vectors; y += 8) {
     const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + y), ShadeEightRows(c, level, first));
-    first = EightRowsOn(c, first);
+    first = ShadeAndStep(c, level, first, colours + y);
   }
   if (y < all) {
     // The last rows with the lanes past the column given a first single of

@@ -132,8 +132,10 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   const std::int32_t rows = d.scene.field_bottom + 1;
   const std::int32_t source_y = d.scene.source_y;
   if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
+  // Entries are numbered by the square of the distance: the rows below the
+  // source mirror those above it.
   const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
-                            frame.shade_start.data()};
+                            frame.shade_start.data(), source_y};
   FieldSample source_row = d.field;
   LoadSourceRowSample(source_row, d.tables, frame, x);
   LaneColumn column;

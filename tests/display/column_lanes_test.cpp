@@ -49,18 +49,26 @@ ColumnResult PixelByPixel(const std::vector<float>& starts, const float dither[2
 
 // The starts reached through distance entries, as the field reaches them:
 // the entry of row y is y's place in a table of the column's singles that
-// runs bottom row first, so that entry order and row order differ.
+// runs bottom row first, so that entry order and row order differ. Given
+// a mirror row, the rows below it take the entries of the rows as far
+// above it, as the rows of a field's column do about the source's (their
+// starts must then be the same).
 struct EntryTable {
-  explicit EntryTable(const std::vector<float>& starts) {
+  explicit EntryTable(const std::vector<float>& starts, std::int32_t mirror = -1)
+      : mirror_row(mirror) {
     const std::size_t rows = starts.size();
     for (std::size_t y = 0; y < rows; ++y) {
-      entry.push_back(static_cast<std::uint16_t>(rows - 1 - y));
+      const auto row = static_cast<std::int32_t>(y);
+      const bool mirrored = mirror >= 0 && row > mirror && 2 * mirror - row >= 0;
+      const std::size_t own = mirrored ? static_cast<std::size_t>(2 * mirror - row) : y;
+      entry.push_back(static_cast<std::uint16_t>(rows - 1 - own));
       shade_start.push_back(starts[rows - 1 - y]);
     }
   }
-  ColumnStarts Starts() const { return {entry.data(), shade_start.data()}; }
+  ColumnStarts Starts() const { return {entry.data(), shade_start.data(), mirror_row}; }
   std::vector<std::uint16_t> entry;
   std::vector<float> shade_start;
+  std::int32_t mirror_row;
 };
 
 // A kernel, and whether the column is shaded in its two steps (the levels,
@@ -93,13 +101,13 @@ bool ShadeInLanes(const EntryTable& table, std::int32_t rows, const float dither
 }
 
 ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], std::uint32_t state,
-                     Way way) {
+                     Way way, std::int32_t mirror = -1) {
   ColumnResult result;
   RandomState random{state};
   ShadeValues shade;
   result.colours.assign(starts.size(), 0xFF);
   const auto rows = static_cast<std::int32_t>(starts.size());
-  const EntryTable table(starts);
+  const EntryTable table(starts, mirror);
   EXPECT_TRUE(ShadeInLanes(table, rows, dither, way, random, shade, result.colours.data())) << way;
   result.random = random.value;
   result.shade_bits = ShadeBits(shade);
@@ -159,6 +167,33 @@ TEST(ColumnLanes, ShadeTheLongestColumnAsPixelByPixel) {
   for (const Way way : WaysHere()) {
     EXPECT_EQ(InLanes(starts, dither, 0x050000, way), PixelByPixel(starts, dither, 0x050000))
         << way;
+  }
+}
+
+// The rows below the source as far from it as rows above: a kernel may
+// take their levels from above, and the colours stay those of the
+// pixel-by-pixel loop, with the source row anywhere in the column and rows
+// beyond the mirrored ones or none.
+TEST(ColumnLanes, ShadeAColumnMirroredAboutItsSourceRowAsPixelByPixel) {
+  const float dither[2] = {0.375f, -0.375f};
+  for (const Way way : WaysHere()) {
+    long differing = 0;
+    for (const std::int32_t rows : {1, 2, 9, 16, 17, 31, 64, 201, kMaxLaneRows}) {
+      for (const std::int32_t mirror : {0, 1, 8, rows / 3, rows / 2, rows / 2 + 3, rows - 1}) {
+        if (mirror >= rows) continue;
+        std::vector<float> starts = StartsOf(rows, static_cast<std::uint32_t>(rows * 31 + mirror));
+        for (std::int32_t y = mirror + 1; y < rows && 2 * mirror - y >= 0; ++y) {
+          starts[static_cast<std::size_t>(y)] = starts[static_cast<std::size_t>(2 * mirror - y)];
+        }
+        if (!(InLanes(starts, dither, 0x123457, way, mirror) ==
+              PixelByPixel(starts, dither, 0x123457))) {
+          if (differing++ == 0) {
+            ADD_FAILURE() << way << ": " << rows << " rows mirrored about row " << mirror;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << way;
   }
 }
 
