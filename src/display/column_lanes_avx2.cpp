@@ -274,7 +274,6 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
   float* levels = column.levels.data();
   __m256i first = FirstDrawsOf(c, 0);
   std::size_t y = 0;
-
   for (; y < mirrored.begin; y += 8) {
     const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
     _mm256_store_ps(levels + y, level);

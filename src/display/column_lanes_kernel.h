@@ -69,8 +69,9 @@ static_assert(Apply(Then(kOneStep, kOneStep), 0x123456) ==
 // finite. StoreColours stores rows begin .. end - 1 as ShadeRow (in
 // column_lanes.cpp) forms each.
 // ShadeColumn does both in one pass, storing each row's colour one byte
-// after the row above, whatever the levels; it gives false when a level
-// is not finite, and the colours are then of no use.
+// after the row above, whatever the levels (column.levels is its room for
+// the levels that rows below the source take from above); it gives false
+// when a level is not finite, and the colours are then of no use.
 struct Kernel {
   bool (*form_levels)(ColumnStarts starts, const float dither[2], LaneColumn& column);
   void (*store_colours)(const LaneColumn& column, std::int32_t begin, std::int32_t end,

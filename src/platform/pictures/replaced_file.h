@@ -32,16 +32,16 @@ class ReplacedFile {
   // The stream to write through, null until Open succeeds.
   std::FILE* stream() const { return stream_; }
 
-  // Flushes and closes the file and starts its bytes on their way to the
-  // disk; fails with the reason when any of it fails (the new file is then
-  // removed).
+  // Flushes and closes the file; fails with the reason when either fails
+  // (the new file is then removed).
   Result<void> Close();
 
   // Puts the closed file in place of the path. Where the filesystem can
   // swap the two names, what held the path keeps the new file's name until
-  // this object removes it; otherwise the rename drops it at once. Fails
-  // with the reason (the new file is then removed and the path left as it
-  // was).
+  // this object removes it, and starts the new file's writing out to the
+  // disk then, as ext4 starts it for a rename over a file; otherwise the
+  // rename drops the old one at once. Fails with the reason (the new file
+  // is then removed and the path left as it was).
   Result<void> PutInPlace();
 
   // Close, PutInPlace and Discard.
