@@ -207,13 +207,13 @@ RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], Lane
   const std::size_t whole_vectors = all & ~std::size_t{7};
   const MirroredVectors mirrored = MirroredVectorsOf(starts.mirror_row, whole_vectors);
   std::size_t y = 0;
+  for (; y < mirrored.begin; y += 8) {
+    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
+  }
+  for (; y < mirrored.end; y += 8) {
+    _mm256_store_ps(levels + y, MirroredLevels(levels, starts.mirror_row, y));
+  }
   for (; y < whole_vectors; y += 8) {
-    if (y == mirrored.begin) {
-      for (; y < mirrored.end; y += 8) {
-        _mm256_store_ps(levels + y, MirroredLevels(levels, starts.mirror_row, y));
-      }
-      if (y == whole_vectors) break;
-    }
     _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
   }
   if (y < all) {
