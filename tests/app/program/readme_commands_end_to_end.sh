@@ -43,7 +43,9 @@ awk '/^## Running it$/ { inside = 1; next }
 }
 grep -q 'mkdir' "$work/commands" || fail "the recording example does not make its folder"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets as its last client leaves, and a
+# program started in that moment finds no server to answer it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
