@@ -102,6 +102,44 @@ for signal in TERM HUP QUIT; do
   ok "SIG$signal ends the run cleanly, status $expected"
 done
 
+# Standard input, output and error all closed, as a daemon or a careless
+# script may start the program, and Ctrl+C during the run: the notice that
+# Ctrl+C does not end the run has nowhere to go, and must never land in a
+# picture or the GIF, which decode whole; the run ends as the script does.
+mkdir "$work/closed"
+"$ripple" --display=headless --keys="A*3000 <Esc>" --record="$work/closed" <&- >&- 2>&- &
+pid=$!
+sleep 0.2
+if [ -d "/proc/$pid/fd" ]; then
+  for fd in 0 1 2; do
+    [ "$(readlink "/proc/$pid/fd/$fd")" = /dev/null ] ||
+      fail "closed standard streams: descriptor $fd is $(readlink "/proc/$pid/fd/$fd"), not /dev/null"
+  done
+fi
+kill -s INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "closed standard streams: status $status"
+[ "$(find "$work/closed" -name '*.png' | wc -l)" -eq 3002 ] ||
+  fail "closed standard streams: $(ls -A "$work/closed" | wc -l) files, not the 3002 pictures"
+find "$work/closed" -name '*.png' -exec "$check" decodes {} + >"$work/check" ||
+  fail "closed standard streams: $(cat "$work/check")"
+if command -v convert >/dev/null 2>&1; then
+  # Paced to about a second, so that the signal comes during the run.
+  "$ripple" --display=headless --keys="A*30 <Esc>" --record="$work/closed.gif" --pace=20000 \
+    --frame-ms=10 <&- >&- 2>&- &
+  pid=$!
+  sleep 0.3
+  kill -s INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "closed standard streams, a GIF: status $status"
+  [ "$(identify -regard-warnings "$work/closed.gif" 2>/dev/null | wc -l)" -eq 32 ] ||
+    fail "closed standard streams: the GIF does not decode as 32 frames"
+fi
+rm -rf "$work/closed" "$work/closed.gif"
+ok "closed standard streams: nothing written into the pictures"
+
 # A reader of standard output that goes away after 5 bytes: the program
 # goes on to the end, and ends with status 0.
 "$ripple" --display=headless --keys='A <Esc>' 2>"$work/err" | head -c 5 >"$work/head"
