@@ -53,10 +53,11 @@ expect_image() {
   rm -rf "$work/whole-run"
 }
 
-# Each termination signal, during drawing and while a read of standard
-# input waits: no report, the last screen recorded, then the process ends by
-# that very signal.
-for signal in TERM HUP QUIT; do
+# Each termination signal, and signals whose default action also ends a
+# process, during drawing and while a read of standard input waits: no
+# report, the last screen recorded, then the process ends by that very
+# signal.
+for signal in TERM HUP QUIT USR1 ALRM; do
   expected=$((128 + $(signal_number "$signal")))
 
   mkdir "$work/drawing"
@@ -233,7 +234,7 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-"$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
+"$ripple" --display=headless --keys="A*30000 <Esc>" --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 sleep 0.5
