@@ -178,6 +178,21 @@ if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
   ok "a program confined to one or two processors starts no more threads than they take"
 fi
 
+# However many threads the environment asks for, a recording starts no
+# more than it can, and keeps every picture.
+mkdir "$work/many-threads"
+for record in "$work/many-threads" "$work/many-threads.gif"; do
+  RIPPLE_THREADS=4294967295 "$ripple" --display=headless --keys='A*20 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "RIPPLE_THREADS=4294967295 --record=$record: status $status: $(cat "$work/err")"
+done
+[ "$(find "$work/many-threads" -name '*.png' | wc -l)" -eq 22 ] ||
+  fail "RIPPLE_THREADS=4294967295: not the 22 pictures: $(ls -A "$work/many-threads" | wc -l)"
+[ -s "$work/many-threads.gif" ] || fail "RIPPLE_THREADS=4294967295: no GIF"
+rm -rf "$work/many-threads" "$work/many-threads.gif"
+ok "RIPPLE_THREADS beyond any machine's processors"
+
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.
 (
