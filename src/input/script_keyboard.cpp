@@ -25,10 +25,17 @@ void ScriptKeyboard::ColumnDrawn(std::int32_t column) {
 
 const ScriptToken* ScriptKeyboard::Next() {
   if (!next_read_) {
-    // The script was checked before the run: a token that cannot be read
-    // does not occur, and would end the script.
-    std::string error;
-    next_ = script_.Next(&error);
+    // The script was checked before the run, so a token that cannot be
+    // read does not occur; a text that can no longer be read (a file that
+    // failed half way) ends the script, and the failure is kept for the
+    // report after the run.
+    auto next = script_.Next();
+    if (next) {
+      next_ = std::move(*next);
+    } else {
+      next_.reset();
+      if (!failure_) failure_ = next.failure();
+    }
     next_read_ = true;
   }
   return next_ ? &*next_ : nullptr;

@@ -8,6 +8,7 @@
 
 #include "input/key_script.h"
 #include "services/keyboard.h"
+#include "services/result.h"
 
 namespace ripple {
 
@@ -38,6 +39,12 @@ class ScriptKeyboard : public KeySource {
   // The tokens typed so far.
   std::size_t tokens_typed() const { return typed_; }
 
+  // Fails when the script's text could not be read to its end.
+  Result<void> Finished() const {
+    if (failure_) return *failure_;
+    return Success();
+  }
+
  private:
   // The token whose turn it is, or null at the end of the script.
   const ScriptToken* Next();
@@ -49,6 +56,7 @@ class ScriptKeyboard : public KeySource {
   std::size_t typed_ = 0;
   KeyBuffer buffer_;
   bool ended_ = false;
+  std::optional<Failure> failure_;
 };
 
 }  // namespace ripple
