@@ -2,10 +2,9 @@
 
 namespace ripple {
 
-void ScriptKeyboard::WaitForKey() {
-  // Keys still in the buffer (behind a dropped one) come first; the next
-  // token is typed only when the program waits with nothing left to read.
-  if (!buffer_.Empty()) return;
+void ScriptKeyboard::WaitForEvents() {
+  // Keys still in the buffer (behind a dropped one) come first: the
+  // keyboard asks for the next token only when nothing is left to read.
   const ScriptToken* token = Next();
   if (token == nullptr || token->column != ScriptToken::kWhenWaiting) {
     ended_ = true;
@@ -44,7 +43,7 @@ const ScriptToken* ScriptKeyboard::Next() {
 void ScriptKeyboard::TypeNext() {
   // The PC's buffer holds sixteen keys; the rest of a long burst is lost,
   // as it would be on the machine.
-  for (const KeyPair& key : next_->keys) buffer_.Push(key);
+  for (const KeyPair& key : next_->keys) keyboard_.TypePair(key);
   next_read_ = false;
   ++typed_;
 }

@@ -30,7 +30,7 @@ class HeadlessDisplay : public Display, public Presenter {
   void ImageEnded(const ScreenState&) override {}
   void RestoreTextMode(const ScreenState&) override {}
 
-  KeySource& keys() override { return keyboard_; }
+  KeySource& keys() override { return keyboard_.keys(); }
   Presenter& presenter() override { return *this; }
   // A script file that could not be read to its end is the run's failure.
   Result<void> Close() override { return keyboard_.Finished(); }
