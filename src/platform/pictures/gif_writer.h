@@ -28,7 +28,9 @@ namespace ripple {
 // goes unfinished leaves no file behind.
 class GifWriter {
  public:
-  GifWriter(std::string path, int frame_ms);
+  // With a folder open for the *at calls, `path` names a file directly in
+  // it (see ReplacedFile::Open); it must stay open as long as the writer.
+  GifWriter(std::string path, int frame_ms, int folder_fd = ReplacedFile::kWorkingFolder);
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -82,6 +84,7 @@ class GifWriter {
 
   std::string path_;
   int frame_ms_;
+  int folder_fd_;
   // Where giflib's bytes go, and what the last failed write said.
   struct Sink {
     std::FILE* stream = nullptr;

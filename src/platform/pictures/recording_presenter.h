@@ -24,11 +24,15 @@ namespace ripple {
 // graphics mode; the screen is still given back to the presenter underneath.
 class RecordingPresenter : public Presenter {
  public:
+  // With a folder open for the *at calls (a RecordPlace's), the pictures go
+  // into that very folder whatever its name becomes; it must stay open as
+  // long as this presenter.
   RecordingPresenter(Presenter& shown, std::string folder,
-                     unsigned workers = DefaultPictureWorkers())
+                     unsigned workers = DefaultPictureWorkers(),
+                     int folder_fd = ReplacedFile::kWorkingFolder)
       : shown_(shown),
         folder_(std::move(folder)),
-        pictures_(std::make_unique<PictureQueue>(workers)) {}
+        pictures_(std::make_unique<PictureQueue>(workers, ThreadStarter{}, folder_fd)) {}
   RecordingPresenter(Presenter& shown, std::unique_ptr<GifWriter> gif)
       : shown_(shown), gif_(std::move(gif)) {}
 
