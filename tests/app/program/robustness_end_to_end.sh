@@ -195,7 +195,9 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-"$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
+# Ten times as many images as elsewhere: 3,000 are recorded in about half a
+# second on a quick machine, before the folder goes.
+"$ripple" --display=headless --keys="$many_images$many_images$many_images$many_images$many_images$many_images$many_images$many_images$many_images$many_images<Esc>" --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 sleep 0.5
@@ -237,9 +239,10 @@ ok "links and FIFOs in the record folder are replaced"
 # Without a window built, auto only has the terminal to try.
 tried=auto
 built window && tried="window auto"
+# setsid: no controlling terminal either, also when the suite runs from one.
 for display in $tried; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
-    timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
+    setsid -w timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "--display=$display without a display: status $status, expected 1"
   [ "$(lines "$work/err")" -eq 1 ] || fail "--display=$display without a display: $(cat "$work/err")"
