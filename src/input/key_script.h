@@ -54,6 +54,11 @@ class KeyScriptReader {
   // the end of the script; fails as Next.
   Result<bool> Skip();
 
+  // The repetitions still to come of the token Next gave last are dropped:
+  // the next call reads the token after them, at once however many there
+  // were.
+  void DropRepetitions() { repeats_left_ = 0; }
+
  private:
   // The written text of the next token, or nothing at the end.
   Result<std::optional<std::string_view>> NextWritten();

@@ -193,6 +193,15 @@ done
 rm -rf "$work/many-threads" "$work/many-threads.gif"
 ok "RIPPLE_THREADS beyond any machine's processors"
 
+# Repetitions beyond what the buffer holds cost no more than a few: once
+# the sixteen keys are typed, the rest of the count is dropped at once.
+for script in '@5:A*4294967296' '@0:x*18446744073709551615 <Esc>'; do
+  timeout 20 "$ripple" --display=headless --keys="$script" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "--keys='$script': status $status: $(cat "$work/err")"
+done
+ok "huge repetitions of a token typed after a column end at once"
+
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.
 (
