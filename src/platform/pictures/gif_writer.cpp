@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
@@ -228,7 +228,7 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
         WriteInTurn(job.number, EncodeFrame(job));
       });
       return Success();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       // No thread to be had: the frame is compressed here.
     }
   }

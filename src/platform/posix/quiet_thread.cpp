@@ -10,7 +10,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace ripple {
@@ -46,7 +46,7 @@ bool ThreadsGetToRun(const std::function<std::thread(std::function<void()>)>& st
       seen->running = true;
       seen->ran.notify_all();
     });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     return false;
   }
   bool running = false;
