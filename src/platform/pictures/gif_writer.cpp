@@ -125,30 +125,13 @@ Result<void> GifWriter::Start(const std::array<Rgb8, 16>& palette) {
 
 // One frame as the file holds it: the graphics control extension, the
 // image descriptor (with the frame's own colour table, if any) and the
-// compressed pixels. giflib writes a whole file, so the frame is made as
-// a file of its own in memory, its header and trailer left out.
-Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
-  struct Memory {
-    std::vector<std::uint8_t> bytes;
-    static int Write(GifFileType* gif, const GifByteType* bytes, int length) {
-      auto& to = static_cast<Memory*>(gif->UserData)->bytes;
-      to.insert(to.end(), bytes, bytes + length);
-      return length;
-    }
-  } memory;
+// compressed pixels, laid out as giflib lays them out.
+Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(FrameJob& job) {
   const Rectangle& frame = job.rectangle;
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  memory.bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
-  int code = 0;
-  GifFileType* gif = EGifOpen(&memory, Memory::Write, &code);
-  if (gif == nullptr) return Failure{GifMessage(code, "cannot make a GIF frame"), 0};
-  EGifSetGifVersion(gif, true);
-  const ColourMap global(job.file_palette);
-  const ColourMap local(job.palette);
-  bool made = EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, kColourResolution, 0,
-                                global.map) != GIF_ERROR;
-  const std::size_t header = memory.bytes.size();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -156,26 +139,27 @@ Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
-  made = made &&
-         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
-             GIF_ERROR &&
-         EGifPutImageDesc(gif, frame.left, frame.top, width, height, false,
-                          job.own_colours ? local.map : nullptr) != GIF_ERROR;
-  for (int y = 0; made && y < height; ++y) {
-    made =
-        EGifPutLine(gif, &job.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                    width) != GIF_ERROR;
+  bytes.insert(bytes.end(), {0x21, GRAPHICS_EXT_FUNC_CODE, static_cast<std::uint8_t>(length)});
+  bytes.insert(bytes.end(), extension, extension + length);
+  bytes.push_back(0);
+  const auto word = [&bytes](int value) {
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  };
+  bytes.push_back(0x2C);
+  word(frame.left);
+  word(frame.top);
+  word(width);
+  word(height);
+  // A table of its own, of 2^(3 + 1) entries, not interlaced, not sorted.
+  bytes.push_back(job.own_colours ? 0x80 | (4 - 1) : 0);
+  if (job.own_colours) {
+    for (const Rgb8& colour : job.palette)
+      bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
   }
-  const int error = gif->Error;
-  int closed_code = 0;
-  // Closing adds the trailer, which is the whole file's to write.
-  const bool closed = EGifCloseFile(gif, &closed_code) == GIF_OK;
-  if (!made) return Failure{GifMessage(error, "cannot make a GIF frame"), 0};
-  if (!closed) return Failure{GifMessage(closed_code, "cannot make a GIF frame"), 0};
-  memory.bytes.pop_back();
-  memory.bytes.erase(memory.bytes.begin(),
-                     memory.bytes.begin() + static_cast<std::ptrdiff_t>(header));
-  return std::move(memory.bytes);
+  job.coder.Append(job.pixels.get(),
+                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height), bytes);
+  return bytes;
 }
 
 Result<void> GifWriter::AddFrame(const ScreenState& screen) {

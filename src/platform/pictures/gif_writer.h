@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pictures/gif_image_data.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/result.h"
 #include "services/screen.h"
@@ -69,10 +70,11 @@ class GifWriter {
     // The rectangle's colour indices, row by row, at the start of room for
     // the whole screen.
     std::unique_ptr<std::uint8_t[]> pixels;
+    GifImageData coder;
   };
 
   static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
-  static Result<std::vector<std::uint8_t>> EncodeFrame(const FrameJob& job);
+  static Result<std::vector<std::uint8_t>> EncodeFrame(FrameJob& job);
   void WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded);
   std::optional<Failure> FailureSoFar() const;
   void WaitForFrames();
