@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
+#include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
@@ -103,17 +104,31 @@ Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRe
 // Everything from the checks to the end of the run; the display is closed
 // again when this returns.
 RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
+  // Held to the end of the run, past the recorder that writes into it.
+  std::unique_ptr<RecordPlace> place;
   if (options.record_folder) {
     if (const auto folder = CheckRecordFolder(*options.record_folder); !folder) {
       Report(errors, folder.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForFolder(*options.record_folder);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
   if (options.record_gif) {
     if (const auto gif = CheckRecordGif(*options.record_gif); !gif) {
       Report(errors, gif.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForGif(*options.record_gif);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
   auto script = OpenScriptKeys(options);
   if (!script) {
@@ -156,12 +171,15 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = &display.presenter();
   if (options.record_folder) {
-    presenter = &recorder.emplace(*presenter, std::make_unique<PngFolder>(*options.record_folder));
+    presenter = &recorder.emplace(
+        *presenter, std::make_unique<PngFolder>(*options.record_folder, DefaultPictureWorkers(),
+                                                place->folder_fd()));
   }
   if (options.record_gif) {
     presenter = &recorder.emplace(
-        *presenter, std::make_unique<GifWriter>(*options.record_gif,
-                                                options.frame_ms.value_or(kDefaultFrameMs)));
+        *presenter,
+        std::make_unique<GifWriter>(*options.record_gif, options.frame_ms.value_or(kDefaultFrameMs),
+                                    place->folder_fd()));
   }
 
   ProcessSettings settings(kInterruptNotice);

@@ -49,7 +49,9 @@ TEST(ParseCommandLine, ARecordTargetEndingInGifIsOneAnimatedFile) {
   EXPECT_EQ(gif->record_gif, "out/period.gif");
   EXPECT_FALSE(gif->record_folder.has_value());
   EXPECT_EQ(gif->frame_ms, 60);
-  EXPECT_EQ(Parse({"--record=PERIOD.GIF"})->record_gif, "PERIOD.GIF");
+  for (const char* name : {"PERIOD.GIF", "x.GiF", "x.gIf", "x.giF"}) {
+    EXPECT_EQ(Parse({std::string("--record=") + name})->record_gif, name) << name;
+  }
   EXPECT_FALSE(Parse({"--record=period.gif"})->frame_ms.has_value()) << "the default";
   EXPECT_EQ(Parse({"--record=gif"})->record_folder, "gif");
   EXPECT_EQ(Parse({"--record=shots.gif/"})->record_folder, "shots.gif/");
