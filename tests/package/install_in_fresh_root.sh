@@ -204,8 +204,14 @@ mkdir "$shots"
   fail "$reference: status $?"
 for picture in 0000 0001 0002; do
   [ -s "$user/tmp/shots/$picture.png" ] || fail "the installed ripple recorded no $picture.png"
-  cmp -s "$shots/$picture.png" "$user/tmp/shots/$picture.png" ||
-    fail "$picture.png differs from the one $reference records"
+  cmp -s "$shots/$picture.png" "$user/tmp/shots/$picture.png" || {
+    kept=$(dirname "$dsc")/differing-recording
+    rm -rf "$kept"
+    mkdir -p "$kept"
+    cp -r "$shots" "$kept/reference"
+    cp -r "$user/tmp/shots" "$kept/installed"
+    fail "$picture.png differs from the one $reference records (both kept in $kept)"
+  }
 done
 echo "the installed program's recording equals that of $reference"
 
