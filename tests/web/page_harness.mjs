@@ -1,38 +1,40 @@
 // What the page's end-to-end test and its benchmark share: the built page
-// served on 127.0.0.1 as any static host would serve it, Debian's Chromium
-// driven headless, and PNG pictures read back with node's zlib.
-import {readFile} from 'node:fs/promises';
-import http from 'node:http';
+// served on 127.0.0.1 by the project's own static server
+// (tools/serve_web.py), Debian's Chromium driven headless, and PNG pictures
+// read back with node's zlib.
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
 import path from 'node:path';
+import {createInterface} from 'node:readline';
+import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
-const kContentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-};
+const kServer = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools',
+                          'serve_web.py');
 
-// The page's three files from the build folder, and nothing else of it.
+// The page's files from `folder` as tools/bootstrap web serves them, on a
+// free port; `origin` is where.
 export async function servePage(folder) {
-  const server = http.createServer(async (request, response) => {
-    const name = new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/$/, '/index.html');
-    const type = kContentTypes[path.extname(name)];
-    if (request.method !== 'GET' || type === undefined || name.lastIndexOf('/') !== 0) {
-      response.writeHead(404).end();
-      return;
-    }
-    try {
-      const body = await readFile(path.join(folder, name));
-      response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'}).end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  return {origin, close: () => new Promise((closed) => server.close(closed))};
+  const server = spawn('python3', [kServer, folder, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const lines = createInterface({input: server.stdout});
+  const [first] = await Promise.race([
+    once(lines, 'line'),
+    once(server, 'exit').then(([code]) => {
+      throw new Error(`serve_web.py ended with status ${code}`);
+    }),
+  ]);
+  const origin = new URL(first.replace(/^ripple: /, '')).origin;
+  return {
+    origin,
+    close: async () => {
+      if (server.exitCode === null) {
+        server.kill('SIGTERM');
+        await once(server, 'exit');
+      }
+    },
+  };
 }
 
 // Chromium from Debian, with nothing of its own to fetch on the closed

@@ -9,6 +9,13 @@
 
 namespace ripple {
 
+namespace {
+
+// The A key unshifted, as the page's « A » button types it.
+constexpr KeyPair kKeyA{'a', 0x1E};
+
+}  // namespace
+
 std::string ImageCaption(const ScreenState& screen) {
   std::string line;
   std::size_t kept = 0;
@@ -49,6 +56,11 @@ bool WebDisplay::InputEnded() {
 void WebDisplay::WaitForKey() {
   if (script_) {
     script_->WaitForKey();
+    return;
+  }
+  if (starting_as_ > 0) {
+    --starting_as_;
+    buffer_.Push(kKeyA);
     return;
   }
   Present();
