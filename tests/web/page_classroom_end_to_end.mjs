@@ -459,7 +459,7 @@ test('a bad link shows one clear message in the page\'s language', async () => {
   }
 });
 
-test('long and huge key scripts: through the heap, and the tab stays alive', async () => {
+test('a long key script reaches the program through the heap', async () => {
   // 1.4 million blanks (a + in a query) and one A: far past the stack. A
   // host would refuse so long an address, a page opened from the disk
   // takes it.
@@ -469,8 +469,10 @@ test('long and huge key scripts: through the heap, and the tab stays alive', asy
     await expectStatus(page, 'ended', 2, 'Image No. 1 / 16');
     await expectReference(page, 1);
   }, kFrench, 'null');
-  // Four thousand million A's at column 5: the page goes on drawing and
-  // answering while they are typed.
+});
+
+test('four thousand million A\'s at one column leave the tab alive', async () => {
+  // The page goes on drawing and answering while they are typed.
   await withPage(`/?keys=${encodeURIComponent('@5:A*4294967296')}`, async (page) => {
     await page.waitForFunction(() => Number(document.getElementById('status').dataset.images) >= 3,
                                null, {timeout: 20000});

@@ -50,8 +50,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_by
   std::optional<std::string> keys;
   if (script != nullptr) {
     keys.emplace(script, static_cast<std::size_t>(script_bytes));
-    if (const auto problem = CheckKeyScript(*keys)) {
-      page.ShowFailure(PageFailure::kKeyScript, *problem);
+    if (const auto checked = CheckKeyScript(*keys); !checked) {
+      page.ShowFailure(PageFailure::kKeyScript, checked.failure().message);
       return kExitUsage;
     }
   }
