@@ -3,8 +3,8 @@
 
     serve_web.py FOLDER [PORT]     (PORT 0 picks a free one)
 
-Only the page's own files are served: index.html, ripple.js, sw.js, the
-manifest and the icons, each with its .br or .gz copy when the browser takes
+Only the page's own files are served: index.html, ripple.js, ripple.wasm,
+ripple-wasm.js, sw.js, the manifest and the icons, each with its .br or .gz copy when the browser takes
 it. Everything else in the folder (the build's cache, logs, compile commands,
 the host tools) answers 404, and there are no folder listings. Every answer
 carries the page's Content-Security-Policy (the one index.html states, where
@@ -22,9 +22,11 @@ TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".webmanifest": "application/manifest+json",
+    ".wasm": "application/wasm",
     ".png": "image/png",
 }
-PAGE_FILE = re.compile(r"^(index\.html|ripple\.js|sw\.js|manifest\.webmanifest|icon-[0-9]{1,3}\.png)$")
+PAGE_FILE = re.compile(
+    r"^(index\.html|ripple\.js|ripple\.wasm|ripple-wasm\.js|sw\.js|manifest\.webmanifest|icon-[0-9]{1,3}\.png)$")
 # The copies a host may serve instead, best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
@@ -67,9 +69,21 @@ def make_handler(folder, policy):
                     if coding in accepted and os.path.isfile(plain + suffix):
                         chosen, encoding = plain + suffix, coding
                         break
+            # A browser that has the file already (the service worker's
+            # check for a new version) is told so in a few bytes.
+            facts = os.stat(chosen)
+            tag = f'"{facts.st_mtime_ns:x}-{facts.st_size:x}-{encoding or "identity"}"'
+            if tag in [part.strip() for part in self.headers.get("If-None-Match", "").split(",")]:
+                self.send_response(304)
+                self.send_header("ETag", tag)
+                self.send_header("Cache-Control", "no-cache")
+                self.common_headers()
+                self.end_headers()
+                return
             with open(chosen, "rb") as file:
                 body = file.read()
             self.send_response(200)
+            self.send_header("ETag", tag)
             self.send_header("Content-Type", TYPES[os.path.splitext(name)[1]])
             if encoding is not None:
                 self.send_header("Content-Encoding", encoding)

@@ -28,10 +28,10 @@ const axeSource =
 
 // The page's own files, as the service worker keeps them and a host
 // publishes them.
-const kPageFiles = ['index.html', 'ripple.js', 'sw.js', 'manifest.webmanifest',
-                    'icon-32.png', 'icon-192.png', 'icon-256.png', 'icon-384.png',
-                    'icon-512.png'];
-const kTextFiles = ['index.html', 'ripple.js', 'sw.js', 'manifest.webmanifest'];
+const kPageFiles = ['index.html', 'ripple.js', 'ripple.wasm', 'ripple-wasm.js', 'sw.js',
+                    'manifest.webmanifest', 'icon-32.png', 'icon-192.png', 'icon-256.png',
+                    'icon-384.png', 'icon-512.png'];
+const kCompressedFiles = kPageFiles.filter((name) => !name.endsWith('.png'));
 
 let server;
 let browser;
@@ -83,17 +83,6 @@ async function axeViolations(page) {
   const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
   return violations.map((found) => `${found.id} (${found.impact}): ` +
                                    found.nodes.map((node) => node.target.join(' ')).join(', '));
-}
-
-// One row of device pixels of the fitted picture on the screen, as grey
-// levels, and its size.
-function screenRow(page, row) {
-  return page.evaluate((wanted) => {
-    const screen = document.getElementById('screen');
-    const y = Math.round(wanted * screen.width / 640);
-    const data = screen.getContext('2d').getImageData(0, y, screen.width, 1).data;
-    return {width: screen.width, greys: Array.from(data.filter((_, at) => at % 4 === 0))};
-  }, row);
 }
 
 test('opened from the disk, the page reaches the first image and takes keys', async () => {
@@ -186,6 +175,7 @@ test('the host serves only the page, with its policy and nosniff as headers', as
     {path: '/', status: 200, type: 'text/html; charset=utf-8'},
     {path: '/index.html?keys=A', status: 200, type: 'text/html; charset=utf-8'},
     {path: '/ripple.js', status: 200, type: 'text/javascript; charset=utf-8'},
+    {path: '/ripple.wasm', status: 200, type: 'application/wasm'},
     {path: '/manifest.webmanifest', status: 200, type: 'application/manifest+json'},
     {path: '/icon-512.png', status: 200, type: 'image/png'},
     {path: '/CMakeCache.txt', status: 404},
@@ -207,7 +197,7 @@ test('the host serves only the page, with its policy and nosniff as headers', as
   }
   // The precompressed copies are the files themselves, served to a browser
   // that takes them.
-  for (const name of kTextFiles) {
+  for (const name of kCompressedFiles) {
     const plain = await readFile(path.join(buildFolder, name));
     assert.ok(gunzipSync(await readFile(path.join(buildFolder, name + '.gz'))).equals(plain), name);
     assert.ok(brotliDecompressSync(await readFile(path.join(buildFolder, name + '.br')))
@@ -285,19 +275,28 @@ test('on a 1366x768 projector the picture fills the height the bar leaves, sharp
               `picture ${box.height} + bar ${bar.height} of 768`);
     assert.ok(Math.abs(box.width - box.height * 4 / 3) <= 1.5);
 
-    // Sharp: far from an edge each pixel is a grey of the picture, and the
-    // edge of the caption box (white to x = 300, the background after it)
-    // is blended over at most two device pixels, never stretched unevenly.
-    // Row 455 crosses the caption box's right edge (white to x = 300, the
-    // background after it) away from its letters, which end by x = 280.
-    const shown = await screenRow(page, 455);
-    const scale = shown.width / kWidth;
+    // Sharp: the canvas holds the picture enlarged by the next whole
+    // number, pixel for pixel, and the browser reduces it smoothly. On the
+    // screen, row 455 crosses the caption box's right edge (white to x =
+    // 300, the background after it) away from its letters, which end by
+    // x = 280: the edge is blended over at most two pixels, and every
+    // pixel beside it is the picture's own grey.
+    const canvas = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return {width: screen.width, height: screen.height,
+              rendering: getComputedStyle(screen).imageRendering};
+    });
+    assert.deepEqual(canvas, {width: 2 * kWidth, height: 2 * kHeight, rendering: 'auto'});
+    const scale = box.width / kWidth;
+    const shot = decodePng(await page.screenshot({
+      clip: {x: box.x, y: Math.round(box.y + 455 * scale), width: Math.floor(box.width), height: 1},
+    }));
     const from = Math.round(285 * scale);
     const to = Math.round(320 * scale);
-    const greyAt = (x) => shown.greys[x];
+    const greyAt = (x) => shot.pixels[x * shot.channels];
     const white = greyAt(from);
     const background = greyAt(to);
-    assert.notEqual(white, background);
+    assert.deepEqual([white, background], [255, 158]);
     const blended = [];
     for (let x = from; x <= to; x++) {
       if (greyAt(x) !== white && greyAt(x) !== background) blended.push(x);

@@ -151,6 +151,9 @@ test('?keys= runs a key script that stops image 2 after column 0, at ?scale=2', 
       return {width: screen.width, differ};
     });
     assert.deepEqual(shown, {width: 2 * kWidth, differ: 0});
+    assert.equal(
+        await page.locator('#screen').evaluate((canvas) => getComputedStyle(canvas).imageRendering),
+        'pixelated');
     // The keyboard is the script's: the browser's keys change nothing.
     assert.ok(await page.getByRole('button', {name: 'A', exact: true}).isDisabled());
   }, {viewport: {width: 1400, height: 1100}});

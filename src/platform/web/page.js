@@ -129,7 +129,7 @@ var RipplePage = (function () {
   let parameters = {keys: null, pace: null, scale: null, start: 0};
   let wholeNumbers = false;
   let holdTimer = null;
-  let screen, screenContext, picture, pictureContext, pictureData, enlarged, status, stage, notice;
+  let screen, screenContext, picture, pictureContext, pictureData, status, stage, notice;
 
   function element(id) {
     return document.getElementById(id);
@@ -251,10 +251,12 @@ var RipplePage = (function () {
   }
 
   // The picture is fitted to the room left by the bar, in device pixels:
-  // by default the largest size that fits, drawn sharp (enlarged by the
-  // next whole number pixel for pixel, then reduced smoothly, so that every
-  // pixel of the picture takes the same room); with « Pixels entiers » or
-  // ?scale=N, a whole number of device pixels for each of its pixels.
+  // by default the largest size that fits, drawn sharp: the canvas holds
+  // the picture enlarged by the next whole number, pixel for pixel, and
+  // the browser reduces it smoothly to the size shown, so that every pixel
+  // of the picture takes the same room and only its edges are blended.
+  // With « Pixels entiers » or ?scale=N, a whole number of device pixels
+  // for each of its pixels, shown as they are.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = stage.getBoundingClientRect();
@@ -269,38 +271,20 @@ var RipplePage = (function () {
       width = Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * kWidth / kHeight)));
     }
     const height = Math.max(1, Math.round(width * kHeight / kWidth));
-    if (screen.width !== width || screen.height !== height) {
-      screen.width = width;
-      screen.height = height;
+    const times = Math.max(1, Math.ceil(width / kWidth));
+    if (screen.width !== kWidth * times) {
+      screen.width = kWidth * times;
+      screen.height = kHeight * times;
     }
     screen.style.width = width / ratio + 'px';
     screen.style.height = height / ratio + 'px';
+    screen.style.imageRendering = width === kWidth * times ? 'pixelated' : 'auto';
     paint();
   }
 
   function paint() {
-    const width = screen.width;
-    const height = screen.height;
-    if (width % kWidth === 0 && height === width * kHeight / kWidth) {
-      screenContext.imageSmoothingEnabled = false;
-      screenContext.drawImage(picture, 0, 0, width, height);
-      return;
-    }
-    const times = Math.ceil(width / kWidth);
-    let source = picture;
-    if (times > 1) {
-      if (enlarged.width !== kWidth * times) {
-        enlarged.width = kWidth * times;
-        enlarged.height = kHeight * times;
-      }
-      const context = enlarged.getContext('2d', {alpha: false});
-      context.imageSmoothingEnabled = false;
-      context.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
-      source = enlarged;
-    }
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'high';
-    screenContext.drawImage(source, 0, 0, width, height);
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
 
   function modifierBits(event) {
@@ -478,7 +462,6 @@ var RipplePage = (function () {
     picture = element('picture');
     pictureContext = picture.getContext('2d', {alpha: false});
     pictureData = pictureContext.createImageData(kWidth, kHeight);
-    enlarged = document.createElement('canvas');
     status = element('status');
     stage = element('stage');
     notice = element('ended');
@@ -598,3 +581,22 @@ var RipplePage = (function () {
 RipplePage.prepare();
 Module['onRuntimeInitialized'] = RipplePage.start;
 Module['onAbort'] = RipplePage.abort;
+
+// Opened from the disk, the page cannot fetch ripple.wasm: the same bytes
+// come as the script ripple-wasm.js, which calls rippleWasmLoaded.
+if (location.protocol === 'file:') {
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    window.rippleWasmLoaded = function (base64) {
+      const text = atob(base64);
+      const bytes = new Uint8Array(text.length);
+      for (let at = 0; at < text.length; at++) bytes[at] = text.charCodeAt(at);
+      WebAssembly.instantiate(bytes, imports)
+          .then((made) => receiveInstance(made.instance), (why) => RipplePage.abort(why));
+    };
+    const script = document.createElement('script');
+    script.src = 'ripple-wasm.js';
+    script.onerror = () => RipplePage.abort('ripple-wasm.js cannot be read');
+    document.head.appendChild(script);
+    return {};
+  };
+}

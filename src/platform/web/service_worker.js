@@ -8,13 +8,12 @@
 
 const kCache = 'ripple-@PAGE_VERSION@';
 const kFiles = [
-  './',
 @PAGE_FILES@];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache)
                       .then((cache) => cache.addAll(kFiles.map((name) => new Request(
-                                                                   name, {cache: 'reload'}))))
+                                                                   name, {cache: 'no-cache'}))))
                       .then(() => self.skipWaiting()));
 });
 
@@ -27,11 +26,22 @@ self.addEventListener('activate', (event) => {
 });
 
 // The page's own files from the cache, whatever the query (?keys=, ?start=
-// and the others are read by the page itself); anything else as usual.
+// and the others are read by the page itself), the folder's address as
+// index.html; a file not kept yet (a large icon) is kept once fetched.
+// Anything else goes on as usual.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(caches.open(kCache)
-                        .then((cache) => cache.match(request, {ignoreSearch: true}))
-                        .then((kept) => kept || fetch(request)));
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const scope = new URL(self.registration.scope);
+  const name = url.pathname === scope.pathname ? 'index.html' : request;
+  event.respondWith(caches.open(kCache).then(async (cache) => {
+    const kept = await cache.match(name, {ignoreSearch: true});
+    if (kept) return kept;
+    const fetched = await fetch(request);
+    if (fetched.ok && /\/icon-[0-9]+\.png$/.test(url.pathname)) {
+      await cache.put(request, fetched.clone());
+    }
+    return fetched;
+  }));
 });
