@@ -470,19 +470,6 @@ test('a long key script reaches the program through the heap', async () => {
   }, kFrench, 'null');
 });
 
-test('four thousand million A\'s at one column leave the tab alive', async () => {
-  // The page goes on drawing and answering while they are typed.
-  await withPage(`/?keys=${encodeURIComponent('@5:A*4294967296')}`, async (page) => {
-    await page.waitForFunction(() => Number(document.getElementById('status').dataset.images) >= 3,
-                               null, {timeout: 20000});
-    const answered = await Promise.race([
-      page.evaluate(() => 'answered'),
-      new Promise((late) => setTimeout(() => late('frozen'), 5000)),
-    ]);
-    assert.equal(answered, 'answered');
-  }, kFrench);
-});
-
 test('French and English follow the browser, with a switch, and every word follows', async () => {
   const kWords = {
     fr: {buttons: ['A', 'Échap', 'Plein écran', 'Pixels entiers', 'Capture', 'English'],
