@@ -18,6 +18,7 @@
 #include "display/run_display.h"
 #include "fake_platform.h"
 #include "file_size_limit.h"
+#include "platform/pictures/png_folder.h"
 #include "platform/pictures/recording_presenter.h"
 #include "reference_images.h"
 #include "temp_folder.h"
@@ -110,7 +111,7 @@ TEST(GifWriter, DecodesFrameByFrameToThePicturesOfTheSameRunAsPngFiles) {
   const std::string pngs = folder / "pngs";
   std::filesystem::create_directory(pngs);
   FakePlatform png_platform;
-  RecordingPresenter png_recorder(png_platform, pngs);
+  RecordingPresenter png_recorder(png_platform, std::make_unique<PngFolder>(pngs));
   ASSERT_EQ(RecordRun(png_recorder, png_platform).exit_status, 0);
 
   const std::string path = folder / "run.gif";
@@ -170,7 +171,7 @@ TEST(GifWriter, TheChangedRectangleHoldsEveryChangedPixelAndNoMore) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> surface = previous;
     for (const Pixel& p : c.changed) surface[static_cast<std::size_t>(p.y) * 640 + p.x] = 5;
-    const GifWriter::Rectangle found = GifWriter::ChangedRectangle(previous, surface.data());
+    const GifWriter::Rectangle found = GifWriter::ChangedRectangle(previous.data(), surface.data());
     EXPECT_EQ(found.left, c.left);
     EXPECT_EQ(found.top, c.top);
     EXPECT_EQ(found.right, c.right);
