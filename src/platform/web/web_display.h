@@ -77,6 +77,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   void TypeAAtWaits(int count) { starting_as_ = count; }
 
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
+  KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
   Presenter& presenter() override { return *this; }
   ColumnWait* column_wait() override { return this; }
   Result<void> Close() override { return Success(); }
