@@ -16,6 +16,7 @@
 #include "display/run_display.h"
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/player.h"
 #include "platform/display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
@@ -153,6 +154,11 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*&
     Report(errors, NoKeyboardReport(*kind));
     return RunOutcome{kExitUsage, {}, 0};
   }
+  // Keys from standard input say, as a script does, when each key comes.
+  if (options.play && input_redirected) {
+    Report(errors, "--play plays on the keyboard of the display; standard input is redirected");
+    return RunOutcome{kExitUsage, {}, 0};
+  }
   DisplayRequest request = RequestFor(options, reader);
   request.input_redirected = input_redirected;
   doing = "opening the display";
@@ -187,19 +193,30 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*&
 
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
-  SignalWatchingKeys keys(display.keys());
+  SignalWatchingKeys watched_keys(display.keys());
+  KeySource* keys = &watched_keys;
   SleepingWait sleeping;
+  ColumnWait& wait = display.column_wait() != nullptr ? *display.column_wait() : sleeping;
   std::optional<PacedPresenter> paced;
   if (options.pace) {
-    ColumnWait* wait = display.column_wait();
-    presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
-                               ColumnPace(*options.pace));
+    presenter = &paced.emplace(*presenter, *keys, wait, ColumnPace(*options.pace));
+  }
+  // A keyboard the user types on gets a player: Space starts it when
+  // --play did not.
+  std::optional<Player> player;
+  KeyboardController* keyboard = input_redirected ? nullptr : display.keyboard();
+  if (keyboard != nullptr) {
+    player.emplace(*keys, *presenter, wait, options.play);
+    keyboard->AttachPlayer(&*player);
+    keys = &*player;
+    presenter = &*player;
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
-      keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
+      *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
       &settings, StartQuietThread, UsableProcessors()});
   doing = "running";
   RunOutcome outcome = RunProgram(*machine);
+  if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) {
     std::fprintf(errors, "%s\n", PrintableText(outcome.report).c_str());
   }
@@ -239,14 +256,14 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 }
 
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.ok()) {
+  const Result<CommandLine> parsed = ParseCommandLine(arguments);
+  if (!parsed) {
     // One line saying what is wrong, and where to read how it is right.
-    std::fprintf(stderr, "ripple: %s\n%.*s\n", PrintableText(parsed.error).c_str(),
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", PrintableText(parsed.failure().message).c_str(),
                  static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
-  switch (parsed.options.action) {
+  switch (parsed->action) {
     case CommandAction::kHelp:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
@@ -256,7 +273,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
     case CommandAction::kRun:
       break;
   }
-  return Launch(parsed.options, stderr);
+  return Launch(*parsed, stderr);
 }
 
 }  // namespace ripple
