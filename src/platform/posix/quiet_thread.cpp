@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <exception>
 #include <utility>
 
 namespace ripple {
