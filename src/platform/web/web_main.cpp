@@ -40,10 +40,11 @@ std::optional<int> ReadPace(std::string_view text) {
 // waits); playing at `play` images a second from the start (or from image
 // `start`) when it is above 0. Without a script the user's keyboard gets a
 // player, which Space and the page's play button start and stop; the page
-// checks that a script comes with neither `start` nor `play`. The page passes every text with its length from its own
-// allocation, so a text of any length, a NUL inside it included, reaches
-// the checks as it was written. The page may start it again once it has
-// returned. Returns the exit status.
+// checks that a script comes with neither `start` nor `play`. The page
+// passes every text with its length from its own allocation, so a text of
+// any length, a NUL inside it included, reaches the checks as it was
+// written. The page may start it again once it has returned. Returns the
+// exit status.
 extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_bytes,
                                                const char* pace, int pace_bytes, int start,
                                                int play) {
