@@ -32,7 +32,7 @@ EM_JS(int, PageTakeKeyEvent, (char* code, char* key, int size), {
 });
 
 EM_JS(void, PageShowPlayState, (int playing, int rate),
-      { RipplePage.showPlayState(playing != = 0, rate); });
+      { RipplePage.showPlayState(Boolean(playing), rate); });
 
 EM_ASYNC_JS(void, PageYieldUntilRefresh, (), { await RipplePage.nextRefresh(); });
 
