@@ -17,6 +17,7 @@
 #include "services/elementary.h"
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -336,12 +337,13 @@ std::optional<ExtendedBits> RoundedIfCertain(const Real<N>& v, int accurate_bits
   const bool above = Below<N - 1>(half, low);
   Limbs<N - 1> distance = above ? low : half;
   SubtractFrom(distance, above ? half : low);
-  const bool tie = IsZero<N - 1>(distance);
-  if (!force && (tolerance >= 64 * (N - 1) - 2 || TopBit<N - 1>(distance) <= tolerance)) {
-    return std::nullopt;
-  }
+  const bool undecided = tolerance >= 64 * (N - 1) - 2 || TopBit<N - 1>(distance) <= tolerance;
+  if (undecided && !force) return std::nullopt;
+  // Forced, a value that even the last precision finds on a half-way point
+  // is taken to be on it: only an exact power can be so close.
+  const bool tie = undecided;
   ExtendedBits result{v.negative, v.exponent, v.significand[N - 1]};
-  if (above || (tie && (result.significand & 1) != 0)) {
+  if (tie ? (result.significand & 1) != 0 : above) {
     ++result.significand;
     if (result.significand == 0) {
       result.significand = std::uint64_t{1} << 63;
@@ -677,7 +679,7 @@ double CosineNear(double r) {
 // (k < 2^20); the series add a few units of the last place.
 double CosineEstimate(double w) {
   const double magnitude = w < 0 ? -w : w;
-  if (!(magnitude < 0x1p19)) return w - w;  // a NaN, also for a NaN or an infinity
+  if (!(magnitude < 0x1p19)) return std::numeric_limits<double>::quiet_NaN();
   const auto k = static_cast<std::int32_t>(magnitude * kTwoOverPi + 0.5);
   const double kd = k;
   const double r = ((magnitude - kd * kHalfPi1) - kd * kHalfPi2) - kd * kHalfPi3;
