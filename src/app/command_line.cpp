@@ -120,8 +120,13 @@ std::string ParseNumber(std::string_view name, std::string_view value, int least
 
 bool NamesGif(std::string_view target) {
   if (target.size() < 4) return false;
+  // In any case, as file managers and browsers take it.
   const std::string_view suffix = target.substr(target.size() - 4);
-  return suffix == ".gif" || suffix == ".GIF" || suffix == ".Gif";
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return suffix[0] == '.' && lower(suffix[1]) == 'g' && lower(suffix[2]) == 'i' &&
+         lower(suffix[3]) == 'f';
 }
 
 std::string ParseRecord(std::string_view value, CommandLine& options) {
@@ -317,7 +322,8 @@ std::string HelpText() {
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
          "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
          "                      and once at the end (DIR must exist), replacing\n"
-         "                      earlier pictures of the same names\n"
+         "                      earlier pictures of the same names; one recording\n"
+         "                      at a time into a folder or a GIF\n"
          "  --record=FILE.gif   the same pictures as one animated GIF, looping\n"
          "  --frame-ms=N        time each GIF frame is shown: 10 to 655350 ms, a\n"
          "                      multiple of 10 (default 100)\n"
@@ -339,7 +345,9 @@ std::string HelpText() {
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"
          "In the terminal, the captions are shown as text where the picture is too small\n"
-         "for them; with standard output redirected the picture goes to /dev/tty.\n";
+         "for them; with standard output redirected the picture goes to /dev/tty.\n"
+         "Started in the background, the terminal display stops until it is brought\n"
+         "to the foreground (fg).\n";
 }
 
 }  // namespace ripple

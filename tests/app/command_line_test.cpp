@@ -49,7 +49,9 @@ TEST(ParseCommandLine, ARecordTargetEndingInGifIsOneAnimatedFile) {
   EXPECT_EQ(gif.options.record_gif, "out/period.gif");
   EXPECT_FALSE(gif.options.record_folder.has_value());
   EXPECT_EQ(gif.options.frame_ms, 60);
-  EXPECT_EQ(Parse({"--record=PERIOD.GIF"}).options.record_gif, "PERIOD.GIF");
+  for (const char* name : {"PERIOD.GIF", "x.GiF", "x.gIf", "x.giF"}) {
+    EXPECT_EQ(Parse({std::string("--record=") + name}).options.record_gif, name) << name;
+  }
   EXPECT_FALSE(Parse({"--record=period.gif"}).options.frame_ms.has_value()) << "the default";
   EXPECT_EQ(Parse({"--record=gif"}).options.record_folder, "gif");
   EXPECT_EQ(Parse({"--record=shots.gif/"}).options.record_folder, "shots.gif/");

@@ -72,9 +72,10 @@ int GifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int length
   return static_cast<int>(written);
 }
 
-GifWriter::GifWriter(std::string path, int frame_ms)
+GifWriter::GifWriter(std::string path, int frame_ms, int folder_fd)
     : path_(std::move(path)),
       frame_ms_(frame_ms),
+      folder_fd_(folder_fd),
       workers_(DefaultPictureWorkers()),
       threads_(workers_),
       jobs_(std::max(workers_, 1u)) {}
@@ -99,7 +100,7 @@ Failure GifWriter::WriteFailure() const {
 }
 
 Result<void> GifWriter::Start(const std::array<Rgb8, 16>& palette) {
-  if (auto opened = file_.Open(path_); !opened) return opened;
+  if (auto opened = file_.Open(path_, folder_fd_); !opened) return opened;
   int code = 0;
   sink_ = Sink{file_.stream(), 0};
   gif_ = EGifOpen(&sink_, WriteBytes, &code);

@@ -14,8 +14,9 @@ namespace ripple {
 // the alternate screen, the cursor hidden. It is put back exactly as it was
 // (its termios, the main screen, the cursor, the colours) by Restore and by
 // the destructor, which every way out of the program reaches, a request to
-// end by SIGTERM, SIGHUP or SIGQUIT included (it unwinds). A crash (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) gives it back from a signal handler,
+// end by SIGTERM, SIGHUP, SIGQUIT or any other signal from outside included
+// (it unwinds). A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
+// SIGTRAP) gives it back from a signal handler,
 // which then lets the signal end the process. One session at a time.
 //
 // Job control: SIGTSTP gives the terminal back as Restore does and stops
@@ -38,6 +39,13 @@ class TerminalSession {
   static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd,
                                                         UnreadInput unread = UnreadInput::kLeave);
   ~TerminalSession();
+
+  // Returns once the process's job is the terminal's foreground job. A job
+  // started in the background stops (SIGTTOU, as a terminal program that
+  // touches its terminal does) until it is brought to the foreground; where
+  // it cannot stop (SIGTTOU ignored, or no shell left to continue it), it
+  // fails, saying so.
+  static Result<void> WaitForForeground(int fd);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The statuses a run ends with, as on the command line.
-constexpr int kExitUsage = 2;
-
 // The columns a second of ?pace=N: a whole number from 1 to the fastest
 // pace, written without a sign or anything after it.
 std::optional<int> ReadPace(std::string_view text) {
@@ -46,8 +43,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, const char* p
   std::optional<std::string> keys;
   if (script != nullptr) {
     keys = script;
-    if (const auto problem = CheckKeyScript(*keys)) {
-      page.ShowFailure(*problem);
+    if (const auto checked = CheckKeyScript(*keys); !checked) {
+      page.ShowFailure(checked.failure().message);
       return kExitUsage;
     }
   }

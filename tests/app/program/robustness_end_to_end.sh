@@ -53,10 +53,11 @@ expect_image() {
   rm -rf "$work/whole-run"
 }
 
-# Each termination signal, during drawing and while a read of standard
-# input waits: no report, the last screen recorded, then the process ends by
-# that very signal.
-for signal in TERM HUP QUIT; do
+# Each termination signal, and signals whose default action also ends a
+# process, during drawing and while a read of standard input waits: no
+# report, the last screen recorded, then the process ends by that very
+# signal.
+for signal in TERM HUP QUIT USR1 ALRM; do
   expected=$((128 + $(signal_number "$signal")))
 
   mkdir "$work/drawing"
@@ -102,6 +103,44 @@ for signal in TERM HUP QUIT; do
   ok "SIG$signal ends the run cleanly, status $expected"
 done
 
+# Standard input, output and error all closed, as a daemon or a careless
+# script may start the program, and Ctrl+C during the run: the notice that
+# Ctrl+C does not end the run has nowhere to go, and must never land in a
+# picture or the GIF, which decode whole; the run ends as the script does.
+mkdir "$work/closed"
+"$ripple" --display=headless --keys="A*3000 <Esc>" --record="$work/closed" <&- >&- 2>&- &
+pid=$!
+sleep 0.2
+if [ -d "/proc/$pid/fd" ]; then
+  for fd in 0 1 2; do
+    [ "$(readlink "/proc/$pid/fd/$fd")" = /dev/null ] ||
+      fail "closed standard streams: descriptor $fd is $(readlink "/proc/$pid/fd/$fd"), not /dev/null"
+  done
+fi
+kill -s INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "closed standard streams: status $status"
+[ "$(find "$work/closed" -name '*.png' | wc -l)" -eq 3002 ] ||
+  fail "closed standard streams: $(ls -A "$work/closed" | wc -l) files, not the 3002 pictures"
+find "$work/closed" -name '*.png' -exec "$check" decodes {} + >"$work/check" ||
+  fail "closed standard streams: $(cat "$work/check")"
+if command -v convert >/dev/null 2>&1; then
+  # Paced to about a second, so that the signal comes during the run.
+  "$ripple" --display=headless --keys="A*30 <Esc>" --record="$work/closed.gif" --pace=20000 \
+    --frame-ms=10 <&- >&- 2>&- &
+  pid=$!
+  sleep 0.3
+  kill -s INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "closed standard streams, a GIF: status $status"
+  [ "$(identify -regard-warnings "$work/closed.gif" 2>/dev/null | wc -l)" -eq 32 ] ||
+    fail "closed standard streams: the GIF does not decode as 32 frames"
+fi
+rm -rf "$work/closed" "$work/closed.gif"
+ok "closed standard streams: nothing written into the pictures"
+
 # A reader of standard output that goes away after 5 bytes: the program
 # goes on to the end, and ends with status 0.
 "$ripple" --display=headless --keys='A <Esc>' 2>"$work/err" | head -c 5 >"$work/head"
@@ -138,6 +177,21 @@ if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
   done
   ok "a program confined to one or two processors starts no more threads than they take"
 fi
+
+# However many threads the environment asks for, a recording starts no
+# more than it can, and keeps every picture.
+mkdir "$work/many-threads"
+for record in "$work/many-threads" "$work/many-threads.gif"; do
+  RIPPLE_THREADS=4294967295 "$ripple" --display=headless --keys='A*20 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "RIPPLE_THREADS=4294967295 --record=$record: status $status: $(cat "$work/err")"
+done
+[ "$(find "$work/many-threads" -name '*.png' | wc -l)" -eq 22 ] ||
+  fail "RIPPLE_THREADS=4294967295: not the 22 pictures: $(ls -A "$work/many-threads" | wc -l)"
+[ -s "$work/many-threads.gif" ] || fail "RIPPLE_THREADS=4294967295: no GIF"
+rm -rf "$work/many-threads" "$work/many-threads.gif"
+ok "RIPPLE_THREADS beyond any machine's processors"
 
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.
@@ -195,10 +249,16 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-"$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
+# A run far longer than the test, and the folder taken away once pictures
+# are being written: a fixed delay loses the race on a fast machine, where
+# a few thousand images are recorded in under half a second.
+"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
-sleep 0.5
+for _ in $(seq 200); do
+  [ -e "$work/gone/0005.png" ] && break
+  sleep 0.05
+done
 # Moved away in one step, then removed: a plain rm -rf can lose the race
 # with the pictures still being written and leave the folder in place.
 mv "$work/gone" "$work/gone-away"
@@ -231,15 +291,105 @@ done
   fail "planted names: files left beside the pictures: $(ls -A "$work/planted")"
 ok "links and FIFOs in the record folder are replaced"
 
+# wait_for_picture FOLDER NAME: until the recording has put NAME in place.
+wait_for_picture() {
+  for _ in $(seq 200); do
+    [ -e "$1/$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The place of a recording is taken for the run: a second recording into
+# the same folder, or into the same GIF, is refused in one line with status
+# 2 before it draws, while GIFs of other names go beside it.
+for place in "$work/shared" "$work/shared.gif"; do
+  rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+  mkdir "$work/shared"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$place" --pace=1000000 \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $place in
+    *.gif) for _ in $(seq 100); do ls -A "$work" | grep -q '^\.shared\.gif\..*\.part$' && break; sleep 0.05; done ;;
+    *) wait_for_picture "$place" 0001.png || fail "$place: the first recording did not start" ;;
+  esac
+  "$ripple" --display=headless --keys='A A' --record="$place" </dev/null >/dev/null 2>"$work/second-err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "a second recording into $place: status $status, not 2"
+  [ "$(lines "$work/second-err")" -eq 1 ] &&
+    grep -qF "ripple: --record: $place: another recording is being made there" "$work/second-err" ||
+    fail "a second recording into $place: $(cat "$work/second-err")"
+  "$ripple" --display=headless --keys='A' --record="$work/other.gif" </dev/null >/dev/null 2>&1 ||
+    fail "a GIF of another name beside $place: status $?"
+  kill -s TERM "$pid"
+  wait "$pid"
+  [ -z "$(ls -A "$work" | grep '\.part$\|\.lock$')" ] || fail "$place: files left: $(ls -A "$work")"
+done
+rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+ok "a second recording into the same place is refused"
+
+# A folder moved away during the recording and another made in its place
+# (mv rec rec.old; mkdir rec): the pictures go on into the folder the run
+# opened, the new one is left alone, and no temporary file is left.
+for record in "$work/moving" "$work/moving/run.gif"; do
+  rm -rf "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $record in
+    *.gif) sleep 0.5 ;;
+    *) wait_for_picture "$record" 0005.png || fail "$record: the recording did not start" ;;
+  esac
+  mv "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  sleep 0.3
+  kill -s TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 143 ] || fail "$record moved away: status $status: $(cat "$work/err")"
+  [ -z "$(ls -A "$work/moving")" ] || fail "$record moved away: the new folder was written: $(ls -A "$work/moving" | head -n 3)"
+  [ -z "$(ls -A "$work/moving.old" | grep '^\.')" ] ||
+    fail "$record moved away: hidden files left: $(ls -A "$work/moving.old" | grep '^\.')"
+done
+[ -s "$work/moving.old/run.gif" ] || fail "a GIF's folder moved away: the GIF is not in it"
+rm -rf "$work/moving" "$work/moving.old"
+ok "a recording folder moved away mid-run keeps its pictures"
+
+# A run killed outright leaves its temporary files; the next recording into
+# that place removes those of processes that no longer exist, and no other.
+sh -c 'exit 0' &
+dead=$!
+wait "$dead"
+mkdir "$work/killed"
+: >"$work/killed/.0007.png.$dead.3.part"
+: >"$work/killed/.0007.png.$$.4.part"  # this script's: a live process
+: >"$work/.killed.gif.$dead.1.part"
+"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/killed" </dev/null >/dev/null 2>&1 &
+pid=$!
+wait_for_picture "$work/killed" 0005.png
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+"$ripple" --display=headless --keys='A' --record="$work/killed" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the run after a killed one: $(cat "$work/err")"
+[ "$(ls -A "$work/killed" | grep '^\.')" = ".0007.png.$$.4.part" ] ||
+  fail "after a killed run: hidden files: $(ls -A "$work/killed" | grep '^\.')"
+"$ripple" --display=headless --keys='A' --record="$work/killed.gif" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the GIF after a killed run: $(cat "$work/err")"
+[ -e "$work/.killed.gif.$dead.1.part" ] && fail "the GIF's stale temporary file was left"
+rm -rf "$work/killed" "$work/killed.gif"
+ok "temporary files of killed runs are removed by the next recording"
+
 # No display at all, without forcing SDL's choice of driver: the window and
 # the automatic choice both say so in one line, with status 1, and never
 # run unseen.
 # Without a window built, auto only has the terminal to try.
 tried=auto
 built window && tried="window auto"
+# setsid: no controlling terminal either, also when the suite runs from one.
 for display in $tried; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
-    timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
+    setsid -w timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "--display=$display without a display: status $status, expected 1"
   [ "$(lines "$work/err")" -eq 1 ] || fail "--display=$display without a display: $(cat "$work/err")"
