@@ -7,7 +7,7 @@
 // work is done again with twice as many limbs. The sine and cosine of a
 // non-zero number and the arc tangent are transcendental, so they never
 // lie on such a point and some precision always decides; 128 bits decide
-// all but about one value in 2^35.
+// all but about one value in 2^40.
 //
 // Arithmetic: numbers are little-endian arrays of 64-bit limbs, either
 // fractions (value = limbs / 2^(64 K)) or floating values with an N-limb
@@ -323,7 +323,8 @@ Real<N> Reciprocal(const Real<N>& d) {
 
 // v rounded to a 64-bit significand, when its error (below |v| times
 // 2^-accurate_bits) cannot move it across a half-way point; with `force`
-// the nearest anyway, ties to even.
+// the nearest anyway, and the even neighbour for a value that lies on a
+// half-way point as far as this precision can tell.
 template <int N>
 std::optional<ExtendedBits> RoundedIfCertain(const Real<N>& v, int accurate_bits, bool force) {
   static_assert(N >= 2);
