@@ -213,6 +213,11 @@ void SdlWindow::ImageEnded(const ScreenState& screen) {
   ThrowIfServerGone();
 }
 
+void SdlWindow::PlayStateChanged(const PlayState& state) {
+  // A note in the title (a screenshot saved) stays until its time is up.
+  if (image_title_.PlayChanged(state) && title_reset_ms_ == 0) ShowTitle({});
+}
+
 void SdlWindow::RestoreTextMode(const ScreenState&) {
   CloseWindow();
 }
@@ -327,7 +332,8 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
     case PresenterAction::kSaveScreenshot:
       SaveScreenshot();
       break;
-    case PresenterAction::kNone:
+    default:
+      // The player's keys went to the player; the rest are no one's.
       break;
   }
 }
