@@ -15,6 +15,7 @@
 #include "display/run_display.h"
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/player.h"
 #include "platform/display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
@@ -145,6 +146,11 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     Report(errors, NoKeyboardReport(*kind));
     return RunOutcome{kExitUsage, {}, 0};
   }
+  // Keys from standard input say, as a script does, when each key comes.
+  if (options.play && input_redirected) {
+    Report(errors, "--play plays on the keyboard of the display; standard input is redirected");
+    return RunOutcome{kExitUsage, {}, 0};
+  }
   DisplayRequest request = RequestFor(options, reader);
   request.input_redirected = input_redirected;
   auto chosen = OpenChosenDisplay(kind, request);
@@ -178,18 +184,29 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
 
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
-  SignalWatchingKeys keys(display.keys());
+  SignalWatchingKeys watched_keys(display.keys());
+  KeySource* keys = &watched_keys;
   SleepingWait sleeping;
+  ColumnWait& wait = display.column_wait() != nullptr ? *display.column_wait() : sleeping;
   std::optional<PacedPresenter> paced;
   if (options.pace) {
-    ColumnWait* wait = display.column_wait();
-    presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
-                               ColumnPace(*options.pace));
+    presenter = &paced.emplace(*presenter, *keys, wait, ColumnPace(*options.pace));
+  }
+  // A keyboard the user types on gets a player: Space starts it when
+  // --play did not.
+  std::optional<Player> player;
+  KeyboardController* keyboard = input_redirected ? nullptr : display.keyboard();
+  if (keyboard != nullptr) {
+    player.emplace(*keys, *presenter, wait, options.play);
+    keyboard->AttachPlayer(&*player);
+    keys = &*player;
+    presenter = &*player;
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
-      keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
+      *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
       &settings, StartQuietThread, UsableProcessors()});
   RunOutcome outcome = RunProgram(*machine);
+  if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (const auto closed = display.Close(); !closed) {
     Report(errors, closed.failure().message);
@@ -219,14 +236,14 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 }
 
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.ok()) {
+  const Result<CommandLine> parsed = ParseCommandLine(arguments);
+  if (!parsed) {
     // One line saying what is wrong, and where to read how it is right.
-    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.error.c_str(),
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.failure().message.c_str(),
                  static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
-  switch (parsed.options.action) {
+  switch (parsed->action) {
     case CommandAction::kHelp:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
@@ -236,7 +253,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
     case CommandAction::kRun:
       break;
   }
-  return Launch(parsed.options, stderr);
+  return Launch(*parsed, stderr);
 }
 
 }  // namespace ripple
