@@ -130,7 +130,7 @@ bool WritePng(const Square& icon, const std::filesystem::path& path) {
   image.width = static_cast<png_uint_32>(icon.side);
   image.height = static_cast<png_uint_32>(icon.side);
   image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path.c_str(), 0, icon.rgb.data(), 0, nullptr) == 0) {
+  if (png_image_write_to_file(&image, path.string().c_str(), 0, icon.rgb.data(), 0, nullptr) == 0) {
     std::cerr << "make_icons: " << path.string() << ": " << image.message << '\n';
     return false;
   }

@@ -4,8 +4,13 @@
 #include <utility>
 
 #include "platform/pictures/png_writer.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/usable_processors.h"
+#endif
 #include "services/screen.h"
 #include "services/worker_threads.h"
 

@@ -51,7 +51,7 @@ int ChooseScale(const WindowOptions& options) {
 // terminal would: the screen given back, the last picture recorded, and
 // the process ended by SIGHUP.
 void ThrowIfServerGone() {
-  if (X11ConnectionLost()) throw StopRequested{SIGHUP};
+  if (X11ConnectionLost()) throw StopRequested{ServerGoneSignal()};
 }
 
 bool IsSet(const char* variable) {

@@ -41,4 +41,8 @@ bool X11ConnectionLost() {
   return connection_lost != 0;
 }
 
+int ServerGoneSignal() {
+  return SIGHUP;
+}
+
 }  // namespace ripple
