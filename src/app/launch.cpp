@@ -185,7 +185,10 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
       &settings, StartQuietThread, UsableProcessors()});
   RunOutcome outcome = RunProgram(*machine);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
-  if (const auto closed = display.Close(); !closed) Report(errors, closed.failure().message);
+  if (const auto closed = display.Close(); !closed) {
+    Report(errors, closed.failure().message);
+    if (outcome.exit_status == 0) outcome.exit_status = kExitFailure;
+  }
   // Output that was lost is a failure even when the run itself ended well,
   // and is said once the screen and the terminal are back.
   if (const int cause = output.failure_cause(); cause != 0) {

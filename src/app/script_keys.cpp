@@ -1,25 +1,22 @@
 #include "app/script_keys.h"
 
-#include <exception>
-
 namespace ripple {
 
 Result<std::optional<ScriptKeys>> OpenScriptKeys(const CommandLine& options) {
   if (options.key_script) {
-    if (auto error = CheckKeyScript(*options.key_script)) return Failure{*error, 0};
+    TRY(CheckKeyScript(*options.key_script));
     return std::optional<ScriptKeys>(ScriptKeys{nullptr, KeyScriptReader(*options.key_script)});
   }
   if (!options.key_file) return std::optional<ScriptKeys>();
-  auto file = KeyScriptFile::Open(*options.key_file);
-  if (!file) return file.failure();
   ScriptKeys keys;
-  keys.file = std::move(*file);
-  try {
-    KeyScriptReader check(keys.file->Text());
-    if (auto error = CheckKeyScript(check)) return Failure{*options.key_file + ": " + *error, 0};
-  } catch (const std::exception& failure) {
-    // A read of the file that failed half way.
-    return Failure{failure.what(), 0};
+  keys.file = TRY(KeyScriptFile::Open(*options.key_file));
+  KeyScriptReader check(keys.file->Text());
+  if (auto checked = CheckKeyScript(check); !checked) {
+    // A read that failed half way names the file already, with its cause;
+    // a bad token is said with the file it is in.
+    const Failure& failure = checked.failure();
+    if (failure.cause != 0) return failure;
+    return Failure{*options.key_file + ": " + failure.message};
   }
   keys.reader = KeyScriptReader(keys.file->Text());
   return std::optional<ScriptKeys>(std::move(keys));

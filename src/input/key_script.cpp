@@ -90,13 +90,13 @@ KeyModifiers TakeModifiers(std::string_view& rest) {
   return modifiers;
 }
 
-ScriptKey Refused(std::string message) {
-  return ScriptKey{std::nullopt, std::move(message)};
+Failure Refused(std::string message) {
+  return Failure{std::move(message)};
 }
 
 // A single character: a key of the US layout, or else a character of the
 // code page that a keyboard of another country types.
-ScriptKey CharacterKey(std::string_view written, KeyModifiers modifiers) {
+Result<KeyPair> CharacterKey(std::string_view written, KeyModifiers modifiers) {
   const auto code_points = DecodeUtf8(written);
   if (code_points.size() != 1) return Refused("not a key");
   const char32_t c = code_points[0];
@@ -106,13 +106,13 @@ ScriptKey CharacterKey(std::string_view written, KeyModifiers modifiers) {
     modifiers.shift = modifiers.shift || typed->shift;
     const auto pair = TranslatePcKey(typed->key, modifiers);
     if (!pair) return Refused("gives no key on a PC keyboard");
-    return ScriptKey{pair, {}};
+    return *pair;
   }
   if (modifiers.ctrl || modifiers.alt || modifiers.shift)
     return Refused("gives no key on a PC keyboard");
   const auto code = TypedCharacter(c);
   if (!code) return Refused("has no character in code page 437");
-  return ScriptKey{KeyPair{*code, 0}, {}};
+  return KeyPair{*code, 0};
 }
 
 // Whether the text is one character a key can stand for: one code point,
@@ -123,13 +123,13 @@ bool IsOneCharacter(std::string_view written) {
   return code_points[0] >= 0x80 || KeyForCharacter(static_cast<char>(code_points[0]));
 }
 
-ScriptKey NamedOrCharacter(std::string_view inner) {
+Result<KeyPair> NamedOrCharacter(std::string_view inner) {
   std::string_view rest = inner;
   const KeyModifiers modifiers = TakeModifiers(rest);
   if (const auto named = FindNamedKey(rest)) {
     const auto pair = TranslatePcKey(*named, modifiers);
     if (!pair) return Refused("gives no key on a PC keyboard");
-    return ScriptKey{pair, {}};
+    return *pair;
   }
   // In brackets, what is neither a name nor a character is taken for a
   // misspelt name.
@@ -139,7 +139,7 @@ ScriptKey NamedOrCharacter(std::string_view inner) {
 
 }  // namespace
 
-ScriptKey ParseScriptKey(std::string_view written) {
+Result<KeyPair> ParseScriptKey(std::string_view written) {
   if (written.size() >= 3 && written.front() == '<' && written.back() == '>') {
     return NamedOrCharacter(written.substr(1, written.size() - 2));
   }
@@ -159,8 +159,8 @@ std::size_t KeyLength(std::string_view list) {
     if (first != std::string_view::npos) {
       const std::size_t second = first + 1;
       if (second < list.size() && list[second] == '>' &&
-          !ParseScriptKey(list.substr(0, first + 1)).key &&
-          ParseScriptKey(list.substr(0, second + 1)).key) {
+          !ParseScriptKey(list.substr(0, first + 1)).ok() &&
+          ParseScriptKey(list.substr(0, second + 1)).ok()) {
         return second + 1;
       }
       return first + 1;
@@ -172,24 +172,25 @@ std::size_t KeyLength(std::string_view list) {
   return length;
 }
 
-ScriptKey ParseAtKeys(std::string_view list, std::vector<KeyPair>& keys) {
+Result<std::vector<KeyPair>> ParseAtKeys(std::string_view list) {
+  std::vector<KeyPair> keys;
   while (!list.empty()) {
     const std::size_t length = KeyLength(list);
     const std::string_view written = list.substr(0, length);
-    ScriptKey key = ParseScriptKey(written);
-    if (!key.key) {
+    const Result<KeyPair> key = ParseScriptKey(written);
+    if (!key) {
       std::string message = "\"";
-      message.append(QuotedText(written)).append("\" ").append(key.error);
+      message.append(QuotedText(written)).append("\" ").append(key.failure().message);
       return Refused(std::move(message));
     }
-    keys.push_back(*key.key);
+    keys.push_back(*key);
     list.remove_prefix(length);
     if (list.empty()) break;
     if (list.front() != ',') return Refused("keys after the column are separated by commas");
     list.remove_prefix(1);
     if (list.empty()) return Refused("a key is missing after the last comma");
   }
-  return ScriptKey{KeyPair{}, {}};
+  return keys;
 }
 
 // `TOKEN*N`: the token and how many times it is typed; 1 for a token
@@ -199,27 +200,25 @@ ScriptKey ParseAtKeys(std::string_view list, std::vector<KeyPair>& keys) {
 struct Repetition {
   std::string_view token;
   std::uint64_t count = 1;
-  std::string error;
 };
 
-Repetition SplitRepetition(std::string_view text) {
+Result<Repetition> SplitRepetition(std::string_view text) {
   const std::size_t star = text.rfind('*');
   if (star == std::string_view::npos || star == 0 || star + 1 == text.size()) {
-    return Repetition{text, 1, {}};
+    return Repetition{text, 1};
   }
   const std::string_view count = text.substr(star + 1);
-  if (count.find_first_not_of("0123456789+-") != std::string_view::npos)
-    return Repetition{text, 1, {}};
-  Repetition repetition{text.substr(0, star), 1, {}};
+  if (count.find_first_not_of("0123456789+-") != std::string_view::npos) return Repetition{text, 1};
+  Repetition repetition{text.substr(0, star), 1};
   const auto [end, ec] =
       std::from_chars(count.data(), count.data() + count.size(), repetition.count);
   if (ec != std::errc() || end != count.data() + count.size() || repetition.count == 0) {
-    repetition.error = "repeat a token as TOKEN*N, N a whole number from 1 up, as in A*16";
+    return Refused("repeat a token as TOKEN*N, N a whole number from 1 up, as in A*16");
   }
   return repetition;
 }
 
-std::string ParseToken(std::string_view text, ScriptToken& token) {
+Result<void> ParseToken(std::string_view text, ScriptToken& token) {
   if (text.size() > 1 && text.front() == '@') {
     const std::size_t colon = text.find(':');
     int column = 0;
@@ -227,18 +226,16 @@ std::string ParseToken(std::string_view text, ScriptToken& token) {
     const char* last = text.data() + (colon == std::string_view::npos ? text.size() : colon);
     const auto [end, ec] = std::from_chars(first, last, column);
     if (colon == std::string_view::npos || first == last || ec != std::errc() || end != last) {
-      return "write a column as @N: followed by keys, as in @5:<Esc>";
+      return Refused("write a column as @N: followed by keys, as in @5:<Esc>");
     }
-    if (column < 0 || column > 639) return "the column must be 0 to 639";
-    if (colon + 1 == text.size()) return "no key after the column";
+    if (column < 0 || column > 639) return Refused("the column must be 0 to 639");
+    if (colon + 1 == text.size()) return Refused("no key after the column");
     token.column = column;
-    const ScriptKey keys = ParseAtKeys(text.substr(colon + 1), token.keys);
-    return keys.error;
+    token.keys = TRY(ParseAtKeys(text.substr(colon + 1)));
+    return Success();
   }
-  const ScriptKey key = ParseScriptKey(text);
-  if (!key.key) return key.error;
-  token.keys.push_back(*key.key);
-  return {};
+  token.keys.push_back(TRY(ParseScriptKey(text)));
+  return Success();
 }
 
 bool IsSeparator(char c) {
@@ -260,7 +257,7 @@ std::string QuotedText(std::string_view written) {
   return std::string(written);
 }
 
-bool KeyScriptReader::ReadMore() {
+Result<bool> KeyScriptReader::ReadMore() {
   if (!text_) return false;
   constexpr std::size_t kPiece = 64 * 1024;
   // What was taken goes, once per piece, so that a long token costs no
@@ -269,67 +266,76 @@ bool KeyScriptReader::ReadMore() {
   at_ = 0;
   const std::size_t kept = pending_.size();
   pending_.resize(kept + kPiece);
-  const std::size_t count = text_->Read(pending_.data() + kept, kPiece);
-  pending_.resize(kept + count);
-  return count != 0;
+  const Result<std::size_t> count = text_->Read(pending_.data() + kept, kPiece);
+  pending_.resize(kept + (count ? *count : 0));
+  if (!count) return count.failure();
+  return *count != 0;
 }
 
-std::optional<std::string_view> KeyScriptReader::NextWritten() {
+Result<std::optional<std::string_view>> KeyScriptReader::NextWritten() {
   for (;;) {
     while (at_ < pending_.size() && IsSeparator(pending_[at_])) ++at_;
     if (at_ < pending_.size()) break;
-    if (!ReadMore()) return std::nullopt;
+    if (!TRY(ReadMore())) return std::optional<std::string_view>();
   }
   std::size_t length = 0;
   for (;;) {
     while (at_ + length < pending_.size() && !IsSeparator(pending_[at_ + length])) ++length;
-    if (at_ + length < pending_.size() || !ReadMore()) break;
+    if (at_ + length < pending_.size() || !TRY(ReadMore())) break;
   }
   const std::string_view written = std::string_view(pending_).substr(at_, length);
   at_ += length;
-  return written;
+  return std::optional<std::string_view>(written);
 }
 
-std::optional<ScriptToken> KeyScriptReader::Next(std::string* error) {
+namespace {
+
+Result<ScriptToken> ParseWrittenToken(std::string_view written, Repetition& repetition) {
+  ScriptToken token;
+  token.text = QuotedText(written);
+  auto split = SplitRepetition(written);
+  Result<void> parsed = split ? ParseToken(split->token, token) : Result<void>(split.failure());
+  if (!parsed) {
+    return Failure{"key script token \"" + token.text + "\": " + parsed.failure().message};
+  }
+  repetition = *split;
+  return token;
+}
+
+}  // namespace
+
+Result<std::optional<ScriptToken>> KeyScriptReader::Next() {
   if (repeats_left_ > 0) {
     --repeats_left_;
     return repeated_;
   }
-  const auto written = NextWritten();
-  if (!written) return std::nullopt;
-  ScriptToken token;
-  token.text = QuotedText(*written);
-  const Repetition repetition = SplitRepetition(*written);
-  std::string problem = repetition.error;
-  if (problem.empty()) problem = ParseToken(repetition.token, token);
-  if (!problem.empty()) {
-    *error = "key script token \"" + token.text + "\": " + problem;
-    return std::nullopt;
-  }
+  const std::optional<std::string_view> written = TRY(NextWritten());
+  if (!written) return std::optional<ScriptToken>();
+  Repetition repetition;
+  ScriptToken token = TRY(ParseWrittenToken(*written, repetition));
   if (repetition.count > 1) {
     repeated_ = token;
     repeats_left_ = repetition.count - 1;
   }
-  return token;
+  return std::optional<ScriptToken>(std::move(token));
 }
 
-bool KeyScriptReader::Skip(std::string* error) {
+Result<bool> KeyScriptReader::Skip() {
   repeats_left_ = 0;
-  const bool read = Next(error).has_value();
+  const Result<std::optional<ScriptToken>> token = Next();
   repeats_left_ = 0;
-  return read;
+  if (!token) return token.failure();
+  return token->has_value();
 }
 
-std::optional<std::string> CheckKeyScript(KeyScriptReader& script) {
-  std::string error;
+Result<void> CheckKeyScript(KeyScriptReader& script) {
   // A repeated token is checked once: its copies read the same.
-  while (script.Skip(&error)) {
+  while (TRY(script.Skip())) {
   }
-  if (!error.empty()) return error;
-  return std::nullopt;
+  return Success();
 }
 
-std::optional<std::string> CheckKeyScript(std::string_view script) {
+Result<void> CheckKeyScript(std::string_view script) {
   KeyScriptReader reader{std::string(script)};
   return CheckKeyScript(reader);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/keyboard.h"
+#include "services/result.h"
 
 namespace ripple {
 
@@ -27,9 +28,9 @@ struct ScriptToken {
 class ScriptText {
  public:
   virtual ~ScriptText() = default;
-  // Up to `size` more bytes into `into`; 0 at the end of the text. Throws
-  // std::runtime_error when the text cannot be read.
-  virtual std::size_t Read(char* into, std::size_t size) = 0;
+  // Up to `size` more bytes into `into`; 0 at the end of the text. Fails
+  // when the text cannot be read.
+  virtual Result<std::size_t> Read(char* into, std::size_t size) = 0;
 };
 
 // Reads a script one token at a time, so that a script of any length costs
@@ -45,19 +46,19 @@ class KeyScriptReader {
   explicit KeyScriptReader(std::string script) : pending_(std::move(script)) {}
   explicit KeyScriptReader(std::unique_ptr<ScriptText> text) : text_(std::move(text)) {}
 
-  // The next token; nothing at the end of the script, or when the token
-  // cannot be read, with the message naming it in *error.
-  std::optional<ScriptToken> Next(std::string* error);
+  // The next token, or nothing at the end of the script. Fails for a token
+  // that cannot be read, naming it, or for a text that cannot be read.
+  Result<std::optional<ScriptToken>> Next();
 
   // Reads past the next token and every repetition of it at once: false at
-  // the end of the script, or when the token cannot be read, as Next.
-  bool Skip(std::string* error);
+  // the end of the script; fails as Next.
+  Result<bool> Skip();
 
  private:
   // The written text of the next token, or nothing at the end.
-  std::optional<std::string_view> NextWritten();
+  Result<std::optional<std::string_view>> NextWritten();
   // Appends a further piece of the text; false at its end.
-  bool ReadMore();
+  Result<bool> ReadMore();
 
   std::unique_ptr<ScriptText> text_;  // null when the whole script is in pending_
   std::string pending_;               // read and not yet taken, from at_
@@ -66,21 +67,17 @@ class KeyScriptReader {
   std::uint64_t repeats_left_ = 0;
 };
 
-// The message for the first token of the script that cannot be read, or
-// nothing when every token can. Keeps none of them.
-std::optional<std::string> CheckKeyScript(std::string_view script);
-std::optional<std::string> CheckKeyScript(KeyScriptReader& script);
+// Fails with the message for the first token of the script that cannot be
+// read. Keeps none of them.
+Result<void> CheckKeyScript(std::string_view script);
+Result<void> CheckKeyScript(KeyScriptReader& script);
 
 // A piece of written text as a message quotes it: at most its first 40
 // characters, with "..." when there were more.
 std::string QuotedText(std::string_view written);
 
 // One key as a script writes it, outside or inside angle brackets: the pair
-// a US PC keyboard gives, or an error message.
-struct ScriptKey {
-  std::optional<KeyPair> key;
-  std::string error;
-};
-ScriptKey ParseScriptKey(std::string_view written);
+// a US PC keyboard gives; fails with what is wrong with it.
+Result<KeyPair> ParseScriptKey(std::string_view written);
 
 }  // namespace ripple

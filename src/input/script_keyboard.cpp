@@ -2,10 +2,9 @@
 
 namespace ripple {
 
-void ScriptKeyboard::WaitForKey() {
-  // Keys still in the buffer (behind a dropped one) come first; the next
-  // token is typed only when the program waits with nothing left to read.
-  if (!buffer_.Empty()) return;
+void ScriptKeyboard::WaitForEvents() {
+  // Keys still in the buffer (behind a dropped one) come first: the
+  // keyboard asks for the next token only when nothing is left to read.
   const ScriptToken* token = Next();
   if (token == nullptr || token->column != ScriptToken::kWhenWaiting) {
     ended_ = true;
@@ -25,10 +24,17 @@ void ScriptKeyboard::ColumnDrawn(std::int32_t column) {
 
 const ScriptToken* ScriptKeyboard::Next() {
   if (!next_read_) {
-    // The script was checked before the run: a token that cannot be read
-    // does not occur, and would end the script.
-    std::string error;
-    next_ = script_.Next(&error);
+    // The script was checked before the run, so a token that cannot be
+    // read does not occur; a text that can no longer be read (a file that
+    // failed half way) ends the script, and the failure is kept for the
+    // report after the run.
+    auto next = script_.Next();
+    if (next) {
+      next_ = std::move(*next);
+    } else {
+      next_.reset();
+      if (!failure_) failure_ = next.failure();
+    }
     next_read_ = true;
   }
   return next_ ? &*next_ : nullptr;
@@ -37,7 +43,7 @@ const ScriptToken* ScriptKeyboard::Next() {
 void ScriptKeyboard::TypeNext() {
   // The PC's buffer holds sixteen keys; the rest of a long burst is lost,
   // as it would be on the machine.
-  for (const KeyPair& key : next_->keys) buffer_.Push(key);
+  for (const KeyPair& key : next_->keys) keyboard_.TypePair(key);
   next_read_ = false;
   ++typed_;
 }

@@ -69,4 +69,27 @@ inline Result<void> Success() {
   return {};
 }
 
+namespace result_detail {
+
+template <typename T>
+T TakeValue(Result<T>& result) {
+  return std::move(result.value());
+}
+inline void TakeValue(Result<void>&) {}
+
+}  // namespace result_detail
+
 }  // namespace ripple
+
+// The value of a call that gives a Result, or else its failure returned at
+// once from the function TRY is written in, which must itself give a
+// Result: `auto file = TRY(KeyScriptFile::Open(path));`, `TRY(Write(...));`.
+// The failure goes up as it was made, so its message is built once, where
+// the failure happened. (A statement expression, which every compiler the
+// program is built with takes.)
+#define TRY(expression)                                  \
+  __extension__({                                        \
+    auto try_result_ = (expression);                     \
+    if (!try_result_.ok()) return try_result_.failure(); \
+    ::ripple::result_detail::TakeValue(try_result_);     \
+  })

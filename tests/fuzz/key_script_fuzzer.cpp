@@ -31,20 +31,21 @@ Reading ReadAll(const std::string& script) {
       reading.cut = true;
       return reading;
     }
-    std::string error;
-    auto token = reader.Next(&error);
-    if (!token) {
-      reading.failed = !error.empty();
+    auto token = reader.Next();
+    if (!token || !*token) {
+      reading.failed = !token;
       return reading;
     }
-    reading.tokens.push_back(std::move(*token));
+    reading.tokens.push_back(std::move(**token));
   }
 }
 
 void FuzzScript(FuzzInput& in) {
   const std::string script(in.Bytes(in.Remaining()));
   const Reading reading = ReadAll(script);
-  const std::optional<std::string> problem = CheckKeyScript(script);
+  const Result<void> checked = CheckKeyScript(script);
+  const std::optional<std::string> problem =
+      checked ? std::nullopt : std::optional<std::string>(checked.failure().message);
   // A script read only in part may still hold a bad token further on.
   if (reading.cut) {
     FUZZ_CHECK(!reading.failed);

@@ -12,6 +12,13 @@
 namespace ripple::fuzz {
 namespace {
 
+// The pairs of every key decoded so far, as the keyboard types them.
+void TakePairs(TerminalKeyDecoder& decoder, std::vector<KeyPair>& keys) {
+  while (auto key = decoder.NextKey()) {
+    for (const KeyPair& pair : PairsTypedBy(*key)) keys.push_back(pair);
+  }
+}
+
 void FuzzDecoder(FuzzInput& in) {
   TerminalKeyDecoder decoder;
   std::vector<KeyPair> keys;
@@ -31,12 +38,12 @@ void FuzzDecoder(FuzzInput& in) {
       FUZZ_CHECK(*deadline == last_fed_ms + TerminalKeyDecoder::kLoneEscapeWaitMs);
     }
     if ((shape & 0x80) != 0) decoder.Expire(now_ms);
-    while (auto key = decoder.NextKey()) keys.push_back(*key);
+    TakePairs(decoder, keys);
   }
   // Whatever is still held back is settled once the wait is over.
   decoder.Expire(now_ms + TerminalKeyDecoder::kLoneEscapeWaitMs);
   FUZZ_CHECK(!decoder.DeadlineMs().has_value());
-  while (auto key = decoder.NextKey()) keys.push_back(*key);
+  TakePairs(decoder, keys);
   FUZZ_CHECK(keys.size() <= fed.size());
 }
 
@@ -53,10 +60,12 @@ void FuzzPrintable(FuzzInput& in) {
     decoder.Feed(piece, ++now_ms);
     typed += piece;
   }
+  std::vector<KeyPair> keys;
+  TakePairs(decoder, keys);
   std::size_t at = 0;
-  while (auto key = decoder.NextKey()) {
+  for (const KeyPair& key : keys) {
     FUZZ_CHECK(at < typed.size());
-    FUZZ_CHECK(key->character == static_cast<std::uint8_t>(typed[at]));
+    FUZZ_CHECK(key.character == static_cast<std::uint8_t>(typed[at]));
     ++at;
   }
   FUZZ_CHECK(at == typed.size());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "failing_text.h"
+#include "failure_of.h"
 
 namespace ripple {
 namespace {
@@ -26,9 +30,16 @@ struct KeyScript {
 KeyScript ParseKeyScript(const std::string& script) {
   KeyScript parsed;
   KeyScriptReader reader(script);
-  while (auto token = reader.Next(&parsed.error)) parsed.tokens.push_back(std::move(*token));
-  if (!parsed.ok()) parsed.tokens.clear();
-  return parsed;
+  for (;;) {
+    auto token = reader.Next();
+    if (!token) {
+      parsed.error = token.failure().message;
+      parsed.tokens.clear();
+      return parsed;
+    }
+    if (!*token) return parsed;
+    parsed.tokens.push_back(std::move(**token));
+  }
 }
 
 struct Expected {
@@ -154,17 +165,17 @@ TEST(ParseKeyScript, NamesTheBadTokenAndSaysWhatIsWrong) {
     EXPECT_NE(parsed.error.find(c.token), std::string::npos) << c.script << ": " << parsed.error;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.script << ": " << parsed.error;
     // The check made before a run, which keeps no token, says the same.
-    EXPECT_EQ(CheckKeyScript(c.script), parsed.error) << c.script;
+    EXPECT_EQ(FailureOf(CheckKeyScript(c.script)), parsed.error) << c.script;
   }
 }
 
 TEST(CheckKeyScript, AcceptsEveryGoodScriptAndFindsABadTokenAnywhere) {
-  EXPECT_EQ(CheckKeyScript(""), std::nullopt);
-  EXPECT_EQ(CheckKeyScript("A a @5:<Esc>,A <Ctrl+Break>  \t<Esc>"), std::nullopt);
+  EXPECT_EQ(FailureOf(CheckKeyScript("")), std::nullopt);
+  EXPECT_EQ(FailureOf(CheckKeyScript("A a @5:<Esc>,A <Ctrl+Break>  \t<Esc>")), std::nullopt);
   std::string long_script;
   for (int k = 0; k < 5000; ++k) long_script += "A @7:b ";
-  EXPECT_EQ(CheckKeyScript(long_script), std::nullopt);
-  const auto problem = CheckKeyScript(long_script + "<Nope> A");
+  EXPECT_EQ(FailureOf(CheckKeyScript(long_script)), std::nullopt);
+  const auto problem = FailureOf(CheckKeyScript(long_script + "<Nope> A"));
   ASSERT_TRUE(problem.has_value());
   EXPECT_NE(problem->find("\"<Nope>\""), std::string::npos) << *problem;
 }
@@ -192,7 +203,7 @@ TEST(CheckKeyScript, QuotesAtMostFortyCharactersOfAToken) {
       {Join({forty, "z"}), Join({"key script token \"", forty, "...\": ", commas})},
       {Join({"@1:", y37}), Join({"key script token \"@1:", y37, "\": ", commas})},
   };
-  for (const auto& [script, message] : cases) EXPECT_EQ(CheckKeyScript(script), message);
+  for (const auto& [script, message] : cases) EXPECT_EQ(FailureOf(CheckKeyScript(script)), message);
 }
 
 // Runs `check` and says whether it ended within `seconds`: a check that
@@ -221,7 +232,7 @@ TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
   }();
   ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript(brackets); }));
   ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript(long_token); }));
-  const auto problem = CheckKeyScript(brackets);
+  const auto problem = FailureOf(CheckKeyScript(brackets));
   ASSERT_TRUE(problem.has_value());
   EXPECT_LT(problem->size(), 160u) << *problem;
   EXPECT_NE(problem->find("\"<xx>\" unknown key name"), std::string::npos) << *problem;
@@ -231,23 +242,25 @@ TEST(KeyScriptReader, GivesTheTokensOneAtATimeWhateverSpaceIsBetween) {
   KeyScriptReader reader(" A  @3:<Esc>,a\n<F1>\t ");
   const Expected expected[] = {
       {kWaiting, {{'A', 0x1E}}}, {3, {{27, 0x01}, {'a', 0x1E}}}, {kWaiting, {{0, 0x3B}}}};
-  std::string error;
   for (const Expected& want : expected) {
-    const auto token = reader.Next(&error);
-    ASSERT_TRUE(token.has_value()) << error;
-    EXPECT_EQ(token->column, want.column);
-    EXPECT_EQ(token->keys, want.keys);
+    const auto token = reader.Next();
+    ASSERT_TRUE(token) << token.failure().message;
+    ASSERT_TRUE(token->has_value());
+    EXPECT_EQ((*token)->column, want.column);
+    EXPECT_EQ((*token)->keys, want.keys);
   }
-  EXPECT_FALSE(reader.Next(&error).has_value());
-  EXPECT_FALSE(reader.Next(&error).has_value()) << "the end stays the end";
-  EXPECT_TRUE(error.empty()) << error;
+  for (const char* why : {"the end", "the end stays the end"}) {
+    const auto end = reader.Next();
+    ASSERT_TRUE(end) << end.failure().message;
+    EXPECT_FALSE(end->has_value()) << why;
+  }
 }
 
 // A text handed over in pieces of a given size, as a file is read.
 class PiecewiseText : public ScriptText {
  public:
   PiecewiseText(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
-  std::size_t Read(char* into, std::size_t size) override {
+  Result<std::size_t> Read(char* into, std::size_t size) override {
     const std::size_t count = std::min({size, piece_, text_.size() - at_});
     text_.copy(into, count, at_);
     at_ += count;
@@ -268,25 +281,40 @@ TEST(KeyScriptReader, ReadsATextInPiecesAsItReadsAWholeScript) {
   // Pieces that end inside a token, inside the space, and at every byte.
   for (const std::size_t piece : {1u, 2u, 3u, 7u, 1000u}) {
     KeyScriptReader reader(std::make_unique<PiecewiseText>(script, piece));
-    std::string error;
     for (const ScriptToken& want : whole.tokens) {
-      const auto token = reader.Next(&error);
-      ASSERT_TRUE(token.has_value()) << "pieces of " << piece << ": " << error;
-      EXPECT_EQ(token->column, want.column) << "pieces of " << piece;
-      EXPECT_EQ(token->keys, want.keys) << "pieces of " << piece;
+      const auto token = reader.Next();
+      ASSERT_TRUE(token && token->has_value()) << "pieces of " << piece;
+      EXPECT_EQ((*token)->column, want.column) << "pieces of " << piece;
+      EXPECT_EQ((*token)->keys, want.keys) << "pieces of " << piece;
     }
-    EXPECT_FALSE(reader.Next(&error).has_value());
-    EXPECT_TRUE(error.empty()) << error;
+    const auto end = reader.Next();
+    ASSERT_TRUE(end) << end.failure().message;
+    EXPECT_FALSE(end->has_value());
   }
   KeyScriptReader bad(std::make_unique<PiecewiseText>("A A <Nope>", 2));
-  EXPECT_EQ(CheckKeyScript(bad), CheckKeyScript("A A <Nope>"));
+  EXPECT_EQ(FailureOf(CheckKeyScript(bad)), FailureOf(CheckKeyScript("A A <Nope>")));
+}
+
+TEST(KeyScriptReader, ATextThatCannotBeReadFailsWithItsCauseAfterTheTokensBefore) {
+  KeyScriptReader reader(std::make_unique<FailingText>("A <Esc> "));
+  for (const KeyPair want : {KeyPair{'A', 0x1E}, KeyPair{27, 0x01}}) {
+    const auto token = reader.Next();
+    ASSERT_TRUE(token && token->has_value());
+    EXPECT_EQ((*token)->keys, std::vector<KeyPair>{want});
+  }
+  const auto failed = reader.Next();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.failure().cause, EIO);
+  EXPECT_EQ(failed.failure().message, FailingText::kMessage);
+  KeyScriptReader check(std::make_unique<FailingText>("A A"));
+  EXPECT_EQ(FailureOf(CheckKeyScript(check)), FailingText::kMessage);
 }
 
 TEST(CheckKeyScript, ChecksARepeatedTokenOnceWhateverItsCount) {
   // Checked copy by copy, this would take minutes.
   ASSERT_TRUE(EndsWithin(20, [] { (void)CheckKeyScript("A*18000000000000000000 <Esc>"); }));
-  EXPECT_EQ(CheckKeyScript("A*18000000000000000000 <Esc>"), std::nullopt);
-  const auto problem = CheckKeyScript("A*1000000000000 <Nope>");
+  EXPECT_EQ(FailureOf(CheckKeyScript("A*18000000000000000000 <Esc>")), std::nullopt);
+  const auto problem = FailureOf(CheckKeyScript("A*1000000000000 <Nope>"));
   ASSERT_TRUE(problem.has_value());
   EXPECT_NE(problem->find("<Nope>"), std::string::npos) << *problem;
 }

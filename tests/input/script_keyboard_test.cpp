@@ -8,41 +8,41 @@
 namespace ripple {
 namespace {
 
-std::vector<std::uint8_t> Characters(ScriptKeyboard& keyboard) {
+std::vector<std::uint8_t> Characters(ScriptKeyboard& script) {
   std::vector<std::uint8_t> typed;
-  while (keyboard.KeyAvailable()) typed.push_back(keyboard.ReadKey().character);
+  while (script.keys().KeyAvailable()) typed.push_back(script.keys().ReadKey().character);
   return typed;
 }
 
 TEST(ScriptKeyboard, TypesAPlainTokenAtEachWaitAndEndsAtTheEndOfTheScript) {
   ScriptKeyboard keyboard(std::string("A b"));
-  EXPECT_FALSE(keyboard.KeyAvailable());
+  EXPECT_FALSE(keyboard.keys().KeyAvailable());
   keyboard.ColumnDrawn(0);  // a plain token waits for a wait
-  EXPECT_FALSE(keyboard.KeyAvailable());
-  keyboard.WaitForKey();
+  EXPECT_FALSE(keyboard.keys().KeyAvailable());
+  keyboard.keys().WaitForKey();
   EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'A'}));
-  keyboard.WaitForKey();
+  keyboard.keys().WaitForKey();
   EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'b'}));
-  EXPECT_FALSE(keyboard.InputEnded());
-  keyboard.WaitForKey();
-  EXPECT_TRUE(keyboard.InputEnded());
-  EXPECT_FALSE(keyboard.KeyAvailable());
+  EXPECT_FALSE(keyboard.keys().InputEnded());
+  keyboard.keys().WaitForKey();
+  EXPECT_TRUE(keyboard.keys().InputEnded());
+  EXPECT_FALSE(keyboard.keys().KeyAvailable());
   EXPECT_EQ(keyboard.tokens_typed(), 2u);
 }
 
 TEST(ScriptKeyboard, TypesAnAtTokenTogetherAfterItsColumnAndEndsAtAWaitBeforeIt) {
   ScriptKeyboard keyboard(std::string("@5:x,y A"));
   keyboard.ColumnDrawn(4);
-  EXPECT_FALSE(keyboard.KeyAvailable());
+  EXPECT_FALSE(keyboard.keys().KeyAvailable());
   keyboard.ColumnDrawn(5);
   EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'x', 'y'}));
-  keyboard.WaitForKey();
+  keyboard.keys().WaitForKey();
   EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'A'}));
 
   // A wait while an @ token is next: nothing more is typed at a wait.
   ScriptKeyboard waiting(std::string("@5:x A"));
-  waiting.WaitForKey();
-  EXPECT_TRUE(waiting.InputEnded());
+  waiting.keys().WaitForKey();
+  EXPECT_TRUE(waiting.keys().InputEnded());
   EXPECT_EQ(waiting.tokens_typed(), 0u);
 }
 

@@ -30,9 +30,10 @@ class HeadlessDisplay : public Display, public Presenter {
   void ImageEnded(const ScreenState&) override {}
   void RestoreTextMode(const ScreenState&) override {}
 
-  KeySource& keys() override { return keyboard_; }
+  KeySource& keys() override { return keyboard_.keys(); }
   Presenter& presenter() override { return *this; }
-  Result<void> Close() override { return Success(); }
+  // A script file that could not be read to its end is the run's failure.
+  Result<void> Close() override { return keyboard_.Finished(); }
 
   // The tokens typed so far.
   std::size_t tokens_typed() const { return keyboard_.tokens_typed(); }

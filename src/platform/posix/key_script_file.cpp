@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
 namespace ripple {
 
@@ -18,16 +16,15 @@ class FileText : public ScriptText {
  public:
   FileText(int fd, const std::string& path) : fd_(fd), path_(path) {}
 
-  std::size_t Read(char* into, std::size_t size) override {
+  Result<std::size_t> Read(char* into, std::size_t size) override {
     for (;;) {
       const ssize_t count = ::pread(fd_, into, size, offset_);
       if (count >= 0) {
         offset_ += count;
         return static_cast<std::size_t>(count);
       }
-      if (errno != EINTR) {
-        throw std::runtime_error("--keys-file: " + path_ + ": " + std::strerror(errno));
-      }
+      const int error = errno;
+      if (error != EINTR) return FailureFromErrno("--keys-file: " + path_, error);
     }
   }
 

@@ -217,22 +217,11 @@ void TerminalDisplay::ReadWaitingBytes() {
   }
   if (!read_any) decoder_.Expire(NowMs());
   // Keys beyond the sixteen the buffer holds are lost, as on the PC.
-  while (auto key = decoder_.NextKey()) keys_.Push(*key);
+  while (auto key = decoder_.NextKey()) (void)keyboard_.Press(*key);
 }
 
-bool TerminalDisplay::KeyAvailable() {
-  ReadWaitingBytes();
-  return !keys_.Empty();
-}
-
-KeyPair TerminalDisplay::ReadKey() {
-  return keys_.Pop();
-}
-
-void TerminalDisplay::WaitForKey() {
-  // Keys already decoded (behind one the poll dropped) are there to be
-  // read now; only an empty buffer waits on the terminal.
-  if (input_ended_ || !keys_.Empty()) return;
+void TerminalDisplay::WaitForEvents() {
+  if (input_ended_) return;
   ShowAgainIfResized();
   // Until a key comes, the terminal changes size, a lone Esc is due, or
   // the program is asked to end (the caller looks at that next).
@@ -258,7 +247,7 @@ std::function<bool()> TerminalDisplay::WhileWaiting() {
     if (behind_ && last_screen_ != nullptr && NowMs() >= NextFollowMs()) Show(*last_screen_);
     ReadWaitingBytes();
     bool escape = false;
-    while (!keys_.Empty()) escape = keys_.Pop().character == 27 || escape;
+    while (!keyboard_.Empty()) escape = keyboard_.ReadKey().character == 27 || escape;
     return !escape && !input_ended_;
   };
 }

@@ -32,7 +32,7 @@ class TerminalSession;
 // are rendered and written on a thread of their own (PictureWriter), which
 // skips those the terminal had no time for, so the drawing never waits for
 // the terminal and the last picture asked for is the one that stays.
-class TerminalDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
+class TerminalDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
  public:
   // Where the program's keys come from. With standard input redirected
   // they come from there, and the terminal is only read for its Esc,
@@ -50,17 +50,16 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  bool KeyAvailable() override;
-  KeyPair ReadKey() override;
-  bool InputEnded() override { return input_ended_; }
-  void WaitForKey() override;
+  void TakeEvents() override { ReadWaitingBytes(); }
+  void WaitForEvents() override;
+  bool EventsEnded() override { return input_ended_; }
 
   bool OpenGraphicsMode() override;
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
 
-  KeySource& keys() override { return *this; }
+  KeySource& keys() override { return keyboard_; }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   // With keys from standard input: the terminal's Esc ends that input.
@@ -97,7 +96,7 @@ class TerminalDisplay : public Display, public KeySource, public Presenter, publ
   std::unique_ptr<TerminalTrace> trace_;
   std::unique_ptr<PictureWriter> writer_;  // while the terminal is taken over
   TerminalKeyDecoder decoder_;
-  KeyBuffer keys_;
+  KeyboardController keyboard_{*this};
   bool input_ended_ = false;
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;

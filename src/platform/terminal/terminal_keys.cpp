@@ -1,9 +1,10 @@
 #include "platform/terminal/terminal_keys.h"
 
+#include <utility>
 #include <vector>
 
 #include "input/pc_keyboard.h"
-#include "input/typed_text.h"
+#include "input/utf8.h"
 
 namespace ripple {
 
@@ -14,20 +15,24 @@ constexpr std::uint8_t kEsc = 0x1B;
 // that the decoder finds its feet again.
 constexpr std::size_t kLongestSequence = 32;
 
-const KeyPair kEscapeKey = *TranslatePcKey(pc_keys::kEscape, {});
+// A key a sequence names, with the modifiers it says; the sequence types
+// no text of its own.
+KeyStroke Stroke(PcKey key, KeyModifiers modifiers = {}) {
+  return KeyStroke{key, modifiers, std::string()};
+}
 
 // What one look at the front of the pending bytes found.
 struct Step {
   bool complete = false;  // false: wait for more bytes
   std::size_t length = 0;
-  std::optional<KeyPair> key;  // nothing: the bytes are dropped
+  std::optional<KeyStroke> key;  // nothing: the bytes are dropped
 };
 
 Step Incomplete() {
   return Step{};
 }
-Step Done(std::size_t length, std::optional<KeyPair> key = std::nullopt) {
-  return Step{true, length, key};
+Step Done(std::size_t length, std::optional<KeyStroke> key = std::nullopt) {
+  return Step{true, length, std::move(key)};
 }
 
 // xterm sends the modifiers as one parameter, 1 + a bit set of Shift (1),
@@ -42,39 +47,41 @@ KeyModifiers FromParameter(int parameter) {
 }
 
 // An ASCII byte typed on its own, or with Alt when an ESC came before it.
-std::optional<KeyPair> ForAsciiByte(std::uint8_t byte, bool alt) {
+// A printable byte is also the text its key types.
+std::optional<KeyStroke> ForAsciiByte(std::uint8_t byte, bool alt) {
   const auto typed = KeyForAsciiByte(byte);
   if (!typed) return std::nullopt;
-  KeyModifiers modifiers = typed->modifiers;
-  modifiers.alt = alt;
-  return TranslatePcKey(typed->key, modifiers);
+  KeyStroke stroke = Stroke(typed->key, typed->modifiers);
+  stroke.modifiers.alt = alt;
+  if (byte >= 0x20 && byte < 0x7F) stroke.text = std::string(1, static_cast<char>(byte));
+  return stroke;
 }
 
 // F1..F12 by number.
-std::optional<KeyPair> ForFunctionKey(int number, KeyModifiers modifiers) {
+std::optional<KeyStroke> ForFunctionKey(int number, KeyModifiers modifiers) {
   if (number < 1 || number > 12) return std::nullopt;
   const PcKey key = number <= 10
                         ? PcKey{static_cast<std::uint8_t>(pc_keys::kF1.scan_code + number - 1)}
                     : number == 11 ? pc_keys::kF11
                                    : pc_keys::kF12;
-  return TranslatePcKey(key, modifiers);
+  return Stroke(key, modifiers);
 }
 
 // The final letter of a cursor key or of F1..F4, in CSI and SS3 forms alike.
-std::optional<KeyPair> ForFinalLetter(char final, KeyModifiers modifiers) {
+std::optional<KeyStroke> ForFinalLetter(char final, KeyModifiers modifiers) {
   switch (final) {
     case 'A':
-      return TranslatePcKey(pc_keys::kUp, modifiers);
+      return Stroke(pc_keys::kUp, modifiers);
     case 'B':
-      return TranslatePcKey(pc_keys::kDown, modifiers);
+      return Stroke(pc_keys::kDown, modifiers);
     case 'C':
-      return TranslatePcKey(pc_keys::kRight, modifiers);
+      return Stroke(pc_keys::kRight, modifiers);
     case 'D':
-      return TranslatePcKey(pc_keys::kLeft, modifiers);
+      return Stroke(pc_keys::kLeft, modifiers);
     case 'H':
-      return TranslatePcKey(pc_keys::kHome, modifiers);
+      return Stroke(pc_keys::kHome, modifiers);
     case 'F':
-      return TranslatePcKey(pc_keys::kEnd, modifiers);
+      return Stroke(pc_keys::kEnd, modifiers);
     case 'P':
     case 'Q':
     case 'R':
@@ -87,12 +94,12 @@ std::optional<KeyPair> ForFinalLetter(char final, KeyModifiers modifiers) {
 
 // CSI n ~ : the editing keys and the function keys of the VT220 numbering,
 // in which 16 and 22 are skipped.
-std::optional<KeyPair> ForTildeCode(int code, KeyModifiers modifiers) {
+std::optional<KeyStroke> ForTildeCode(int code, KeyModifiers modifiers) {
   // 1 and 4 are Home and End on the VT220 (Find and Select), 7 and 8 in rxvt.
   static constexpr PcKey kEditByCode[] = {pc_keys::kHome, pc_keys::kInsert, pc_keys::kDelete,
                                           pc_keys::kEnd,  pc_keys::kPageUp, pc_keys::kPageDown,
                                           pc_keys::kHome, pc_keys::kEnd};
-  if (code >= 1 && code <= 8) return TranslatePcKey(kEditByCode[code - 1], modifiers);
+  if (code >= 1 && code <= 8) return Stroke(kEditByCode[code - 1], modifiers);
   if (code >= 11 && code <= 15) return ForFunctionKey(code - 10, modifiers);
   if (code >= 17 && code <= 21) return ForFunctionKey(code - 11, modifiers);
   if (code == 23 || code == 24) return ForFunctionKey(code - 12, modifiers);
@@ -139,7 +146,7 @@ Step DecodeCsi(std::string_view bytes) {
   if (!inside.empty() && inside.find_first_of("<=>?") == 0) return Done(length);
   const std::vector<int> parameters = Parameters(inside);
   const KeyModifiers modifiers = FromParameter(parameters.size() > 1 ? parameters[1] : 1);
-  if (final == 'Z') return Done(length, TranslatePcKey(pc_keys::kTab, KeyModifiers{.shift = true}));
+  if (final == 'Z') return Done(length, Stroke(pc_keys::kTab, KeyModifiers{.shift = true}));
   if (final == '~') return Done(length, ForTildeCode(parameters[0], modifiers));
   return Done(length, ForFinalLetter(final, modifiers));
 }
@@ -162,20 +169,19 @@ Step DecodeEscape(std::string_view bytes) {
   if (second == '[') return DecodeCsi(bytes);
   if (second == 'O') return DecodeSs3(bytes);
   // A second ESC starts its own key: the first was Esc pressed alone.
-  if (second == kEsc) return Done(1, kEscapeKey);
+  if (second == kEsc) return Done(1, Stroke(pc_keys::kEscape));
   // Alt has no meaning for a character beyond ASCII; the character stays.
   if (second >= 0x80) return Done(1);
   return Done(2, ForAsciiByte(second, true));
 }
 
-// One UTF-8 character, typed as its code page 437 byte where it has one.
+// One UTF-8 character, typed as text without a key of the PC.
 Step DecodeCharacter(std::string_view bytes) {
   const Utf8Character decoded = DecodeUtf8Character(bytes);
   if (decoded.incomplete) return Incomplete();
   if (!decoded.code_point) return Done(decoded.length);
-  const auto code = TypedCharacter(*decoded.code_point);
-  if (!code) return Done(decoded.length);
-  return Done(decoded.length, KeyPair{*code, 0});
+  return Done(decoded.length,
+              KeyStroke{std::nullopt, {}, std::string(bytes.substr(0, decoded.length))});
 }
 
 Step DecodeOne(std::string_view bytes) {
@@ -210,7 +216,7 @@ void TerminalKeyDecoder::Expire(std::int64_t now_ms) {
   // Only an ESC, perhaps with the [ or O that begins a sequence, can stand
   // on its own: Esc, or Alt with that key.
   if (pending_ == "\x1B") {
-    keys_.push_back(kEscapeKey);
+    keys_.push_back(Stroke(pc_keys::kEscape));
   } else if (pending_ == "\x1B[" || pending_ == "\x1BO") {
     if (auto key = ForAsciiByte(static_cast<std::uint8_t>(pending_[1]), true)) {
       keys_.push_back(*key);
@@ -224,9 +230,9 @@ std::optional<std::int64_t> TerminalKeyDecoder::DeadlineMs() const {
   return last_byte_ms_ + kLoneEscapeWaitMs;
 }
 
-std::optional<KeyPair> TerminalKeyDecoder::NextKey() {
+std::optional<KeyStroke> TerminalKeyDecoder::NextKey() {
   if (keys_.empty()) return std::nullopt;
-  const KeyPair key = keys_.front();
+  KeyStroke key = std::move(keys_.front());
   keys_.pop_front();
   return key;
 }

@@ -6,15 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "services/keyboard.h"
+#include "input/keyboard_controller.h"
 
 namespace ripple {
 
-// Turns the bytes a terminal sends for key presses into the (character,
-// scan code) pairs a US PC keyboard puts in its buffer: control bytes and
-// printable ASCII, UTF-8 characters of code page 437, and the xterm and VT
-// escape sequences for the cursor block and the function keys, with Shift,
-// Ctrl and Alt. Alt arrives as an ESC in front of the key.
+// Turns the bytes a terminal sends for key presses into the keys of a US PC
+// keyboard, with their modifiers and the text they type, for the keyboard
+// (KeyboardController): control bytes and printable ASCII, UTF-8
+// characters, and the xterm and VT escape sequences for the cursor block
+// and the function keys, with Shift, Ctrl and Alt. Alt arrives as an ESC in
+// front of the key.
 //
 // Esc itself is the first byte of every sequence, so a lone ESC is only
 // known once nothing has followed it for a moment. Time is passed in, in
@@ -39,14 +40,14 @@ class TerminalKeyDecoder {
   std::optional<std::int64_t> DeadlineMs() const;
 
   // The oldest decoded key, removed; nothing when there is none.
-  std::optional<KeyPair> NextKey();
+  std::optional<KeyStroke> NextKey();
 
  private:
   void Decode();
 
   std::string pending_;
   std::int64_t last_byte_ms_ = 0;
-  std::deque<KeyPair> keys_;
+  std::deque<KeyStroke> keys_;
 };
 
 }  // namespace ripple

@@ -28,29 +28,16 @@ std::string ImageCaption(const ScreenState& screen) {
 
 WebDisplay::WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms)
     : page_(page), slice_ms_(slice_ms), rgba_(std::size_t{kScreenWidth} * kScreenHeight * 4) {
-  if (script) script_.emplace(std::move(*script));
+  if (script) script_.emplace(std::move(*script), this);
   resumed_ms_ = page_.NowMs();
 }
 
-bool WebDisplay::KeyAvailable() {
+void WebDisplay::TakeEvents() {
   YieldIfDue();
   TakeBrowserKeys();
-  return script_ ? script_->KeyAvailable() : !buffer_.Empty();
 }
 
-KeyPair WebDisplay::ReadKey() {
-  return script_ ? script_->ReadKey() : buffer_.Pop();
-}
-
-bool WebDisplay::InputEnded() {
-  return script_ && script_->InputEnded();
-}
-
-void WebDisplay::WaitForKey() {
-  if (script_) {
-    script_->WaitForKey();
-    return;
-  }
+void WebDisplay::WaitForEvents() {
   Present();
   page_.YieldUntilKeyEvent();
   resumed_ms_ = page_.NowMs();
@@ -98,7 +85,7 @@ void WebDisplay::TakeBrowserKeys() {
   // program was busy are lost, as they would be on the machine.
   while (auto event = page_.TakeKeyEvent()) {
     if (script_) continue;
-    if (const auto key = TranslateBrowserKey(*event)) buffer_.Push(*key);
+    (void)keyboard_.Press(StrokeForBrowserKey(*event));
   }
 }
 

@@ -63,7 +63,7 @@ class WebPage {
 //
 // The page starts the run itself (web_main.cpp) rather than through the
 // table of displays: there is no command line to choose from.
-class WebDisplay : public Display, public KeySource, public Presenter, public ColumnWait {
+class WebDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
  public:
   // How long the loop draws before it lets the browser show the picture.
   static constexpr double kDefaultSliceMs = 10.0;
@@ -71,15 +71,15 @@ class WebDisplay : public Display, public KeySource, public Presenter, public Co
   // The script, when there is one, must have passed CheckKeyScript.
   WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms = kDefaultSliceMs);
 
-  KeySource& keys() override { return *this; }
+  KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
   Presenter& presenter() override { return *this; }
   ColumnWait* column_wait() override { return this; }
   Result<void> Close() override { return Success(); }
 
-  bool KeyAvailable() override;
-  KeyPair ReadKey() override;
-  bool InputEnded() override;
-  void WaitForKey() override;
+  // With a script, the script's keyboard asks the page for its events
+  // (the browser's turn) and types the script's keys itself.
+  void TakeEvents() override;
+  void WaitForEvents() override;
 
   bool OpenGraphicsMode() override { return true; }
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
@@ -101,7 +101,7 @@ class WebDisplay : public Display, public KeySource, public Presenter, public Co
   std::optional<ScriptKeyboard> script_;
   double slice_ms_;
   double resumed_ms_ = 0.0;
-  KeyBuffer buffer_;
+  KeyboardController keyboard_{*this};
   const ScreenState* screen_ = nullptr;  // the screen last reported, for the yields
   std::vector<std::uint8_t> rgba_;
   std::optional<Rgb8> border_shown_;

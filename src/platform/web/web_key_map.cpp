@@ -1,6 +1,5 @@
 #include "platform/web/web_key_map.h"
 
-#include "input/typed_text.h"
 #include "input/utf8.h"
 
 namespace ripple {
@@ -116,23 +115,12 @@ std::optional<PcKey> PcKeyForBrowserKey(std::string_view code, std::string_view 
   return std::nullopt;
 }
 
-std::optional<KeyPair> TranslateBrowserKey(const BrowserKey& browser) {
-  const KeyModifiers& modifiers = browser.modifiers;
-  const auto key = PcKeyForBrowserKey(browser.code, browser.key);
-  if (key && *key == pc_keys::kPrintScreen && !modifiers.ctrl) return std::nullopt;
+KeyStroke StrokeForBrowserKey(const BrowserKey& browser) {
+  KeyStroke stroke{PcKeyForBrowserKey(browser.code, browser.key), browser.modifiers};
   // A place the PC does not have (a virtual keyboard sends none) still
   // types the character it gives, without a scan code.
-  const bool types_character =
-      !modifiers.ctrl && !modifiers.alt && (!key || TypesCharacter(*key, modifiers));
-  if (types_character) {
-    const auto code_point = SingleCharacter(browser.key);
-    if (!code_point) return std::nullopt;
-    const auto character = TypedCharacter(*code_point);
-    if (!character) return std::nullopt;
-    return KeyPair{*character, key ? key->scan_code : std::uint8_t{0}};
-  }
-  if (!key) return std::nullopt;
-  return TranslatePcKey(*key, modifiers);
+  stroke.text = SingleCharacter(browser.key) ? browser.key : std::string();
+  return stroke;
 }
 
 }  // namespace ripple

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/keyboard_controller.h"
 #include "input/pc_keyboard.h"
-#include "services/keyboard.h"
 
 namespace ripple {
 
@@ -24,14 +24,9 @@ struct BrowserKey {
 // `key`, so Ctrl+A is 1 on any layout; every other key its physical place.
 std::optional<PcKey> PcKeyForBrowserKey(std::string_view code, std::string_view key);
 
-// The (character, scan code) pair a US PC keyboard gives for the keydown,
-// or nothing for a key it has no pair for.
-//
-// A key that types a character with neither Ctrl nor Alt (letters, digits,
-// punctuation, the space, the keypad with Num Lock) gives the character of
-// `key`, so the layout, Caps Lock and dead keys give what the user sees on
-// the key cap; its place only lends the scan code. Every other key, and
-// every key with Ctrl or Alt, goes through the PC's key table.
-std::optional<KeyPair> TranslateBrowserKey(const BrowserKey& key);
+// The keydown as the keyboard takes it: the PC key at its place, the
+// modifiers, and as its text the character of `key` when `key` is one
+// character rather than the name of a key without one ("Enter", "Dead").
+KeyStroke StrokeForBrowserKey(const BrowserKey& key);
 
 }  // namespace ripple

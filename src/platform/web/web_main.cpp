@@ -46,8 +46,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, const char* p
   std::optional<std::string> keys;
   if (script != nullptr) {
     keys = script;
-    if (const auto problem = CheckKeyScript(*keys)) {
-      page.ShowFailure(*problem);
+    if (const auto checked = CheckKeyScript(*keys); !checked) {
+      page.ShowFailure(checked.failure().message);
       return kExitUsage;
     }
   }

@@ -1,7 +1,5 @@
 #include "platform/window/sdl_key_map.h"
 
-#include "input/typed_text.h"
-
 namespace ripple {
 
 namespace {
@@ -119,39 +117,10 @@ KeyModifiers ModifiersFor(std::uint16_t sdl_mod) {
   return modifiers;
 }
 
-KeyPress SdlKeyMap::OnKeyDown(const SDL_Keysym& keysym) {
-  drop_text_ = false;
-  text_scan_code_ = 0;
-  const auto key = PcKeyFor(keysym);
-  if (!key) return KeyPress{};
-  const KeyModifiers modifiers = ModifiersFor(keysym.mod);
-  if (*key == pc_keys::kPrintScreen && !modifiers.ctrl) {
-    return KeyPress{std::nullopt, WindowAction::kSaveScreenshot};
-  }
-  if (!modifiers.ctrl && !modifiers.alt && TypesCharacter(*key, modifiers)) {
-    text_scan_code_ = key->scan_code;
-    return KeyPress{};
-  }
-  // The desktop may still send the character of the key (Alt+A as "a").
-  drop_text_ = true;
-  KeyPress press{TranslatePcKey(*key, modifiers), WindowAction::kNone};
-  if (*key == pc_keys::kEnter && modifiers.alt) press.action = WindowAction::kToggleFullscreen;
-  return press;
-}
-
-std::vector<KeyPair> SdlKeyMap::OnText(const char* utf8) {
-  std::vector<KeyPair> keys;
-  if (drop_text_) {
-    drop_text_ = false;
-    return keys;
-  }
-  for (const char32_t code_point : DecodeUtf8(utf8)) {
-    const auto character = TypedCharacter(code_point);
-    if (!character) continue;
-    keys.push_back(KeyPair{*character, text_scan_code_});
-    text_scan_code_ = 0;
-  }
-  return keys;
+KeyStroke StrokeFor(const SDL_KeyboardEvent& event) {
+  KeyStroke stroke{PcKeyFor(event.keysym), ModifiersFor(event.keysym.mod)};
+  stroke.repeat = event.repeat != 0;
+  return stroke;
 }
 
 }  // namespace ripple

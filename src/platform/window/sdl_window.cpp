@@ -191,7 +191,7 @@ void SdlWindow::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
   // second even at one column a second.
   constexpr std::int64_t kLongestSliceUs = 100000;
   Pump();
-  if (!buffer_.Empty() || closed_) return;
+  if (!keyboard_.Empty() || closed_) return;
   const std::uint64_t now_ms = SDL_GetTicks64();
   const std::uint64_t refresh_ms = last_present_ms_ + refresh_interval_ms_;
   if (behind_ && now_ms >= refresh_ms) Present(screen);
@@ -244,16 +244,13 @@ void SdlWindow::Present(const ScreenState& screen) {
   SDL_RenderPresent(renderer_);
 }
 
-bool SdlWindow::KeyAvailable() {
+void SdlWindow::TakeEvents() {
   Pump();
   ThrowIfServerGone();
-  return !buffer_.Empty();
 }
 
-void SdlWindow::WaitForKey() {
+void SdlWindow::WaitForEvents() {
   ThrowIfServerGone();
-  // Keys behind one the poll dropped are there to be read now.
-  if (!buffer_.Empty()) return;
   SDL_Event event;
   std::uint32_t wait_ms = kWaitSliceMs;
   if (title_reset_ms_ != 0) {
@@ -284,8 +281,8 @@ Result<void> SdlWindow::Close() {
 void SdlWindow::Pump() {
   if (X11ConnectionLost()) return;
   SDL_Event event;
-  while (!buffer_.Full() && SDL_PollEvent(&event) != 0) Handle(event);
-  if (!buffer_.Full()) return;
+  while (!keyboard_.Full() && SDL_PollEvent(&event) != 0) Handle(event);
+  if (!keyboard_.Full()) return;
   // With the buffer full, the keys wait in SDL's queue until the program
   // has read some, so that a burst typed at once is not lost; everything
   // else (a close, an exposure) is still answered.
@@ -307,7 +304,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
       HandleKey(event.key);
       break;
     case SDL_TEXTINPUT:
-      for (const KeyPair& key : key_map_.OnText(event.text.text)) buffer_.Push(key);
+      keyboard_.Type(event.text.text);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
@@ -322,11 +319,16 @@ void SdlWindow::Handle(const SDL_Event& event) {
 }
 
 void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
-  const KeyPress press = key_map_.OnKeyDown(event.keysym);
-  // A held key repeats its key, never its window action.
-  if (event.repeat == 0 && press.action == WindowAction::kToggleFullscreen) ToggleFullscreen();
-  if (event.repeat == 0 && press.action == WindowAction::kSaveScreenshot) SaveScreenshot();
-  if (press.key) buffer_.Push(*press.key);
+  switch (keyboard_.Press(StrokeFor(event))) {
+    case PresenterAction::kToggleFullscreen:
+      ToggleFullscreen();
+      break;
+    case PresenterAction::kSaveScreenshot:
+      SaveScreenshot();
+      break;
+    case PresenterAction::kNone:
+      break;
+  }
 }
 
 void SdlWindow::ToggleFullscreen() {

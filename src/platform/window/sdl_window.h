@@ -32,7 +32,7 @@ struct WindowOptions {
 // drawing: shown at the per-column polls at most once per display refresh,
 // and always when an image ends. Waiting for a key sleeps on the event
 // queue. Closing the window ends the input, which ends the program as Esc.
-class SdlWindow : public Display, public KeySource, public Presenter, public ColumnWait {
+class SdlWindow : public Display, public KeyEvents, public Presenter, public ColumnWait {
  public:
   // Fails when no graphical display can be reached.
   static Result<std::unique_ptr<SdlWindow>> Connect(WindowOptions options);
@@ -40,10 +40,9 @@ class SdlWindow : public Display, public KeySource, public Presenter, public Col
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  bool KeyAvailable() override;
-  KeyPair ReadKey() override { return buffer_.Pop(); }
-  bool InputEnded() override { return closed_; }
-  void WaitForKey() override;
+  void TakeEvents() override;
+  void WaitForEvents() override;
+  bool EventsEnded() override { return closed_; }
 
   bool OpenGraphicsMode() override;
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
@@ -58,7 +57,7 @@ class SdlWindow : public Display, public KeySource, public Presenter, public Col
   // input; false once the window has been closed.
   bool KeepAlive();
 
-  KeySource& keys() override { return *this; }
+  KeySource& keys() override { return keyboard_; }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   std::function<bool()> WhileWaiting() override;
@@ -89,8 +88,7 @@ class SdlWindow : public Display, public KeySource, public Presenter, public Col
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
   ImageTitle image_title_;
-  KeyBuffer buffer_;
-  SdlKeyMap key_map_;
+  KeyboardController keyboard_{*this};
   bool closed_ = false;
   std::optional<Failure> failure_;  // why the window could not be opened
 };

@@ -195,10 +195,16 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-"$ripple" --display=headless --keys="$many_images<Esc>" --record="$work/gone" \
+# A run far longer than the test, and the folder taken away once pictures
+# are being written: a fixed delay loses the race on a fast machine, where
+# a few thousand images are recorded in under half a second.
+"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
-sleep 0.5
+for _ in $(seq 200); do
+  [ -e "$work/gone/0005.png" ] && break
+  sleep 0.05
+done
 # Moved away in one step, then removed: a plain rm -rf can lose the race
 # with the pictures still being written and leave the folder in place.
 mv "$work/gone" "$work/gone-away"

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "column_spy.h"
 #include "display/machine.h"
 #include "display/run_display.h"
+#include "failing_text.h"
+#include "failure_of.h"
 
 namespace ripple {
 namespace {
@@ -24,7 +28,7 @@ struct ScriptRun {
 };
 
 ScriptRun RunScript(const std::string& script) {
-  EXPECT_EQ(CheckKeyScript(script), std::nullopt);
+  EXPECT_EQ(FailureOf(CheckKeyScript(script)), std::nullopt);
   HeadlessDisplay display(script);
   ColumnSpy spy(display);
   auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), spy});
@@ -92,6 +96,21 @@ TEST(HeadlessDisplay, AnAtTokenWaitsForItsColumnInTheNextImage) {
   const ScriptRun next = RunScript("@5:<Ctrl+Break> @300:<Ctrl+Break> @3:<Alt+F1> A @4:x");
   EXPECT_EQ(next.images, (std::vector<std::int32_t>{639}))
       << "an @ token whose image ended before its column ends the input when waiting";
+}
+
+TEST(HeadlessDisplay, AScriptThatCannotBeReadToItsEndEndsTheRunAndIsTheFailureOnClosing) {
+  HeadlessDisplay display(KeyScriptReader(std::make_unique<FailingText>("A A ")));
+  ColumnSpy spy(display);
+  auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), spy});
+  const RunOutcome outcome = RunProgram(*machine);
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(spy.images, (std::vector<std::int32_t>{639, 639, 639}))
+      << "the tokens read before the failure are typed";
+  EXPECT_EQ(spy.restores, 1);
+  const Result<void> closed = display.Close();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.failure().message, FailingText::kMessage);
+  EXPECT_EQ(closed.failure().cause, EIO);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "failure_of.h"
 #include "temp_folder.h"
 
 namespace ripple::testing {
@@ -43,18 +44,19 @@ TEST(KeyScriptFile, GivesTheWholeScriptFromItsStartEachTime) {
   const auto opened = KeyScriptFile::Open(folder / "keys");
   ASSERT_TRUE(opened) << opened.failure().message;
   const auto& file = *opened;
-  std::string error;
   KeyScriptReader check(file->Text());
-  EXPECT_EQ(CheckKeyScript(check), std::nullopt);
+  EXPECT_EQ(FailureOf(CheckKeyScript(check)), std::nullopt);
   for (int pass = 0; pass < 2; ++pass) {
     KeyScriptReader typed(file->Text());
     std::size_t tokens = 0;
     std::optional<ScriptToken> last;
-    while (auto token = typed.Next(&error)) {
+    for (;;) {
+      auto token = typed.Next();
+      ASSERT_TRUE(token) << token.failure().message;
+      if (!*token) break;
       ++tokens;
-      last = std::move(token);
+      last = std::move(*token);
     }
-    EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(tokens, (64 * 1024 - 2) / 2 + 4) << "pass " << pass;
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->keys, (std::vector<KeyPair>{{'A', 0x1E}}));

@@ -93,8 +93,8 @@ class TerminalDisplayTest : public PseudoTerminalTest {
     std::vector<KeyPair> keys;
     const auto give_up = Clock::now() + std::chrono::seconds(5);
     while (keys.size() < count && Clock::now() < give_up) {
-      while (display_->KeyAvailable()) keys.push_back(display_->ReadKey());
-      if (keys.size() < count) display_->WaitForKey();
+      while (display_->keys().KeyAvailable()) keys.push_back(display_->keys().ReadKey());
+      if (keys.size() < count) display_->keys().WaitForKey();
     }
     return keys;
   }
@@ -111,7 +111,7 @@ TEST_F(TerminalDisplayTest, TypedBytesBecomeKeysInTheOrderTyped) {
   Type("a\x1b[AB\x03");
   const std::vector<KeyPair> expected = {{'a', 0x1E}, {0xE0, 0x48}, {'B', 0x30}, {3, 0x2E}};
   EXPECT_EQ(WaitForKeys(4), expected);
-  EXPECT_FALSE(display_->KeyAvailable());
+  EXPECT_FALSE(display_->keys().KeyAvailable());
 }
 
 TEST_F(TerminalDisplayTest, ALoneEscComesOnceTheShortWaitIsOver) {
@@ -130,11 +130,11 @@ TEST_F(TerminalDisplayTest, TheWaitEndsWhenAKeyArrives) {
     Type("A");
   });
   const auto start = Clock::now();
-  display_->WaitForKey();
+  display_->keys().WaitForKey();
   const auto waited = Clock::now() - start;
   typist.join();
   EXPECT_GE(waited, std::chrono::milliseconds(50)) << "the wait blocks while nothing comes";
-  EXPECT_TRUE(display_->KeyAvailable());
+  EXPECT_TRUE(display_->keys().KeyAvailable());
 }
 
 TEST_F(TerminalDisplayTest, TheWaitEndsWhenTheProgramIsAskedToEnd) {
@@ -146,7 +146,7 @@ TEST_F(TerminalDisplayTest, TheWaitEndsWhenTheProgramIsAskedToEnd) {
   });
   raise(SIGTERM);
   const auto start = Clock::now();
-  display_->WaitForKey();
+  display_->keys().WaitForKey();
   const auto waited = Clock::now() - start;
   woken.set_value();
   fallback.join();
@@ -157,8 +157,8 @@ TEST_F(TerminalDisplayTest, TheWaitEndsWhenTheProgramIsAskedToEnd) {
 TEST_F(TerminalDisplayTest, AHangUpEndsTheInput) {
   close(master_);
   master_ = -1;
-  EXPECT_FALSE(display_->KeyAvailable());
-  EXPECT_TRUE(display_->InputEnded());
+  EXPECT_FALSE(display_->keys().KeyAvailable());
+  EXPECT_TRUE(display_->keys().InputEnded());
 }
 
 TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
@@ -242,21 +242,21 @@ TEST_F(TerminalDisplayTest, AKeyBehindADroppedOneIsThereWithoutAWait) {
   // Ctrl+Up, which the poll drops, and a typed together in one read.
   Type("\x1b[1;5Aa");
   const auto give_up = Clock::now() + std::chrono::seconds(5);
-  while (!display_->KeyAvailable() && Clock::now() < give_up) display_->WaitForKey();
-  ASSERT_TRUE(display_->KeyAvailable());
-  EXPECT_EQ(display_->ReadKey().character, 0xE0) << "Ctrl+Up comes first";
+  while (!display_->keys().KeyAvailable() && Clock::now() < give_up) display_->keys().WaitForKey();
+  ASSERT_TRUE(display_->keys().KeyAvailable());
+  EXPECT_EQ(display_->keys().ReadKey().character, 0xE0) << "Ctrl+Up comes first";
   std::promise<void> woken;
   std::thread fallback([this, done = woken.get_future()] {
     if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) Type("x");
   });
   const auto start = Clock::now();
-  display_->WaitForKey();
+  display_->keys().WaitForKey();
   const auto waited = Clock::now() - start;
   woken.set_value();
   fallback.join();
   EXPECT_LT(waited, std::chrono::seconds(1)) << "the wait blocked on a key already decoded";
-  ASSERT_TRUE(display_->KeyAvailable());
-  EXPECT_EQ(display_->ReadKey().character, 'a');
+  ASSERT_TRUE(display_->keys().KeyAvailable());
+  EXPECT_EQ(display_->keys().ReadKey().character, 'a');
 }
 
 class TerminalForPresentationTest : public PseudoTerminalTest {
@@ -295,7 +295,7 @@ TEST_F(TerminalForPresentationTest, OnlyEscTypedAtTheTerminalEndsTheKeysOfStanda
   ASSERT_TRUE(while_waiting) << "the terminal is read while standard input waits";
   ASSERT_EQ(write(master_, "a\x03\x1c", 3), 3);
   EXPECT_FALSE(EndsTheInput(while_waiting)) << "a, Ctrl+C and Ctrl+\\ are thrown away";
-  EXPECT_FALSE(display_->KeyAvailable()) << "nothing typed at the terminal is a key";
+  EXPECT_FALSE(display_->keys().KeyAvailable()) << "nothing typed at the terminal is a key";
   ASSERT_EQ(write(master_, "\x1b", 1), 1);
   EXPECT_TRUE(EndsTheInput(while_waiting));
 }

@@ -13,6 +13,15 @@ namespace {
 
 constexpr std::int64_t kWait = TerminalKeyDecoder::kLoneEscapeWaitMs;
 
+// The pairs of every key decoded so far, as the keyboard types them.
+std::vector<KeyPair> TakePairs(TerminalKeyDecoder& decoder) {
+  std::vector<KeyPair> keys;
+  while (auto key = decoder.NextKey()) {
+    for (const KeyPair& pair : PairsTypedBy(*key)) keys.push_back(pair);
+  }
+  return keys;
+}
+
 // The reads arrive one millisecond apart; then the line stays quiet long
 // enough for whatever is held back to be settled.
 std::vector<KeyPair> Decode(const std::vector<std::string>& reads) {
@@ -24,9 +33,7 @@ std::vector<KeyPair> Decode(const std::vector<std::string>& reads) {
     ++now_ms;
   }
   decoder.Expire(now_ms + kWait);
-  std::vector<KeyPair> keys;
-  while (auto key = decoder.NextKey()) keys.push_back(*key);
-  return keys;
+  return TakePairs(decoder);
 }
 
 std::string Show(const std::vector<KeyPair>& keys) {
@@ -202,14 +209,13 @@ TEST(TerminalKeyDecoder, SettlesALoneEscOnlyAfterTheWait) {
   TerminalKeyDecoder decoder;
   EXPECT_FALSE(decoder.DeadlineMs().has_value());
   decoder.Feed("\x1B", 100);
-  EXPECT_FALSE(decoder.NextKey().has_value());
+  EXPECT_TRUE(TakePairs(decoder).empty());
   ASSERT_TRUE(decoder.DeadlineMs().has_value());
   EXPECT_EQ(*decoder.DeadlineMs(), 100 + kWait);
   decoder.Expire(100 + kWait - 1);
-  EXPECT_FALSE(decoder.NextKey().has_value()) << "Esc settled too early";
+  EXPECT_TRUE(TakePairs(decoder).empty()) << "Esc settled too early";
   decoder.Expire(100 + kWait);
-  EXPECT_EQ(decoder.NextKey(), kEsc);
-  EXPECT_FALSE(decoder.NextKey().has_value());
+  EXPECT_EQ(TakePairs(decoder), std::vector<KeyPair>{kEsc});
   EXPECT_FALSE(decoder.DeadlineMs().has_value());
 }
 
@@ -219,8 +225,7 @@ TEST(TerminalKeyDecoder, AWaitTooLongSplitsEscFromWhatFollows) {
   decoder.Expire(kWait + 5);
   decoder.Feed("[A", kWait + 6);
   const std::vector<KeyPair> expected = {kEsc, {'[', 0x1A}, {'A', 0x1E}};
-  std::vector<KeyPair> keys;
-  while (auto key = decoder.NextKey()) keys.push_back(*key);
+  const std::vector<KeyPair> keys = TakePairs(decoder);
   EXPECT_EQ(keys, expected) << Show(keys);
 }
 
@@ -230,7 +235,7 @@ TEST(TerminalKeyDecoder, EachByteOfASequenceRestartsTheWait) {
   decoder.Feed("[", 20);
   decoder.Expire(30);  // 30 ms after the ESC, 10 after the [
   decoder.Feed("A", 40);
-  EXPECT_EQ(decoder.NextKey(), kUp);
+  EXPECT_EQ(TakePairs(decoder), std::vector<KeyPair>{kUp});
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "input/keyboard_controller.h"
+
+#include "input/typed_text.h"
+
+namespace ripple {
+
+PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers) {
+  // Print Screen alone takes a picture of the window; Ctrl+Print Screen is
+  // the PC's own key.
+  if (key == pc_keys::kPrintScreen && !modifiers.ctrl) {
+    return PresenterKey{PresenterAction::kSaveScreenshot, false};
+  }
+  // Alt+Enter also reaches the program, whose poll drops it.
+  if (key == pc_keys::kEnter && modifiers.alt) {
+    return PresenterKey{PresenterAction::kToggleFullscreen, true};
+  }
+  return PresenterKey{};
+}
+
+namespace {
+
+bool TypesItsCharacter(const KeyStroke& stroke) {
+  const KeyModifiers& modifiers = stroke.modifiers;
+  return !modifiers.ctrl && !modifiers.alt &&
+         (!stroke.key || TypesCharacter(*stroke.key, modifiers));
+}
+
+// Only the first character of a text comes from the key; the rest (an
+// input method's word) has no key of its own. A character the PC lacks
+// types nothing.
+void TypeText(std::string_view utf8, std::uint8_t scan_code, std::vector<KeyPair>& pairs) {
+  for (const char32_t code_point : DecodeUtf8(utf8)) {
+    const auto character = TypedCharacter(code_point);
+    if (!character) continue;
+    pairs.push_back(KeyPair{*character, scan_code});
+    scan_code = 0;
+  }
+}
+
+}  // namespace
+
+std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke) {
+  std::vector<KeyPair> pairs;
+  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers).reaches_program) return pairs;
+  if (TypesItsCharacter(stroke)) {
+    TypeText(stroke.text.value_or(""), stroke.key ? stroke.key->scan_code : 0, pairs);
+  } else if (stroke.key) {
+    if (const auto pair = TranslatePcKey(*stroke.key, stroke.modifiers)) pairs.push_back(*pair);
+  }
+  return pairs;
+}
+
+PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
+  drop_text_ = false;
+  text_scan_code_ = 0;
+  PresenterAction action = PresenterAction::kNone;
+  if (stroke.key && !stroke.repeat) action = PresenterKeyFor(*stroke.key, stroke.modifiers).action;
+  if (!stroke.text && TypesItsCharacter(stroke)) {
+    // The character comes with the text that follows.
+    text_scan_code_ = stroke.key ? stroke.key->scan_code : 0;
+    return action;
+  }
+  // The desktop may still send the character of a key typed through the
+  // table (Alt+A as "a").
+  drop_text_ = !stroke.text.has_value();
+  for (const KeyPair& pair : PairsTypedBy(stroke)) buffer_.Push(pair);
+  return action;
+}
+
+void KeyboardController::Type(std::string_view utf8) {
+  if (drop_text_) {
+    drop_text_ = false;
+    return;
+  }
+  std::vector<KeyPair> pairs;
+  TypeText(utf8, text_scan_code_, pairs);
+  for (const KeyPair& pair : pairs) buffer_.Push(pair);
+  text_scan_code_ = 0;
+}
+
+bool KeyboardController::KeyAvailable() {
+  events_.TakeEvents();
+  return !buffer_.Empty();
+}
+
+void KeyboardController::WaitForKey() {
+  // Keys behind one the poll dropped are there to be read now.
+  if (!buffer_.Empty()) return;
+  events_.WaitForEvents();
+}
+
+}  // namespace ripple
