@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
 #include "platform/windows/wide_text.h"
 
@@ -18,7 +16,7 @@ class FileText : public ScriptText {
  public:
   FileText(HANDLE handle, const std::string& path) : handle_(handle), path_(path) {}
 
-  std::size_t Read(char* into, std::size_t size) override {
+  Result<std::size_t> Read(char* into, std::size_t size) override {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset_);
     at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
@@ -26,12 +24,11 @@ class FileText : public ScriptText {
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     if (!::ReadFile(handle_, into, wanted, &count, &at)) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) return 0;
-      throw std::runtime_error("--keys-file: " + path_ + ": " +
-                               std::strerror(ErrnoFromWindowsError(error)));
+      if (error == ERROR_HANDLE_EOF) return std::size_t{0};
+      return FailureFromErrno("--keys-file: " + path_, ErrnoFromWindowsError(error));
     }
     offset_ += count;
-    return count;
+    return std::size_t{count};
   }
 
  private:
