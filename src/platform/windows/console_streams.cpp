@@ -70,8 +70,7 @@ bool DescriptorInput::WaitUntilReadable() {
   for (;;) {
     ThrowIfTerminationPending();
     DWORD available = 0;
-    if (!::PeekNamedPipe(static_cast<HANDLE>(handle_), nullptr, 0, nullptr, &available,
-                         nullptr)) {
+    if (!::PeekNamedPipe(static_cast<HANDLE>(handle_), nullptr, 0, nullptr, &available, nullptr)) {
       return true;  // the writer has gone: let the read say so
     }
     if (available > 0) return true;

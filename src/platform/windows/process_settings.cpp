@@ -18,8 +18,8 @@ BOOL WINAPI NoteInterrupt(DWORD event) {
   if (event != CTRL_C_EVENT) return FALSE;
   if (interrupt_noted.exchange(true) || interrupt_notice_length == 0) return TRUE;
   DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), interrupt_notice, interrupt_notice_length,
-              &written, nullptr);
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), interrupt_notice, interrupt_notice_length, &written,
+              nullptr);
   return TRUE;
 }
 

@@ -25,8 +25,8 @@ void WaitUntil(void* const* handles, int count, std::int64_t deadline_us, bool* 
     ::Sleep(left_ms);
     return;
   }
-  const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(),
-                                              FALSE, left_ms);
+  const DWORD woke =
+      ::WaitForMultipleObjects(static_cast<DWORD>(waited.size()), waited.data(), FALSE, left_ms);
   if (signalled == nullptr || woke < WAIT_OBJECT_0 || woke >= WAIT_OBJECT_0 + waited.size()) {
     return;
   }

@@ -84,8 +84,8 @@ void ThrowIfTerminationPending() {
 }
 
 void EndBySignal(int signal_number, int exit_status) {
-  const bool console_event = signal_number == SIGBREAK || signal_number == SIGTERM ||
-                             signal_number == SIGINT;
+  const bool console_event =
+      signal_number == SIGBREAK || signal_number == SIGTERM || signal_number == SIGINT;
   ::ExitProcess(console_event ? static_cast<UINT>(STATUS_CONTROL_C_EXIT)
                               : static_cast<UINT>(exit_status));
 }
