@@ -27,6 +27,9 @@ extern "C" const char* __asan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed standard stream would hand its
+  // number to the first file opened, and messages would land in it.
+  if (!ripple::OpenClosedStandardStreams()) return 1;
   // The user's character set, so that the window's title (an em dash, a
   // middle dot) reaches the window manager as the characters they are.
   // Only LC_CTYPE: numbers are written the same in every locale.

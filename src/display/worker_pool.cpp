@@ -148,9 +148,15 @@ void WorkerPool::StartThreads() {
   }
   // The first thread is started from the caller's processor and would
   // often wait there until the caller's work is done: the caller lets it
-  // run until it has started the others and parked.
+  // run until it has started the others and parked. A thread that has not
+  // run by then never gets to (some user-mode emulators start threads that
+  // never run): the pool gives up on every thread, and the caller does
+  // all the work, so the program neither waits for ever nor keeps a
+  // request to end waiting.
   std::unique_lock lock(shared_->mutex);
-  shared_->up.wait(lock, [&] { return shared_->root_up; });
+  if (!shared_->up.wait_for(lock, kStartWait, [&] { return shared_->root_up; })) {
+    shared_->MarkGone(0);
+  }
 }
 
 std::size_t WorkerPool::Start(std::size_t helpers, const std::function<void()>& task) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ class WorkerPool {
   ~WorkerPool();
 
   static constexpr std::size_t kMostHelpers = 15;
+  // How long the first thread may take to run before the pool does
+  // without threads; a thread starts in well under a millisecond.
+  static constexpr std::chrono::milliseconds kStartWait{250};
   // As many threads as WorkerThreads allows besides the caller's, one
   // fewer than the processors by default, at most kMostHelpers. The
   // processors are those the platform says the program may run on, or

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -108,6 +110,48 @@ TEST(WorkerPool, RunsTaskAfterTaskOnTheSameThreadsAndWaitsForEach) {
   // No task is ever run by a thread outside the four.
   all_tasks.insert(first_task.begin(), first_task.end());
   EXPECT_LE(all_tasks.size(), 4u);
+}
+
+// Threads that start but never get to run, as under some user-mode
+// emulators: here they wait for the end of the test, which they may
+// outlive, so what they wait on is shared with them.
+TEST(WorkerPool, DoesTheWorkOnTheCallersThreadWhenItsThreadsNeverRun) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const ThreadStarter never_running = [gate](std::function<void()> run) {
+    return std::thread([gate, run = std::move(run)] {
+      {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+      }
+      run();
+    });
+  };
+  {
+    WorkerPool pool(4, never_running);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int task = 0; task < 3; ++task) {
+      std::vector<std::atomic<int>> done(50000);
+      std::set<std::thread::id> threads;
+      std::mutex mutex;
+      SpreadOverThreads(pool, done.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) done[k].fetch_add(1);
+        const std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      });
+      for (std::size_t k = 0; k < done.size(); ++k)
+        ASSERT_EQ(done[k].load(), 1) << task << ": " << k;
+      EXPECT_EQ(threads, std::set<std::thread::id>{caller}) << task;
+    }
+  }
+  // Let go once the pool is gone: the late thread finds it has left.
+  const std::lock_guard lock(gate->mutex);
+  gate->open = true;
+  gate->opened.notify_all();
 }
 
 TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {

@@ -4,6 +4,7 @@
 //
 //   window_shot_check match   SHOT REFERENCE   the whole image is shown
 //   window_shot_check stopped SHOT REFERENCE   the image stopped part way
+//   window_shot_check decodes PICTURE...       each is a whole 640x480 PNG
 //
 // Exit 0 when the screenshot is as asked, 1 when it is not, 2 on bad input.
 
@@ -59,8 +60,21 @@ bool ColumnShows(const RgbImage& shot, const Placement& at, int x, Expected expe
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "decodes") == 0) {
+    // libpng refuses a file whose compressed data or checksums were
+    // written over, so a stray write into a picture is found here.
+    for (int k = 2; k < argc; ++k) {
+      const auto picture = ripple::testing::ReadIndexedPng(argv[k]);
+      if (!picture || picture->width != 640 || picture->height != 480) {
+        std::printf("%s does not decode as a 640x480 picture\n", argv[k]);
+        return 1;
+      }
+    }
+    return 0;
+  }
   if (argc != 4 || (std::strcmp(argv[1], "match") != 0 && std::strcmp(argv[1], "stopped") != 0)) {
-    std::fprintf(stderr, "usage: window_shot_check match|stopped SHOT REFERENCE\n");
+    std::fprintf(stderr,
+                 "usage: window_shot_check match|stopped SHOT REFERENCE | decodes PICTURE...\n");
     return 2;
   }
   const auto shot = ReadRgbPng(argv[2]);

@@ -1,6 +1,7 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/pictures/png_writer.h"
@@ -16,7 +17,28 @@
 
 namespace ripple {
 
-PictureQueue::PictureQueue(unsigned workers) : workers_(workers) {}
+PictureQueue::PictureQueue(unsigned workers, ThreadStarter start)
+    : workers_(workers), start_(std::move(start)) {}
+
+// With the first picture. A process may be refused threads (a small limit
+// on processes): as many work as could be started, and with none the
+// caller writes each picture, as with no worker. Only the caller changes
+// workers_, under the lock, before any job is queued for the workers.
+void PictureQueue::StartWorkers() {
+  workers_started_ = true;
+  for (unsigned k = 0; k < workers_; ++k) {
+    auto work = [this] {
+      GiveWayToTheDrawing();
+      Work();
+    };
+    try {
+      threads_.push_back(start_ ? start_(work) : StartQuietThread(work));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  workers_ = static_cast<unsigned>(threads_.size());
+}
 
 PictureQueue::~PictureQueue() {
   {
@@ -36,6 +58,10 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
   // take it fails at once. The workers open the later ones: beside the
   // renames of the pictures before it an open waits its turn in the
   // folder, and the drawing would wait with it.
+  if (!workers_started_) {
+    const std::lock_guard lock(mutex_);
+    StartWorkers();
+  }
   if (workers_ == 0 || !first_opened_) {
     if (auto opened = file->Open(path); !opened) return opened;
     first_opened_ = true;
@@ -61,13 +87,6 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (threads_.empty()) {
-      for (unsigned k = 0; k < workers_; ++k)
-        threads_.push_back(StartQuietThread([this] {
-          GiveWayToTheDrawing();
-          Work();
-        }));
-    }
     job.number = queued_++;
     if (workers_ > 0) waiting_.push_back(std::move(job));
     // A worker that is busy takes the next job as it finishes its own, so
@@ -194,7 +213,8 @@ std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
 }
 
 unsigned DefaultPictureWorkers() {
-  return WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
+  const unsigned workers = WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
+  return workers > 0 && QuietThreadsGetToRun() ? workers : 0;
 }
 
 }  // namespace ripple

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/worker_pool.h"
 #include "platform/pictures/png_writer.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/result.h"
@@ -40,7 +41,10 @@ class PictureQueue {
   // `workers` threads, started with the first picture; at most twice as
   // many pictures wait or are being encoded, and Queue waits for room
   // beyond that. With no worker, Queue writes the picture itself.
-  explicit PictureQueue(unsigned workers = DefaultPictureWorkers());
+  // Threads are started by `start` (StartQuietThread when empty); as many
+  // as the system gives, and with none the pictures are written by Queue
+  // as with no worker.
+  explicit PictureQueue(unsigned workers = DefaultPictureWorkers(), ThreadStarter start = {});
   // Finishes every picture queued before it returns.
   ~PictureQueue();
   PictureQueue(const PictureQueue&) = delete;
@@ -75,6 +79,7 @@ class PictureQueue {
     Result<void> written;
   };
 
+  void StartWorkers();
   void Work();
   void Encode(Job& job);
   void Settle(Job& job, Result<void> written);
@@ -82,6 +87,8 @@ class PictureQueue {
   bool AllDone() const;
 
   unsigned workers_;
+  ThreadStarter start_;
+  bool workers_started_ = false;
   std::vector<std::thread> threads_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;     // for the caller: a picture encoded or put in place

@@ -12,6 +12,13 @@
 
 namespace ripple {
 
+// Opens /dev/null on each of standard input, output and error that is
+// closed, so that the first files the program opens (a pipe, a picture)
+// never take their numbers and receive what is written to the standard
+// streams. Called first thing in main. False when one could not be opened:
+// the program must not go on then.
+bool OpenClosedStandardStreams();
+
 // Standard input and output count as redirected only when they are a
 // regular file or a pipe (named or not). Everything else counts as the
 // console: a terminal, another character device such as /dev/null, a

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace ripple {
@@ -24,6 +28,43 @@ std::thread StartQuietThread(std::function<void()> run) {
     ~PutBack() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
   } put_back{before};
   return std::thread(std::move(run));
+}
+
+bool ThreadsGetToRun(const std::function<std::thread(std::function<void()>)>& start,
+                     std::chrono::milliseconds wait) {
+  // Shared with the thread, which may run after this has returned.
+  struct Seen {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool running = false;
+  };
+  const auto seen = std::make_shared<Seen>();
+  std::thread thread;
+  try {
+    thread = start([seen] {
+      const std::lock_guard lock(seen->mutex);
+      seen->running = true;
+      seen->ran.notify_all();
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  bool running = false;
+  {
+    std::unique_lock lock(seen->mutex);
+    running = seen->ran.wait_for(lock, wait, [&] { return seen->running; });
+  }
+  if (running) {
+    thread.join();
+  } else {
+    thread.detach();
+  }
+  return running;
+}
+
+bool QuietThreadsGetToRun() {
+  static const bool run = ThreadsGetToRun(StartQuietThread, std::chrono::milliseconds(250));
+  return run;
 }
 
 void GiveWayToTheDrawing() {

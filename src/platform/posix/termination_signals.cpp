@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "display/run_control.h"
 
@@ -13,13 +14,33 @@ namespace ripple {
 
 namespace {
 
-constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGQUIT};
+// Every signal that comes from outside and whose default action ends the
+// process, so that none of them leaves the terminal raw or a recording
+// unfinished: the requests to end, the user's own, the timers and limits,
+// and the real-time signals the C library leaves to programs. SIGINT is the
+// program's own (Ctrl+C is a key), SIGPIPE and SIGXFSZ are ignored, and the
+// signals of a fault cannot be unwound from (the terminal gives itself back
+// on those).
+constexpr int kFixedSignals[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGXCPU, SIGSTKFLT};
+
+// Filled once, before any handler is installed.
+std::array<int, std::size(kFixedSignals) + NSIG> signals{};
+std::size_t signal_count = 0;
+
+void ListSignals() {
+  signal_count = 0;
+  for (const int signal_number : kFixedSignals) signals[signal_count++] = signal_number;
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    signals[signal_count++] = signal_number;
+  }
+}
 
 // What the handler may touch: a flag and a pipe.
 volatile std::sig_atomic_t pending_signal = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
-std::array<struct sigaction, kSignals.size()> previous{};
+std::array<struct sigaction, signals.size()> previous{};
 void (*volatile urgent_restore)() = nullptr;
 
 void NoteSignal(int signal_number) {
@@ -50,18 +71,19 @@ TerminationSignals::TerminationSignals() {
     wake_write_fd = fds[1];
   }
   pending_signal = 0;
+  ListSignals();
   struct sigaction note {};
   note.sa_handler = NoteSignal;
   sigemptyset(&note.sa_mask);
-  for (const int signal_number : kSignals) sigaddset(&note.sa_mask, signal_number);
+  for (std::size_t k = 0; k < signal_count; ++k) sigaddset(&note.sa_mask, signals[k]);
   // No SA_RESTART, so that a blocking read or wait returns to look at the
   // flag.
   note.sa_flags = 0;
-  for (std::size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &note, &previous[k]);
+  for (std::size_t k = 0; k < signal_count; ++k) sigaction(signals[k], &note, &previous[k]);
 }
 
 TerminationSignals::~TerminationSignals() {
-  for (std::size_t k = 0; k < kSignals.size(); ++k) sigaction(kSignals[k], &previous[k], nullptr);
+  for (std::size_t k = 0; k < signal_count; ++k) sigaction(signals[k], &previous[k], nullptr);
   if (wake_read_fd >= 0) ::close(wake_read_fd);
   if (wake_write_fd >= 0) ::close(wake_write_fd);
   wake_read_fd = wake_write_fd = -1;

@@ -4,8 +4,9 @@
 
 namespace ripple {
 
-// SIGTERM, SIGHUP and SIGQUIT, asked of the program from outside, end it
-// cleanly: the handler only notes the signal (and wakes any wait through a
+// SIGTERM, SIGHUP, SIGQUIT and every other signal sent from outside whose
+// default action ends a process (SIGUSR1, SIGALRM, the real-time signals,
+// ...) end it cleanly: the handler only notes the signal (and wakes any wait through a
 // pipe), the next look at the keyboard throws StopRequested, the run puts
 // the screen and the settings back and finishes a recording, and main then
 // ends the process by the same signal with its default action, so the

@@ -33,11 +33,11 @@ struct SignalState {
 };
 SignalState signal_state;
 
-// The signals of a crash. A request to end (SIGTERM, SIGHUP, SIGQUIT) is
-// not among them: it unwinds the program, which gives the terminal back on
+// The signals of a fault. A request to end (SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, ...) is not among them: it unwinds the program, which gives the terminal back on
 // its ordinary way out. SIGINT is not either: with the keyboard's signals
 // off, Ctrl+C is a key.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 struct sigaction previous_crash[std::size(kCrashSignals)];
 struct sigaction previous_resize;
 struct sigaction previous_stop;

@@ -14,8 +14,9 @@ namespace ripple {
 // the alternate screen, the cursor hidden. It is put back exactly as it was
 // (its termios, the main screen, the cursor, the colours) by Restore and by
 // the destructor, which every way out of the program reaches, a request to
-// end by SIGTERM, SIGHUP or SIGQUIT included (it unwinds). A crash (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) gives it back from a signal handler,
+// end by SIGTERM, SIGHUP, SIGQUIT or any other signal from outside included
+// (it unwinds). A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
+// SIGTRAP) gives it back from a signal handler,
 // which then lets the signal end the process. One session at a time.
 //
 // Job control: SIGTSTP gives the terminal back as Restore does and stops

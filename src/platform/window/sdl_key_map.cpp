@@ -118,7 +118,9 @@ KeyModifiers ModifiersFor(std::uint16_t sdl_mod) {
 }
 
 KeyStroke StrokeFor(const SDL_KeyboardEvent& event) {
-  KeyStroke stroke{PcKeyFor(event.keysym), ModifiersFor(event.keysym.mod)};
+  KeyStroke stroke;
+  stroke.key = PcKeyFor(event.keysym);
+  stroke.modifiers = ModifiersFor(event.keysym.mod);
   stroke.repeat = event.repeat != 0;
   return stroke;
 }

@@ -53,10 +53,11 @@ expect_image() {
   rm -rf "$work/whole-run"
 }
 
-# Each termination signal, during drawing and while a read of standard
-# input waits: no report, the last screen recorded, then the process ends by
-# that very signal.
-for signal in TERM HUP QUIT; do
+# Each termination signal, and signals whose default action also ends a
+# process, during drawing and while a read of standard input waits: no
+# report, the last screen recorded, then the process ends by that very
+# signal.
+for signal in TERM HUP QUIT USR1 ALRM; do
   expected=$((128 + $(signal_number "$signal")))
 
   mkdir "$work/drawing"
@@ -102,6 +103,44 @@ for signal in TERM HUP QUIT; do
   ok "SIG$signal ends the run cleanly, status $expected"
 done
 
+# Standard input, output and error all closed, as a daemon or a careless
+# script may start the program, and Ctrl+C during the run: the notice that
+# Ctrl+C does not end the run has nowhere to go, and must never land in a
+# picture or the GIF, which decode whole; the run ends as the script does.
+mkdir "$work/closed"
+"$ripple" --display=headless --keys="A*3000 <Esc>" --record="$work/closed" <&- >&- 2>&- &
+pid=$!
+sleep 0.2
+if [ -d "/proc/$pid/fd" ]; then
+  for fd in 0 1 2; do
+    [ "$(readlink "/proc/$pid/fd/$fd")" = /dev/null ] ||
+      fail "closed standard streams: descriptor $fd is $(readlink "/proc/$pid/fd/$fd"), not /dev/null"
+  done
+fi
+kill -s INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "closed standard streams: status $status"
+[ "$(find "$work/closed" -name '*.png' | wc -l)" -eq 3002 ] ||
+  fail "closed standard streams: $(ls -A "$work/closed" | wc -l) files, not the 3002 pictures"
+find "$work/closed" -name '*.png' -exec "$check" decodes {} + >"$work/check" ||
+  fail "closed standard streams: $(cat "$work/check")"
+if command -v convert >/dev/null 2>&1; then
+  # Paced to about a second, so that the signal comes during the run.
+  "$ripple" --display=headless --keys="A*30 <Esc>" --record="$work/closed.gif" --pace=20000 \
+    --frame-ms=10 <&- >&- 2>&- &
+  pid=$!
+  sleep 0.3
+  kill -s INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "closed standard streams, a GIF: status $status"
+  [ "$(identify -regard-warnings "$work/closed.gif" 2>/dev/null | wc -l)" -eq 32 ] ||
+    fail "closed standard streams: the GIF does not decode as 32 frames"
+fi
+rm -rf "$work/closed" "$work/closed.gif"
+ok "closed standard streams: nothing written into the pictures"
+
 # A reader of standard output that goes away after 5 bytes: the program
 # goes on to the end, and ends with status 0.
 "$ripple" --display=headless --keys='A <Esc>' 2>"$work/err" | head -c 5 >"$work/head"
@@ -138,6 +177,21 @@ if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
   done
   ok "a program confined to one or two processors starts no more threads than they take"
 fi
+
+# However many threads the environment asks for, a recording starts no
+# more than it can, and keeps every picture.
+mkdir "$work/many-threads"
+for record in "$work/many-threads" "$work/many-threads.gif"; do
+  RIPPLE_THREADS=4294967295 "$ripple" --display=headless --keys='A*20 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "RIPPLE_THREADS=4294967295 --record=$record: status $status: $(cat "$work/err")"
+done
+[ "$(find "$work/many-threads" -name '*.png' | wc -l)" -eq 22 ] ||
+  fail "RIPPLE_THREADS=4294967295: not the 22 pictures: $(ls -A "$work/many-threads" | wc -l)"
+[ -s "$work/many-threads.gif" ] || fail "RIPPLE_THREADS=4294967295: no GIF"
+rm -rf "$work/many-threads" "$work/many-threads.gif"
+ok "RIPPLE_THREADS beyond any machine's processors"
 
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.

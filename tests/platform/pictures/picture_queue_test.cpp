@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -216,6 +218,40 @@ TEST(PictureQueue, ReplacesTheEarlierPicturesAndLeavesNothingOfThem) {
   }
   for (int k = 0; k < kPictures; ++k) {
     ExpectPictureOf(RecordedPicturePath(folder.path(), k), *NumberedScreen(k + 100));
+  }
+}
+
+// A process that may start only so many threads (a small limit on
+// processes): the pictures are written all the same, by the threads that
+// could be started, or by the caller where none could.
+TEST(PictureQueue, WritesEveryPictureWithTheThreadsTheSystemGives) {
+  for (const unsigned given : {0u, 1u, 2u}) {
+    SCOPED_TRACE(given);
+    TempFolder folder;
+    constexpr int kPictures = 10;
+    auto started = std::make_shared<std::atomic<unsigned>>(0);
+    const ThreadStarter limited = [given, started](std::function<void()> run) {
+      if (started->load() >= given) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      started->fetch_add(1);
+      return std::thread(std::move(run));
+    };
+    {
+      PictureQueue queue(4, limited);
+      for (int k = 0; k < kPictures; ++k) {
+        const auto queued = queue.Queue(*NumberedScreen(k), RecordedPicturePath(folder.path(), k));
+        ASSERT_TRUE(queued) << queued.failure().message;
+      }
+      const auto finished = queue.Finish();
+      ASSERT_TRUE(finished) << finished.failure().message;
+      EXPECT_EQ(queue.pictures_kept(), kPictures);
+    }
+    EXPECT_EQ(started->load(), given);
+    ASSERT_EQ(NamesIn(folder.path()).size(), std::size_t{kPictures}) << "nothing else left";
+    for (int k = 0; k < kPictures; ++k) {
+      ExpectPictureOf(RecordedPicturePath(folder.path(), k), *NumberedScreen(k));
+    }
   }
 }
 

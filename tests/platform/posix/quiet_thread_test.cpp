@@ -9,7 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace ripple::testing {
@@ -61,6 +67,38 @@ TEST(GiveWayToTheDrawing, PutsTheCallingThreadBehindAndNoOtherOne) {
   EXPECT_EQ(in_thread, std::min(before + kGiveWayNiceSteps, 19));
   EXPECT_EQ(in_its_thread, in_thread) << "the threads it starts stay behind";
   EXPECT_EQ(ThisThreadsNiceValue(), before) << "the caller keeps its place";
+}
+
+// Threads that run, threads the system refuses, and threads that start
+// but never run (as under some user-mode emulators; these wait for the end
+// of the test, which they may outlive).
+TEST(ThreadsGetToRun, IsTrueOnlyWhereAStartedThreadRuns) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  using Starter = std::function<std::thread(std::function<void()>)>;
+  const Starter never_running = [gate](std::function<void()> run) {
+    return std::thread([gate, run = std::move(run)] {
+      {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+      }
+      run();
+    });
+  };
+  const Starter refused = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  EXPECT_TRUE(ThreadsGetToRun(StartQuietThread, std::chrono::seconds(10)));
+  EXPECT_TRUE(QuietThreadsGetToRun());
+  EXPECT_FALSE(ThreadsGetToRun(refused, std::chrono::milliseconds(10)));
+  EXPECT_FALSE(ThreadsGetToRun(never_running, std::chrono::milliseconds(50)));
+  const std::lock_guard lock(gate->mutex);
+  gate->open = true;
+  gate->opened.notify_all();
 }
 
 }  // namespace

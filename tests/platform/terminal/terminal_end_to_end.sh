@@ -344,15 +344,20 @@ tm send-keys -t tiny Escape
 expect_restored tiny
 echo "ok: a terminal below 20x8 is told its size, and gets the picture when it grows"
 
-# SIGTERM: the terminal comes back and the program ends by that signal.
-start terminated
-wait_for terminated "Image No. 0 / 16"
-wait_for_file "$work/terminated.pid" "terminated: no pid"
-kill -TERM "$(cat "$work/terminated.pid")"
-expect_restored terminated
-[ "$(cat "$work/terminated.status")" = 143 ] ||
-  fail "terminated: status $(cat "$work/terminated.status"), expected 143 (SIGTERM)"
-echo "ok: SIGTERM gives the terminal back and ends by the signal"
+# SIGTERM, and signals whose default also ends a process (the user's own,
+# a timer's, a real-time one): the terminal comes back and the program ends
+# by that signal.
+# Signal numbers as Linux has them; 40 is a real-time signal.
+for signal in 15 10 14 40; do
+  start "terminated-$signal"
+  wait_for "terminated-$signal" "Image No. 0 / 16"
+  wait_for_file "$work/terminated-$signal.pid" "signal $signal: no pid"
+  kill "-$signal" "$(cat "$work/terminated-$signal.pid")"
+  expect_restored "terminated-$signal"
+  [ "$(cat "$work/terminated-$signal.status")" = $((128 + signal)) ] ||
+    fail "signal $signal: status $(cat "$work/terminated-$signal.status"), expected $((128 + signal))"
+done
+echo "ok: SIGTERM, SIGUSR1, SIGALRM and a real-time signal give the terminal back and end by the signal"
 
 # Paced at 100 columns a second, image 0 takes 6.4 s: a key typed about
 # half way stops it after the column being drawn, and Esc while waiting
