@@ -1,5 +1,6 @@
 #include "platform/windows/console_streams.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -26,6 +27,24 @@ bool ReaderGone(DWORD error) {
 }
 
 }  // namespace
+
+bool OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+        reinterpret_cast<intptr_t>(handle) != -2) {
+      continue;
+    }
+    const int opened = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      const bool moved = ::_dup2(opened, fd) == 0;
+      ::_close(opened);
+      if (!moved) return false;
+    }
+  }
+  return true;
+}
 
 bool IsConsole(int fd) {
   const HANDLE handle = HandleOf(fd);

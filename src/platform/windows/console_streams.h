@@ -12,6 +12,14 @@
 
 namespace ripple {
 
+// Opens NUL on each of standard input, output and error that the C
+// library has no stream for (a program started from the desktop may have
+// none), so that the first files the program opens never take their
+// numbers and receive what is written to the standard streams. Called
+// first thing in main. False when one could not be opened: the program
+// must not go on then.
+bool OpenClosedStandardStreams();
+
 // Standard input and output count as redirected only when they are a
 // disk file or a pipe (named or not). Everything else counts as the
 // console: a console, another character device such as NUL, and a stream

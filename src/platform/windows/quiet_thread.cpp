@@ -10,6 +10,10 @@ std::thread StartQuietThread(std::function<void()> run) {
   return std::thread(std::move(run));
 }
 
+bool QuietThreadsGetToRun() {
+  return true;
+}
+
 void GiveWayToTheDrawing() {
   ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }

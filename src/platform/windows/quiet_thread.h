@@ -10,6 +10,10 @@ namespace ripple {
 // an ordinary thread.
 std::thread StartQuietThread(std::function<void()> run);
 
+// Whether the threads StartQuietThread starts get to run: on Windows they
+// always do.
+bool QuietThreadsGetToRun();
+
 // Puts the calling thread one priority step below the drawing, for work
 // that may wait while the drawing or its tables want the processors
 // (encoding the pictures of a recording).
