@@ -339,7 +339,9 @@ std::string HelpText() {
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"
          "In the terminal, the captions are shown as text where the picture is too small\n"
-         "for them; with standard output redirected the picture goes to /dev/tty.\n";
+         "for them; with standard output redirected the picture goes to /dev/tty.\n"
+         "Started in the background, the terminal display stops until it is brought\n"
+         "to the foreground (fg).\n";
 }
 
 }  // namespace ripple

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "app/displays.h"
 #include "app/notices.h"
@@ -17,6 +16,8 @@
 #include "input/column_pace.h"
 #include "input/key_script.h"
 #include "platform/display.h"
+#include "platform/pictures/gif_writer.h"
+#include "platform/pictures/png_folder.h"
 #include "platform/pictures/recording_presenter.h"
 #ifdef _WIN32
 #include "platform/windows/console_streams.h"
@@ -38,13 +39,6 @@
 namespace ripple {
 
 namespace {
-
-// A run that ends before it starts: the status and the one line that says
-// why.
-struct Refusal {
-  int exit_status;
-  std::string report;
-};
 
 void Report(std::FILE* errors, const std::string& line) {
   std::fprintf(errors, "ripple: %s\n", line.c_str());
@@ -93,29 +87,23 @@ std::string NoKeyboardReport(const DisplayKind& kind) {
          "device such as /dev/null): redirect it from a file or a pipe, or give --keys=SCRIPT";
 }
 
-// The display named on the command line, or for auto the best one that
-// opens: with --keys the display they type into, else the first of the
-// table that opens (a window when a graphical display answers, else the
-// terminal the program runs in).
-std::variant<OpenedDisplay, Refusal> OpenChosenDisplay(const CommandLine& options,
-                                                       KeyScriptReader* script,
-                                                       bool input_redirected) {
-  const DisplayKind* kind = options.display == kAutoDisplay
-                                ? (script != nullptr ? &TypedKeysDisplay() : nullptr)
-                                : FindDisplay(options.display);
-  if (kind != nullptr && kind->typed_keys && script == nullptr && !input_redirected) {
-    return Refusal{kExitUsage, NoKeyboardReport(*kind)};
-  }
-  DisplayRequest request = RequestFor(options, script);
-  request.input_redirected = input_redirected;
-  if (kind == nullptr) {
-    auto display = OpenFirstAutomatic(request);
-    if (!display) return Refusal{kExitFailure, display.failure().message};
-    return std::move(*display);
-  }
+// The display the command line names; for auto with --keys the display
+// they type into, and null for auto without, which takes the best that
+// opens.
+const DisplayKind* ChosenKind(const CommandLine& options, const KeyScriptReader* script) {
+  if (options.display != kAutoDisplay) return FindDisplay(options.display);
+  return script != nullptr ? &TypedKeysDisplay() : nullptr;
+}
+
+// Opens the display chosen, or for auto the first of the table that opens
+// (a window when a graphical display answers, else the terminal the
+// program runs in).
+Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRequest& request) {
+  if (kind == nullptr) return OpenFirstAutomatic(request);
   auto display = kind->open(request);
   if (!display) {
-    return Refusal{kExitFailure, std::string(kind->cannot_open) + ": " + display.failure().message};
+    return Failure{std::string(kind->cannot_open) + ": " + display.failure().message,
+                   display.failure().cause};
   }
   return OpenedDisplay{std::move(*display), kind};
 }
@@ -146,12 +134,19 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   // input is left alone, for whoever reads it after this program.
   const bool input_redirected = reader == nullptr && !IsConsole(STDIN_FILENO);
   const bool output_redirected = !IsConsole(STDOUT_FILENO);
-  auto chosen = OpenChosenDisplay(options, reader, input_redirected);
-  if (const Refusal* refusal = std::get_if<Refusal>(&chosen)) {
-    Report(errors, refusal->report);
-    return RunOutcome{refusal->exit_status, {}, 0};
+  const DisplayKind* kind = ChosenKind(options, reader);
+  if (kind != nullptr && kind->typed_keys && reader == nullptr && !input_redirected) {
+    Report(errors, NoKeyboardReport(*kind));
+    return RunOutcome{kExitUsage, {}, 0};
   }
-  const OpenedDisplay& opened = std::get<OpenedDisplay>(chosen);
+  DisplayRequest request = RequestFor(options, reader);
+  request.input_redirected = input_redirected;
+  auto chosen = OpenChosenDisplay(kind, request);
+  if (!chosen) {
+    Report(errors, chosen.failure().message);
+    return RunOutcome{kExitFailure, {}, 0};
+  }
+  const OpenedDisplay& opened = *chosen;
   Display& display = *opened.display;
   for (const std::string& notice : StartNotices(RunSetting{
            opened.kind->name, !opened.kind->typed_keys, input_redirected, output_redirected})) {
@@ -163,7 +158,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   if (auto while_waiting = display.WhileWaiting()) input.SetWhileWaiting(std::move(while_waiting));
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = &display.presenter();
-  if (options.record_folder) presenter = &recorder.emplace(*presenter, *options.record_folder);
+  if (options.record_folder) {
+    presenter = &recorder.emplace(*presenter, std::make_unique<PngFolder>(*options.record_folder));
+  }
   if (options.record_gif) {
     presenter = &recorder.emplace(
         *presenter, std::make_unique<GifWriter>(*options.record_gif,

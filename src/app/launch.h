@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "display/run_display.h"
 
 namespace ripple {
-
-// Exit statuses besides the program's own 0.
-inline constexpr int kExitFailure = 1;  // a runtime error, or no display to be had
-inline constexpr int kExitUsage = 2;    // the command line or a key script was wrong
 
 // Runs the program with the options given: checks everything that can be
 // checked before drawing, opens the display, runs the display loop and

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "services/result.h"
+
 namespace ripple {
 
 // How a run is left, besides a runtime error and the end of the input
@@ -10,11 +14,14 @@ namespace ripple {
 // program has ended normally, with status 0.
 struct ProgramEnded {};
 
-// Thrown by the platform when the process is asked to stop from outside (a
-// termination signal, say): the screen and the settings are put back, and
-// the caller then ends the process the way that request means.
+// Thrown by the platform when the run cannot go on: the process was asked
+// to stop from outside (a termination signal, say), or the display or the
+// recording failed. The screen and the settings are put back; then the
+// caller ends the process the way a signal means, or the failure is
+// reported with status 1.
 struct StopRequested {
-  int signal_number = 0;
+  int signal_number = 0;           // the signal to end by; 0 for none
+  std::optional<Failure> failure;  // why the platform could not go on
 };
 
 }  // namespace ripple

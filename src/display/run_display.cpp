@@ -34,9 +34,12 @@ void RestoreAll(Machine& machine) {
 RunOutcome RestoreAndReport(Machine& machine, RunOutcome outcome) {
   try {
     RestoreAll(machine);
-  } catch (const std::exception& also) {
-    if (!outcome.report.empty()) outcome.report += "\n";
-    outcome.report += std::string("ripple: ") + also.what();
+  } catch (const StopRequested& also) {
+    if (also.failure) {
+      if (!outcome.report.empty()) outcome.report += "\n";
+      outcome.report += "ripple: " + also.failure->message;
+      outcome.exit_status = kExitFailure;
+    }
   }
   return outcome;
 }
@@ -84,13 +87,20 @@ RunOutcome RunProgram(Machine& machine) {
   } catch (const ProgramEnded&) {
     return RunOutcome{};
   } catch (const StopRequested& stop) {
+    if (stop.failure) {
+      // A platform failure (a recording that cannot be written, say): the
+      // screen still comes back before the report.
+      return RestoreAndReport(machine,
+                              RunOutcome{kExitFailure, "ripple: " + stop.failure->message, 0});
+    }
     return RestoreAndReport(machine, RunOutcome{0, {}, stop.signal_number});
   } catch (const RuntimeError& error) {
-    return RestoreAndReport(machine, RunOutcome{1, ErrorReport(error)});
+    return RestoreAndReport(machine, RunOutcome{kExitFailure, ErrorReport(error)});
   } catch (const std::exception& failure) {
-    // A platform failure (a recording that cannot be written, say): the
-    // screen still comes back before the report.
-    return RestoreAndReport(machine, RunOutcome{1, std::string("ripple: ") + failure.what()});
+    // Only the standard library throws anything else (memory exhausted):
+    // the screen still comes back before the report.
+    return RestoreAndReport(machine,
+                            RunOutcome{kExitFailure, std::string("ripple: ") + failure.what()});
   }
 }
 

@@ -16,6 +16,10 @@ struct Machine;
 // Back to the start text mode, the start settings put back, status 0.
 [[noreturn]] void EndProgram(Machine& machine);
 
+// Exit statuses besides the program's own 0.
+inline constexpr int kExitFailure = 1;  // a runtime error, or no display to be had
+inline constexpr int kExitUsage = 2;    // the command line or a key script was wrong
+
 // How one run ended: the exit status and, for a failure, the report (one
 // line, or two when giving the screen back failed as well).
 struct RunOutcome {

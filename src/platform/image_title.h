@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ripple {
 
@@ -37,5 +38,47 @@ class ImageTitle {
   int ended_ = 0;
   int shown_ = -1;
 };
+
+// The title for where only plain ASCII is read (the legacy WM_NAME of X11,
+// which a window manager may decode in the locale it runs in): each of the
+// title's own signs in its ASCII form, the dashes and dots as " - ", and
+// any other character outside ASCII as "?".
+inline std::string PlainTitle(std::string_view utf8) {
+  struct Sign {
+    std::string_view utf8;
+    std::string_view ascii;
+  };
+  static constexpr Sign kSigns[] = {{"\u2014", "-"},  {"\u00b7", "-"},  {"\u25b6", ">"},
+                                    {"\u23f8", "||"}, {"\u00ab", "\""}, {"\u00bb", "\""}};
+  std::string plain;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x80) {
+      plain += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    std::string_view ascii = "?";
+    std::size_t length = 1;
+    for (const Sign& sign : kSigns) {
+      if (utf8.substr(at, sign.utf8.size()) == sign.utf8) {
+        ascii = sign.ascii;
+        length = sign.utf8.size();
+        break;
+      }
+    }
+    if (length == 1) {
+      // The rest of an unknown character: its continuation bytes.
+      while (at + length < utf8.size() &&
+             (static_cast<unsigned char>(utf8[at + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+    }
+    plain += ascii;
+    at += length;
+  }
+  return plain;
+}
 
 }  // namespace ripple

@@ -23,5 +23,32 @@ TEST(ImageTitle, FollowsTheImageNumbersOfTheDisplayLoop) {
   }
 }
 
+// Where only ASCII is read, every title the program shows keeps its
+// meaning: the signs in their ASCII forms, anything else a single "?".
+TEST(ImageTitle, PlainFormIsAsciiAndKeepsTheWords) {
+  struct Case {
+    std::string utf8;
+    std::string plain;
+  };
+  const Case cases[] = {
+      {"ripple", "ripple"},
+      {"ripple \u2014 image 0/16 \u00b7 A: next \u00b7 Esc: quit",
+       "ripple - image 0/16 - A: next - Esc: quit"},
+      {"ripple \u2014 saved ripple-0001.png", "ripple - saved ripple-0001.png"},
+      {"image 3/16 \u25b6 8/s", "image 3/16 > 8/s"},
+      {"image 3/16 \u23f8", "image 3/16 ||"},
+      {"appuyez sur \u00ab A \u00bb", "appuyez sur \" A \""},
+      // A folder's name in the note: one "?" for each character, however
+      // many bytes it takes, and a stray byte on its own.
+      {"saved caf\u00e9/\U0001F30A.png", "saved caf?/?.png"},
+      {"bad \xff byte", "bad ? byte"},
+  };
+  for (const Case& c : cases) {
+    const std::string plain = PlainTitle(c.utf8);
+    EXPECT_EQ(plain, c.plain) << c.utf8;
+    for (const char byte : plain) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << c.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace ripple

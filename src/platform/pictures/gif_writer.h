@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pictures/picture_sink.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/result.h"
 #include "services/screen.h"
@@ -26,10 +27,10 @@ namespace ripple {
 // in place, so every frame decodes to the whole screen. The file is written
 // under a new name and put in place of the path by Finish; a writer that
 // goes unfinished leaves no file behind.
-class GifWriter {
+class GifWriter : public PictureSink {
  public:
   GifWriter(std::string path, int frame_ms);
-  ~GifWriter();
+  ~GifWriter() override;
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
@@ -37,10 +38,13 @@ class GifWriter {
   // frame or one before it that could not be written.
   Result<void> AddFrame(const ScreenState& screen);
 
+  Result<void> Take(const ScreenState& screen) override { return AddFrame(screen); }
+
   // Ends the animation and puts the file in place.
-  Result<void> Finish();
+  Result<void> Finish() override;
 
   int frames() const { return frames_; }
+  int pictures_kept() const override { return frames_; }
   const std::string& path() const { return path_; }
 
   // The part of the screen a frame stores, inclusive of its first and

@@ -3,20 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <stdexcept>
+
+#include "display/run_control.h"
 
 namespace ripple {
 
 void RecordingPresenter::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
   shown_.ColumnDrawn(screen, column);
-  if (pictures_ && !failed_ && pictures_->HasFailed()) Fail(*pictures_->FailureSoFar());
+  if (sink_) StopIfFailed(sink_->Check());
 }
 
 void RecordingPresenter::ImageEnded(const ScreenState& screen) {
   shown_.ImageEnded(screen);
-  Record(screen);
+  if (sink_) StopIfFailed(sink_->Take(screen));
 }
 
 void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
@@ -24,49 +24,30 @@ void RecordingPresenter::RestoreTextMode(const ScreenState& screen) {
   // and the display lets go of it whether or not the picture could be kept,
   // once: a failed last picture brings the way out here a second time.
   if (shown_restored_) return;
-  try {
-    if (!failed_) Record(screen);
-    if (!failed_ && pictures_) {
-      if (auto finished = pictures_->Finish(); !finished) Fail(finished.failure());
-    }
-    if (!failed_ && gif_) {
-      if (auto finished = gif_->Finish(); !finished) Fail(finished.failure());
-    }
-  } catch (...) {
-    shown_restored_ = true;
-    shown_.RestoreTextMode(screen);
-    throw;
+  Result<void> kept = Success();
+  if (sink_) {
+    kept = sink_->Take(screen);
+    if (kept) kept = sink_->Finish();
   }
   shown_restored_ = true;
+  if (!kept) {
+    kept_ = sink_->pictures_kept();
+    sink_.reset();
+  }
   shown_.RestoreTextMode(screen);
+  if (!kept) {
+    throw StopRequested{
+        0, Failure{"cannot record the screen: " + kept.failure().message, kept.failure().cause}};
+  }
 }
 
-int RecordingPresenter::pictures_written() const {
-  return pictures_ ? pictures_->pictures_kept() : taken_;
-}
-
-void RecordingPresenter::Record(const ScreenState& screen) {
-  const Result<void> kept = gif_ ? gif_->AddFrame(screen)
-                                 : pictures_->Queue(screen, RecordedPicturePath(folder_, taken_));
-  if (!kept) Fail(kept.failure());
-  ++taken_;
-}
-
-// One failure ends the program; the way out must not try again, and the
-// GIF written so far goes at once. The pictures still being encoded are
-// given up before the failure is told, so that none is left half made
-// beside the ones kept.
-void RecordingPresenter::Fail(const Failure& failure) {
-  failed_ = true;
-  gif_.reset();
-  if (pictures_) (void)pictures_->Finish();
-  throw std::runtime_error("cannot record the screen: " + failure.message);
-}
-
-std::string RecordedPicturePath(const std::string& folder, int index) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d.png", index);
-  return (std::filesystem::path(folder) / name).string();
+void RecordingPresenter::StopIfFailed(Result<void> kept) {
+  if (kept) return;
+  // One failure ends the recording: the way out must not try again.
+  kept_ = sink_->pictures_kept();
+  sink_.reset();
+  throw StopRequested{
+      0, Failure{"cannot record the screen: " + kept.failure().message, kept.failure().cause}};
 }
 
 Result<void> CheckRecordFolder(const std::string& folder) {

@@ -105,7 +105,7 @@ int TerminationSignals::WakeFd() {
 
 void ThrowIfTerminationPending() {
   if (const int signal_number = pending_signal; signal_number != 0) {
-    throw StopRequested{signal_number};
+    throw StopRequested{signal_number, std::nullopt};
   }
 }
 

@@ -272,6 +272,10 @@ Result<std::unique_ptr<TerminalDisplay>> OpenTerminalDisplay(TerminalDisplay::Ke
                        " is not a terminal and /dev/tty cannot be opened",
                    cause};
   }
+  if (auto foreground = TerminalSession::WaitForForeground(input_fd); !foreground) {
+    if (tty >= 0) close(tty);
+    return foreground.failure();
+  }
   const std::vector<std::string> environment = Environment();
   const PictureMode mode_of_picture = ChoosePictureMode(DetectTerminalAbilities(environment));
   return std::make_unique<TerminalDisplay>(

@@ -219,7 +219,50 @@ termios RawFrom(termios mode) {
   return mode;
 }
 
+volatile std::sig_atomic_t continued = 0;
+extern "C" void NoteContinued(int) {
+  continued = 1;
+}
+
 }  // namespace
+
+Result<void> TerminalSession::WaitForForeground(int fd) {
+  constexpr const char* kBackground =
+      "ripple was started in the background and cannot wait for the terminal; start it in the "
+      "foreground";
+  struct sigaction stop_course {};
+  sigaction(SIGTTOU, nullptr, &stop_course);
+  struct sigaction note {};
+  note.sa_handler = NoteContinued;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = SA_RESTART;
+  struct sigaction before {};
+  sigaction(SIGCONT, &note, &before);
+  Result<void> outcome = Success();
+  while (true) {
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground < 0) {
+      outcome = FailureFromErrno("cannot tell which job the terminal belongs to");
+      break;
+    }
+    if (foreground == getpgrp()) break;
+    if (stop_course.sa_handler == SIG_IGN) {
+      outcome = Failure{kBackground};
+      break;
+    }
+    // The whole job stops, as the terminal stops it when a background job
+    // changes its settings; a job whose shell has gone (an orphaned process
+    // group) is not stopped, and the signal comes back at once.
+    continued = 0;
+    kill(0, SIGTTOU);
+    if (continued == 0) {
+      outcome = Failure{kBackground};
+      break;
+    }
+  }
+  sigaction(SIGCONT, &before, nullptr);
+  return outcome;
+}
 
 Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, int output_fd,
                                                                 UnreadInput unread) {

@@ -39,6 +39,13 @@ class TerminalSession {
   static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd,
                                                         UnreadInput unread = UnreadInput::kLeave);
   ~TerminalSession();
+
+  // Returns once the process's job is the terminal's foreground job. A job
+  // started in the background stops (SIGTTOU, as a terminal program that
+  // touches its terminal does) until it is brought to the foreground; where
+  // it cannot stop (SIGTTOU ignored, or no shell left to continue it), it
+  // fails, saying so.
+  static Result<void> WaitForForeground(int fd);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 

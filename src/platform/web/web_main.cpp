@@ -19,9 +19,6 @@
 
 namespace {
 
-// The statuses a run ends with, as on the command line.
-constexpr int kExitUsage = 2;
-
 // The columns a second of ?pace=N: a whole number from 1 to the fastest
 // pace, written without a sign or anything after it.
 std::optional<int> ReadPace(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "platform/window/window_icon.h"
 #include "platform/window/window_kind.h"
 #include "platform/window/x11_connection.h"
+#include "platform/window/x11_title.h"
 #include "services/picture_fit.h"
 #include "services/screen.h"
 
@@ -51,7 +52,7 @@ int ChooseScale(const WindowOptions& options) {
 // terminal would: the screen given back, the last picture recorded, and
 // the process ended by SIGHUP.
 void ThrowIfServerGone() {
-  if (X11ConnectionLost()) throw StopRequested{ServerGoneSignal()};
+  if (X11ConnectionLost()) throw StopRequested{ServerGoneSignal(), std::nullopt};
 }
 
 bool IsSet(const char* variable) {
@@ -356,6 +357,7 @@ void SdlWindow::ShowTitle(const std::string& note) {
   const std::string title =
       note.empty() ? image_title_.Text() : std::string(kTitle) + " \xE2\x80\x94 " + note;
   SDL_SetWindowTitle(window_, title.c_str());
+  SetX11Title(window_, title);
   title_reset_ms_ = note.empty() ? 0 : SDL_GetTicks64() + kTitleNoteMs;
 }
 

@@ -1,8 +1,10 @@
 // A window on Windows belongs to the system itself: there is no display
-// server whose connection could be lost while the program runs.
+// server whose connection could be lost while the program runs, and the
+// title SDL gives the window is UTF-16, the same in every code page.
 #include <csignal>
 
 #include "platform/window/x11_connection.h"
+#include "platform/window/x11_title.h"
 
 namespace ripple {
 
@@ -15,5 +17,7 @@ bool X11ConnectionLost() {
 int ServerGoneSignal() {
   return SIGTERM;
 }
+
+void SetX11Title(SDL_Window*, const std::string&) {}
 
 }  // namespace ripple

@@ -10,11 +10,7 @@ set -u
 bootstrap=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 mkdir -p "$work/tree/tools" "$work/bin"
 cp "$bootstrap" "$work/tree/tools/bootstrap"
@@ -22,9 +18,9 @@ cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/sh
 # Only the build step makes the program; the configure step does nothing.
 if [ "$1" = --build ]; then
-  mkdir -p build-program
-  printf '#!/bin/sh\necho "ran: $*"\n' >build-program/ripple
-  chmod +x build-program/ripple
+  mkdir -p build
+  printf '#!/bin/sh\necho "ran: $*"\n' >build/ripple
+  chmod +x build/ripple
 fi
 FAKE
 chmod +x "$work/bin/cmake"

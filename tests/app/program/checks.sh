@@ -1,12 +1,21 @@
 # Sourced by the end-to-end scripts: how a check reports.
 #   fail WHAT   one failure, said at once; the script goes on
+#   stop WHAT   a failure after which the script cannot go on: said, and
+#               the script ends with status 1
 #   ok WHAT     says so when nothing failed since the last ok
 #   lines FILE  the number of lines in FILE
+# A script that has more to show with a failure (the program's standard
+# error, a terminal's pane) defines failure_context, which fail calls.
 # The script ends with [ "$failures" -eq 0 ].
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+  if command -v failure_context >/dev/null 2>&1; then failure_context; fi
+}
+stop() {
+  fail "$@"
+  exit 1
 }
 reported=0
 ok() {

@@ -19,11 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # run NAME EXPECTED_STATUS ARGS...: runs with console input and output,
 # keeping stdout and stderr in $work/out and $work/err.

@@ -297,9 +297,10 @@ ok "links and FIFOs in the record folder are replaced"
 # Without a window built, auto only has the terminal to try.
 tried=auto
 built window && tried="window auto"
+# setsid: no controlling terminal either, also when the suite runs from one.
 for display in $tried; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
-    timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
+    setsid -w timeout 10 "$ripple" --display="$display" </dev/null >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "--display=$display without a display: status $status, expected 1"
   [ "$(lines "$work/err")" -eq 1 ] || fail "--display=$display without a display: $(cat "$work/err")"

@@ -18,6 +18,7 @@
 #include "display/run_display.h"
 #include "fake_platform.h"
 #include "file_size_limit.h"
+#include "platform/pictures/png_folder.h"
 #include "platform/pictures/recording_presenter.h"
 #include "reference_images.h"
 #include "temp_folder.h"
@@ -110,7 +111,7 @@ TEST(GifWriter, DecodesFrameByFrameToThePicturesOfTheSameRunAsPngFiles) {
   const std::string pngs = folder / "pngs";
   std::filesystem::create_directory(pngs);
   FakePlatform png_platform;
-  RecordingPresenter png_recorder(png_platform, pngs);
+  RecordingPresenter png_recorder(png_platform, std::make_unique<PngFolder>(pngs));
   ASSERT_EQ(RecordRun(png_recorder, png_platform).exit_status, 0);
 
   const std::string path = folder / "run.gif";

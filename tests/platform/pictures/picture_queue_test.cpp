@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pictures/recording_presenter.h"
+#include "platform/pictures/png_folder.h"
 #include "reference_images.h"
 #include "scoped_environment.h"
 #include "services/screen.h"

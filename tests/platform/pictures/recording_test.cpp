@@ -19,6 +19,7 @@
 #include "display/run_display.h"
 #include "fake_platform.h"
 #include "file_size_limit.h"
+#include "platform/pictures/png_folder.h"
 #include "platform/pictures/png_writer.h"
 #include "platform/pictures/recording_presenter.h"
 #include "platform/pictures/screenshot.h"
@@ -65,7 +66,7 @@ TEST(RecordingPresenter, WritesEveryEndedImageAndTheLastScreenAsShown) {
   platform.KeepSnapshots();
   platform.TypeWhenWaiting({Char('A'), kEsc});
   platform.TypeDuring(1, 40, {Char('x')});  // image 1 stops after column 40
-  RecordingPresenter recorder(platform, folder.path());
+  RecordingPresenter recorder(platform, std::make_unique<PngFolder>(folder.path()));
   const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
   ASSERT_EQ(outcome.exit_status, 0) << outcome.report;
   EXPECT_EQ(recorder.pictures_written(), 3);
@@ -84,7 +85,7 @@ TEST(RecordingPresenter, AFailedWriteEndsTheProgramAfterTheScreenIsBack) {
   platform.TypeWhenWaiting({Char('A'), Char('A'), kEsc});
   // The folder goes away once the first image is shown.
   platform.OnImageEnded([&] { std::filesystem::remove_all(folder.path()); });
-  RecordingPresenter recorder(platform, folder.path());
+  RecordingPresenter recorder(platform, std::make_unique<PngFolder>(folder.path()));
   const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
   EXPECT_NE(outcome.exit_status, 0);
   EXPECT_NE(outcome.report.find("cannot record the screen"), std::string::npos) << outcome.report;
@@ -101,7 +102,7 @@ TEST(RecordingPresenter, ALastPictureThatCannotBeKeptIsReportedAndTheScreenComes
   std::filesystem::create_directory(folder / "0001.png");
   FakePlatform platform;
   platform.TypeWhenWaiting({kEsc});
-  RecordingPresenter recorder(platform, folder.path());
+  RecordingPresenter recorder(platform, std::make_unique<PngFolder>(folder.path()));
   const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
   EXPECT_NE(outcome.exit_status, 0);
   EXPECT_NE(outcome.report.find("0001.png: " + std::string(std::strerror(EISDIR))),
@@ -121,7 +122,7 @@ TEST(RecordingPresenter, APictureTheEncoderCannotKeepEndsTheRunAndNoLaterPicture
   std::filesystem::create_directory(folder / "0001.png");
   FakePlatform platform;
   platform.TypeWhenWaiting({Char('A'), Char('A'), Char('A'), Char('A'), kEsc});
-  RecordingPresenter recorder(platform, folder.path(), 2);
+  RecordingPresenter recorder(platform, std::make_unique<PngFolder>(folder.path(), 2));
   const RunOutcome outcome = RunProgram(*RecordedMachine(platform, recorder));
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.report, "ripple: cannot record the screen: " + (folder / "0001.png") + ": " +

@@ -30,16 +30,19 @@ work=$(mktemp -d)
 # A server of our own, so that tests running side by side never meet.
 socket="ripple-terminal-test-$$"
 unset TMUX
+# tmux itself in a UTF-8 locale, so that it keeps the title's and the
+# captions' characters as they are (without one it shows each as "_");
+# the program in the pane runs with no locale at all (pane.sh).
 tm() {
-  tmux -L "$socket" -f /dev/null "$@"
+  LC_ALL=C.UTF-8 tmux -u -L "$socket" -f /dev/null "$@"
 }
 finish() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap finish EXIT
-fail() {
-  echo "FAIL: $*"
+. "$(dirname "$0")/../../app/program/checks.sh"
+failure_context() {
   for f in "$work"/*.err; do
     [ -s "$f" ] && sed "s/^/$(basename "$f"): /" "$f"
   done
@@ -47,7 +50,6 @@ fail() {
     echo "last pane:"
     cat "$work/pane"
   fi
-  exit 1
 }
 
 # What runs in the pane: the terminal's settings before and after, the
@@ -62,6 +64,9 @@ name=$1
 output=$2
 shift 2
 [ "$output" = - ] && output=/dev/stdout
+# No locale, as a minimal system has it: what the program shows does not
+# depend on one.
+unset LANG LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 unset COLORTERM TERM_PROGRAM TERM_PROGRAM_VERSION KITTY_WINDOW_ID WEZTERM_PANE \
   KONSOLE_VERSION VTE_VERSION WT_SESSION ITERM_SESSION_ID DISPLAY WAYLAND_DISPLAY
 [ -n "$PANE_COLORTERM" ] && export COLORTERM="$PANE_COLORTERM"
@@ -107,7 +112,7 @@ start() {
   tm new-session -d -s "$name" -x "${pane_size%x*}" -y "${pane_size#*x}" -e "WORK=$work" \
     -e "PANE_COLORTERM=$colours" -e "PANE_KEYS=$pane_keys" -e "PANE_INPUT=${pane_input:-}" \
     "sh '$work/pane.sh' $name '$output' '$ripple' --display=terminal $*" ||
-    fail "$name: tmux did not start"
+    stop "$name: tmux did not start"
 }
 
 # The perl that follows a line's colour sequences: sgr(PARAMETERS) sets
@@ -143,7 +148,7 @@ expect_title() {  # NAME TITLE: the pane's title, as the terminal was told it
   until [ "$(tm display-message -p -t "$1" '#{pane_title}')" = "$2" ]; do
     tries=$((tries + 1))
     [ $tries -gt 100 ] &&
-      fail "$1: the title is \"$(tm display-message -p -t "$1" '#{pane_title}')\", not \"$2\""
+      stop "$1: the title is \"$(tm display-message -p -t "$1" '#{pane_title}')\", not \"$2\""
     sleep 0.1
   done
 }
@@ -167,7 +172,7 @@ wait_for() {
     fi
     previous=$current
     tries=$((tries + 1))
-    [ $tries -gt 400 ] && fail "$1: the pane never settled showing \"$2\""
+    [ $tries -gt 400 ] && stop "$1: the pane never settled showing \"$2\""
     sleep 0.1
   done
 }
@@ -176,7 +181,7 @@ wait_for_file() {  # FILE WHAT
   tries=0
   while [ ! -s "$1" ]; do
     tries=$((tries + 1))
-    [ $tries -gt 300 ] && fail "$2"
+    [ $tries -gt 300 ] && stop "$2"
     sleep 0.1
   done
 }
@@ -189,7 +194,7 @@ picture_lines() {
 
 expect_picture() {  # NAME
   lines=$(picture_lines | wc -l)
-  [ "$lines" -ge 20 ] || fail "$1: only $lines coloured lines in the pane"
+  [ "$lines" -ge 20 ] || stop "$1: only $lines coloured lines in the pane"
 }
 
 # The terminal as it was: same settings, main screen, cursor shown, and the
@@ -197,15 +202,15 @@ expect_picture() {  # NAME
 expect_restored() {  # NAME
   wait_for_file "$work/$1.status" "$1: ripple did not end"
   cmp -s "$work/$1.stty-before" "$work/$1.stty-after" ||
-    fail "$1: terminal settings not restored: $(cat "$work/$1.stty-before") then $(cat "$work/$1.stty-after")"
+    stop "$1: terminal settings not restored: $(cat "$work/$1.stty-before") then $(cat "$work/$1.stty-after")"
   wait_for "$1" "after-ripple"
   modes=$(tm display-message -p -t "$1" '#{alternate_on} #{cursor_flag}')
-  [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
+  [ "$modes" = "0 1" ] || stop "$1: alternate screen and cursor are \"$modes\", expected \"0 1\""
   # tmux may open a line with the default colours spelt out (39, 49):
   # those are no attributes.
   after=$(grep -F "after-ripple" "$work/pane" | sed "s/^$(printf '\033')\[39m$(printf '\033')\[49m//; s/ *\$//")
-  [ "$after" = "after-ripple" ] || fail "$1: the line after the program has attributes: $after"
-  picture_lines >/dev/null && fail "$1: the picture is still on the screen"
+  [ "$after" = "after-ripple" ] || stop "$1: the line after the program has attributes: $after"
+  picture_lines >/dev/null && stop "$1: the picture is still on the screen"
   expect_title "$1" before-ripple
   echo "ok: $1: the terminal is back as it was, its title too"
 }
@@ -216,8 +221,8 @@ start keys
 wait_for keys "Image No. 0 / 16"
 expect_title keys "ripple — image 0/16 · A: next · Esc: quit"
 expect_picture keys
-grep -qF "Image suivante: appuyez sur « A »." "$work/pane" || fail "keys: second caption missing"
-grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: third caption missing"
+grep -qF "Image suivante: appuyez sur « A »." "$work/pane" || stop "keys: second caption missing"
+grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || stop "keys: third caption missing"
 picture_lines >"$work/image0"
 echo "ok: image 0 shown with its captions"
 
@@ -226,7 +231,7 @@ wait_for keys "Image No. 1 / 16"
 expect_title keys "ripple — image 1/16 · A: next · Esc: quit"
 expect_picture keys
 picture_lines >"$work/image1"
-cmp -s "$work/image0" "$work/image1" && fail "keys: image 1 looks like image 0"
+cmp -s "$work/image0" "$work/image1" && stop "keys: image 1 looks like image 0"
 echo "ok: a shows image 1, a different picture"
 
 # B is ignored: for a second the pane stays exactly as it was. Then A (the
@@ -237,7 +242,7 @@ cp "$work/pane" "$work/before-b"
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   sleep 0.1
   capture keys
-  cmp -s "$work/before-b" "$work/pane" || fail "keys: B changed the pane"
+  cmp -s "$work/before-b" "$work/pane" || stop "keys: B changed the pane"
 done
 tm send-keys -t keys A
 wait_for keys "Image No. 2 / 16"
@@ -246,17 +251,17 @@ echo "ok: B is ignored, A shows image 2"
 # A smaller terminal: the picture is laid out again to fit, captions too
 # (before, they stood on rows the smaller pane no longer has).
 picture_lines >"$work/before-resize"
-tm resize-window -t keys -x 60 -y 24 || fail "keys: tmux cannot resize"
+tm resize-window -t keys -x 60 -y 24 || stop "keys: tmux cannot resize"
 wait_for keys "Image No. 2 / 16"
 expect_picture keys
-grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || fail "keys: caption lost in the resize"
-picture_lines | cmp -s - "$work/before-resize" && fail "keys: the picture was not laid out again"
+grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || stop "keys: caption lost in the resize"
+picture_lines | cmp -s - "$work/before-resize" && stop "keys: the picture was not laid out again"
 echo "ok: a resized terminal gets the picture and the captions again"
 
 tm send-keys -t keys Escape
 expect_restored keys
-[ "$(cat "$work/keys.status")" = 0 ] || fail "keys: exit status $(cat "$work/keys.status")"
-[ -s "$work/keys.err" ] && fail "keys: ripple wrote to stderr"
+[ "$(cat "$work/keys.status")" = 0 ] || stop "keys: exit status $(cat "$work/keys.status")"
+[ -s "$work/keys.err" ] && stop "keys: ripple wrote to stderr"
 echo "ok: Esc ends with status 0"
 
 # Standard output redirected: the picture still in the terminal, the text
@@ -265,21 +270,21 @@ start redirected "$work/redirected.out" truecolor
 tries=0
 until grep -qF "Image No. 0 / 16" "$work/redirected.out" 2>/dev/null; do
   tries=$((tries + 1))
-  [ $tries -gt 300 ] && fail "redirected: no caption on standard output"
+  [ $tries -gt 300 ] && stop "redirected: no caption on standard output"
   sleep 0.1
 done
 wait_for redirected "$(printf '\033')["
 expect_picture redirected
 grep -qE "$(printf '\033')\\[([0-9;]*;)?(38|48);2;" "$work/pane" ||
-  fail "redirected: no 24-bit colour with COLORTERM=truecolor"
-grep -qF "Image No." "$work/pane" && fail "redirected: the caption reached the terminal"
+  stop "redirected: no 24-bit colour with COLORTERM=truecolor"
+grep -qF "Image No." "$work/pane" && stop "redirected: the caption reached the terminal"
 head -c 6 "$work/redirected.out" | od -c | grep -q ' 6   3      \\r  \\n' ||
-  fail "redirected: standard output does not start with [ 63 ]CR LF"
+  stop "redirected: standard output does not start with [ 63 ]CR LF"
 tm send-keys -t redirected Escape
 expect_restored redirected
-[ "$(cat "$work/redirected.status")" = 0 ] || fail "redirected: status $(cat "$work/redirected.status")"
+[ "$(cat "$work/redirected.status")" = 0 ] || stop "redirected: status $(cat "$work/redirected.status")"
 [ "$(cat "$work/redirected.err")" = "ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)" ] ||
-  fail "redirected: standard error is not the one notice: $(cat "$work/redirected.err")"
+  stop "redirected: standard error is not the one notice: $(cat "$work/redirected.err")"
 echo "ok: with standard output redirected the picture goes to the terminal, the text to the file"
 
 # Standard input a pipe: the keys come from it (A stops image 0, the end of
@@ -288,9 +293,9 @@ pane_keys=A
 start piped
 pane_keys=
 expect_restored piped
-[ "$(cat "$work/piped.status")" = 0 ] || fail "piped: status $(cat "$work/piped.status")"
+[ "$(cat "$work/piped.status")" = 0 ] || stop "piped: status $(cat "$work/piped.status")"
 [ "$(cat "$work/piped.err")" = "ripple: keys come from standard input, not from the terminal: its first byte stops the image after the first column; use --keys, or </dev/null for the terminal's own keys" ] ||
-  fail "piped: standard error is not the one notice: $(cat "$work/piped.err")"
+  stop "piped: standard error is not the one notice: $(cat "$work/piped.err")"
 echo "ok: keys from a pipe are said once, at start"
 
 # 30x10: the captions wrapped to the width, the quit key whole on a line
@@ -300,11 +305,11 @@ start narrow
 wait_for narrow "Image No. 0 / 16"
 expect_picture_lines() {  # NAME AT_LEAST
   lines=$(picture_lines | wc -l)
-  [ "$lines" -ge "$2" ] || fail "$1: only $lines coloured lines in the pane"
+  [ "$lines" -ge "$2" ] || stop "$1: only $lines coloured lines in the pane"
 }
 expect_picture_lines narrow 3
 for line in "Image suivante: appuyez sur" "« A »." "Pour quitter, appuyez sur" "« Echap »."; do
-  grep -qF -- "$line" "$work/pane" || fail "narrow: \"$line\" not on the pane"
+  grep -qF -- "$line" "$work/pane" || stop "narrow: \"$line\" not on the pane"
 done
 tm send-keys -t narrow Escape
 expect_restored narrow
@@ -318,9 +323,9 @@ wait_for standard "Image No. 0 / 16"
 expect_picture standard
 esc=$(printf '\033')
 grep -qE "Pour quitter, appuyez sur « Echap »\. ${esc}\[48;5;" "$work/pane" ||
-  fail "standard: the quit caption does not end inside its box"
+  stop "standard: the quit caption does not end inside its box"
 grep -qE "Image No\. 0 / 16 {21}${esc}\[48;5;" "$work/pane" ||
-  fail "standard: the box is not as wide as the longest caption"
+  stop "standard: the box is not as wide as the longest caption"
 tm send-keys -t standard Escape
 expect_restored standard
 echo "ok: 80x24 keeps every caption on its line and inside its box"
@@ -334,12 +339,12 @@ tries=0
 until tm capture-pane -J -p -t tiny | tr -d '\n' |
   grep -qF "ripple needs a terminal of 20×8 or more; this one is 15×6"; do
   tries=$((tries + 1))
-  [ $tries -gt 300 ] && fail "tiny: no line saying how large the terminal must be"
+  [ $tries -gt 300 ] && stop "tiny: no line saying how large the terminal must be"
   sleep 0.1
 done
-tm resize-window -t tiny -x 40 -y 16 || fail "tiny: tmux cannot resize"
+tm resize-window -t tiny -x 40 -y 16 || stop "tiny: tmux cannot resize"
 wait_for tiny "Image No. 0 / 16"
-grep -qF "needs a terminal" "$work/pane" && fail "tiny: the line stays after the terminal grew"
+grep -qF "needs a terminal" "$work/pane" && stop "tiny: the line stays after the terminal grew"
 tm send-keys -t tiny Escape
 expect_restored tiny
 echo "ok: a terminal below 20x8 is told its size, and gets the picture when it grows"
@@ -355,7 +360,7 @@ for signal in 15 10 14 40; do
   kill "-$signal" "$(cat "$work/terminated-$signal.pid")"
   expect_restored "terminated-$signal"
   [ "$(cat "$work/terminated-$signal.status")" = $((128 + signal)) ] ||
-    fail "signal $signal: status $(cat "$work/terminated-$signal.status"), expected $((128 + signal))"
+    stop "signal $signal: status $(cat "$work/terminated-$signal.status"), expected $((128 + signal))"
 done
 echo "ok: SIGTERM, SIGUSR1, SIGALRM and a real-time signal give the terminal back and end by the signal"
 
@@ -372,14 +377,14 @@ if [ -n "$check" ]; then
   sleep 1
   tm send-keys -t paced Escape
   expect_restored paced
-  [ "$(cat "$work/paced.status")" = 0 ] || fail "paced: status $(cat "$work/paced.status")"
+  [ "$(cat "$work/paced.status")" = 0 ] || stop "paced: status $(cat "$work/paced.status")"
   "$check" stopped "$work/paced-record/0000.png" "$work/whole/0000.png" >"$work/paced.check" ||
-    fail "paced: image 0 was not stopped part way: $(cat "$work/paced.check")"
+    stop "paced: image 0 was not stopped part way: $(cat "$work/paced.check")"
   column=$(sed -n 's/^stopped after column //p' "$work/paced.check")
   [ "${column:-0}" -ge 30 ] && [ "${column:-0}" -le 600 ] ||
-    fail "paced: stopped after column ${column:-?}, not about half way"
+    stop "paced: stopped after column ${column:-?}, not about half way"
   cmp -s "$work/paced-record/0000.png" "$work/paced-record/0001.png" ||
-    fail "paced: Esc changed the picture before the end"
+    stop "paced: Esc changed the picture before the end"
   echo "ok: a key typed half way through a paced image stops it after column $column"
 fi
 
@@ -392,10 +397,10 @@ pane_input=
 wait_for fifo "Image No. 0 / 16"
 tm send-keys -t fifo a C-c
 sleep 0.5
-[ -e "$work/fifo.status" ] && fail "fifo: a or Ctrl+C typed at the terminal ended the program"
+[ -e "$work/fifo.status" ] && stop "fifo: a or Ctrl+C typed at the terminal ended the program"
 tm send-keys -t fifo Escape
 expect_restored fifo
-[ "$(cat "$work/fifo.status")" = 0 ] || fail "fifo: status $(cat "$work/fifo.status"), not 0"
+[ "$(cat "$work/fifo.status")" = 0 ] || stop "fifo: status $(cat "$work/fifo.status"), not 0"
 echo "ok: with keys from a pipe, Esc at the terminal ends the program"
 
 # modes NAME: the pane's alternate screen and cursor flags.
@@ -404,7 +409,7 @@ wait_for_modes() {  # NAME MODES WHAT
   tries=0
   until [ "$(modes "$1")" = "$2" ]; do
     tries=$((tries + 1))
-    [ $tries -gt 300 ] && fail "$1: $3: the pane's modes are \"$(modes "$1")\", not \"$2\""
+    [ $tries -gt 300 ] && stop "$1: $3: the pane's modes are \"$(modes "$1")\", not \"$2\""
     sleep 0.1
   done
 }
@@ -419,7 +424,7 @@ pane_tty=$(tm display-message -p -t stopped '#{pane_tty}')
 kill -TSTP "$pid"
 wait_for_modes stopped "0 1" "after SIGTSTP"
 [ "$(stty -g <"$pane_tty")" = "$(cat "$work/stopped.stty-before")" ] ||
-  fail "stopped: the terminal's settings are not back while the program is stopped"
+  stop "stopped: the terminal's settings are not back while the program is stopped"
 kill -CONT "$pid"
 wait_for_modes stopped "1 0" "after SIGCONT"
 wait_for stopped "Image No. 0 / 16"
@@ -427,7 +432,7 @@ tm send-keys -t stopped a
 wait_for stopped "Image No. 1 / 16"
 tm send-keys -t stopped Escape
 expect_restored stopped
-[ "$(cat "$work/stopped.status")" = 0 ] || fail "stopped: status $(cat "$work/stopped.status")"
+[ "$(cat "$work/stopped.status")" = 0 ] || stop "stopped: status $(cat "$work/stopped.status")"
 echo "ok: SIGTSTP gives the terminal back, SIGCONT takes it again"
 
 # A terminal that stops reading (tmux itself stopped, as a hung connection
@@ -449,13 +454,13 @@ while kill -0 "$pid" 2>/dev/null; do
   tries=$((tries + 1))
   if [ $tries -gt 100 ]; then
     kill -CONT "$server"
-    fail "hung: SIGTERM did not end the program within 10 s while the terminal stopped reading"
+    stop "hung: SIGTERM did not end the program within 10 s while the terminal stopped reading"
   fi
   sleep 0.1
 done
 kill -CONT "$server"
 wait_for_file "$work/hung.status" "hung: no status"
-[ "$(cat "$work/hung.status")" = 143 ] || fail "hung: status $(cat "$work/hung.status"), not 143"
+[ "$(cat "$work/hung.status")" = 143 ] || stop "hung: status $(cat "$work/hung.status"), not 143"
 echo "ok: SIGTERM ends the run while the terminal does not read"
 
 # visible_cells: the pane's lines as what each cell shows, one a line: a
@@ -493,18 +498,85 @@ for _ in $(seq 45); do
 done
 wait_for held "Image No."
 number=$(tm display-message -p -t held '#{pane_title}' | sed -n 's|^ripple — image \([0-9]*\)/16.*|\1|p')
-[ -n "$number" ] && [ "$number" -gt 0 ] || fail "held: the title is not that of an image after 0"
-grep -qF "Image No. $number / 16" "$work/pane" || fail "held: the caption is not image $number's"
+[ -n "$number" ] && [ "$number" -gt 0 ] || stop "held: the title is not that of an image after 0"
+grep -qF "Image No. $number / 16" "$work/pane" || stop "held: the caption is not image $number's"
 picture_lines | visible_cells >"$work/held-last"
-[ "$(grep -c "^--$" "$work/held-last")" -ge 50 ] || fail "held: the picture is not whole"
-tm resize-window -t held -x 199 -y 60 || fail "held: tmux cannot resize"
+[ "$(grep -c "^--$" "$work/held-last")" -ge 50 ] || stop "held: the picture is not whole"
+tm resize-window -t held -x 199 -y 60 || stop "held: tmux cannot resize"
 sleep 0.3
-tm resize-window -t held -x 200 -y 60 || fail "held: tmux cannot resize"
+tm resize-window -t held -x 200 -y 60 || stop "held: tmux cannot resize"
 wait_for held "Image No. $number / 16"
 picture_lines | visible_cells | cmp -s - "$work/held-last" ||
-  fail "held: the picture left by the held key differs from the same screen drawn afresh"
+  stop "held: the picture left by the held key differs from the same screen drawn afresh"
 tm send-keys -t held Escape
 expect_restored held
 echo "ok: a held A leaves image $number whole, as drawn afresh"
+
+# Job control at an interactive shell: a job started in the background
+# stops before it touches the terminal, as other terminal programs do (the
+# shell says "Stopped"); fg brings it to the terminal, and a request to end
+# the stopped job (the shell continues it) ends it by that signal, with
+# nothing said and the terminal as it was.
+tm new-session -d -s jobs -x 100 -y 40 \
+  "env -u LANG -u LC_ALL -u LC_CTYPE PS1='$ ' bash --norc --noprofile -i" ||
+  stop "jobs: tmux did not start"
+shell_line() {  # TEXT: typed at the shell of the jobs pane, then Enter
+  tm send-keys -t jobs -l "$1"
+  tm send-keys -t jobs Enter
+}
+shell_line "stty -g >'$work/jobs.stty-before'"
+# The shell may not have seen the job continue when wait starts, and wait
+# then returns at once with the stop's status (128 + SIGTTOU): wait again.
+wait_job="for _ in 1 2 3 4 5 6 7 8 9 10; do wait \$pid; s=\$?; [ \$s != 150 ] && break; sleep 0.2; done; echo \$s >'$work/jobs.status'"
+for signal in TERM:15 HUP:1; do
+  expected=$((128 + ${signal#*:}))
+  signal=${signal%:*}
+  rm -f "$work/jobs.status"
+  shell_line "'$ripple' --display=terminal 2>'$work/jobs-$signal.err' & pid=\$!; sleep 1; jobs -l >'$work/jobs-$signal.list'; kill -$signal %1; $wait_job"
+  wait_for_file "$work/jobs.status" "jobs: $signal: the background job did not end"
+  grep -q "Stopped" "$work/jobs-$signal.list" ||
+    stop "jobs: $signal: the background job did not stop: $(cat "$work/jobs-$signal.list")"
+  [ "$(cat "$work/jobs.status")" = "$expected" ] ||
+    stop "jobs: $signal: status $(cat "$work/jobs.status"), expected $expected"
+  [ -s "$work/jobs-$signal.err" ] && stop "jobs: $signal: ripple wrote to stderr"
+done
+rm -f "$work/jobs.status"
+shell_line "'$ripple' --display=terminal 2>'$work/jobs-fg.err' & sleep 1; fg; echo \$? >'$work/jobs.status'"
+wait_for jobs "Image No. 0 / 16"
+tm send-keys -t jobs a
+wait_for jobs "Image No. 1 / 16"
+tm send-keys -t jobs Escape
+wait_for_file "$work/jobs.status" "jobs: fg: the job did not end after Esc"
+[ "$(cat "$work/jobs.status")" = 0 ] || stop "jobs: fg: status $(cat "$work/jobs.status")"
+[ -s "$work/jobs-fg.err" ] && stop "jobs: fg: ripple wrote to stderr"
+shell_line "stty -g >'$work/jobs.stty-after'"
+wait_for_file "$work/jobs.stty-after" "jobs: the shell did not answer"
+cmp -s "$work/jobs.stty-before" "$work/jobs.stty-after" || stop "jobs: terminal settings not restored"
+echo "ok: a background job stops until fg, and SIGTERM or SIGHUP ends it by that signal"
+
+# Under script(1), as a CI job runs: a plain shell's background job is in
+# the terminal's foreground and shows the picture; SIGTERM gives the
+# terminal back and ends it by that signal.
+if command -v script >/dev/null 2>&1; then
+  {
+    echo "stty -g >'$work/scripted.stty-before'"
+    echo "env -u LANG -u LC_ALL TERM=xterm-256color '$ripple' --display=terminal 2>'$work/scripted.err' &"
+    echo 'pid=$!'
+    echo 'sleep 1'
+    echo 'kill -TERM $pid'
+    echo 'wait $pid'
+    echo "echo \$? >'$work/scripted.status'"
+    echo "stty -g >'$work/scripted.stty-after'"
+  } >"$work/scripted.sh"
+  script -qec "sh '$work/scripted.sh'" /dev/null </dev/null >"$work/scripted.out" 2>&1 ||
+    stop "script: status $?"
+  [ "$(cat "$work/scripted.status" 2>/dev/null)" = 143 ] ||
+    stop "script: status $(cat "$work/scripted.status" 2>/dev/null), expected 143"
+  cmp -s "$work/scripted.stty-before" "$work/scripted.stty-after" ||
+    stop "script: terminal settings not restored"
+  grep -qF "$(printf '\033[?1049l')" "$work/scripted.out" || stop "script: the main screen not put back"
+  [ -s "$work/scripted.err" ] && stop "script: ripple wrote to stderr"
+  echo "ok: under script, SIGTERM gives the terminal back and ends by the signal"
+fi
 
 echo "all passed"

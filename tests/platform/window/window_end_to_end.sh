@@ -13,7 +13,7 @@ ripple=$1
 check=$2
 reference=$3
 
-for tool in Xvfb xdotool import timeout xprop; do
+for tool in xdotool import timeout xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
     exit 1
@@ -25,46 +25,34 @@ done
 launcher=
 [ -n "${RIPPLE_PRELOAD:-}" ] && launcher="env LD_PRELOAD=$RIPPLE_PRELOAD"
 work=$(mktemp -d)
-xvfb_pid=
 ripple_pid=
+helpers="$(dirname "$0")/../../app/program"
+. "$helpers/checks.sh"
+. "$helpers/xvfb.sh"
+. "$helpers/pictures.sh"
 finish() {
   [ -n "$ripple_pid" ] && kill "$ripple_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap finish EXIT
-. "$(dirname "$0")/../../app/program/pictures.sh"
 require_reference_pictures "$reference"
-fail() {
-  echo "FAIL: $*"
+failure_context() {
   [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
-  exit 1
 }
 
-# The server picks a free display and tells its number on descriptor 3.
-# -noreset: by default the server resets as its last client leaves, and a
-# program started in that moment finds no server to answer it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+start_xvfb 1024x768 || exit 1
 
 # Standard input and output stay the console (/dev/null counts as one), so
-# the keys come from the window and the captions go onto the screen.
-# A UTF-8 locale, as a desktop session has: the title's em dash and middle
-# dots must reach the window manager's WM_NAME as well as _NET_WM_NAME.
-LC_ALL=C.UTF-8 $launcher "$ripple" --display=window --scale=1 </dev/null >/dev/null \
-  2>"$work/ripple.err" &
+# the keys come from the window and the captions go onto the screen. No
+# locale, as a minimal system has it: the title must still reach the
+# window manager whole, in UTF-8 in _NET_WM_NAME and in ASCII in WM_NAME.
+env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE $launcher "$ripple" --display=window --scale=1 \
+  </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || fail "no window of class ripple appeared"
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+[ -n "$window" ] || stop "no window of class ripple appeared"
+xdotool windowfocus --sync "$window" || stop "cannot focus the window"
 
 shot() {
   import -window "$window" "png:$work/shot.png" 2>/dev/null
@@ -76,44 +64,45 @@ expect_image() {
   while :; do
     shot && "$check" match "$work/shot.png" "$reference/image-$1.png" >"$work/check.out" && break
     tries=$((tries + 1))
-    [ $tries -gt 150 ] && fail "image $1 never shown: $(cat "$work/check.out")"
+    [ $tries -gt 150 ] && stop "image $1 never shown: $(cat "$work/check.out")"
     sleep 0.2
   done
   echo "ok: image $1 shown"
 }
 
-# expect_title TEXT: until both of the window's names read TEXT.
+# expect_title TEXT PLAIN: until the window's UTF-8 name reads TEXT and its
+# legacy name the ASCII PLAIN. xprop decodes the names in its own locale.
 expect_title() {
   tries=0
   while :; do
-    net=$(xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null)
+    net=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null)
     icccm=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype WM_NAME 2>/dev/null)
-    [ "$net" = "_NET_WM_NAME = \"$1\"" ] && [ "$icccm" = "WM_NAME = \"$1\"" ] && break
+    [ "$net" = "_NET_WM_NAME = \"$1\"" ] && [ "$icccm" = "WM_NAME = \"$2\"" ] && break
     tries=$((tries + 1))
-    [ $tries -gt 100 ] && fail "the title is not \"$1\": $net; $icccm"
+    [ $tries -gt 100 ] && stop "the title is not \"$1\" and \"$2\": $net; $icccm"
     sleep 0.1
   done
   echo "ok: the title reads $1"
 }
 
 expect_image 00
-expect_title "ripple — image 0/16 · A: next · Esc: quit"
+expect_title "ripple — image 0/16 · A: next · Esc: quit" "ripple - image 0/16 - A: next - Esc: quit"
 # The icon the package installs, at 64 pixels, and no shrinking below
 # 640x480, where sampling would drop rows and columns of the captions.
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || stop "the window has no 64x64 icon"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" ||
-  fail "the window's minimum size is not 640x480: $(xprop -id "$window" WM_NORMAL_HINTS)"
+  stop "the window's minimum size is not 640x480: $(xprop -id "$window" WM_NORMAL_HINTS)"
 echo "ok: the icon and the minimum size"
 xdotool key a
 expect_image 01
 xdotool key A
 expect_image 02
-expect_title "ripple — image 2/16 · A: next · Esc: quit"
+expect_title "ripple — image 2/16 · A: next · Esc: quit" "ripple - image 2/16 - A: next - Esc: quit"
 # B is ignored: the picture stays, and the next A shows image 3, not 4.
 xdotool key B
 sleep 1
 shot && "$check" match "$work/shot.png" "$reference/image-02.png" >"$work/check.out" ||
-  fail "B changed the picture: $(cat "$work/check.out")"
+  stop "B changed the picture: $(cat "$work/check.out")"
 echo "ok: B ignored"
 # Twenty keys the poll drops and an a, all arriving at once (the program
 # is stopped while they are typed): the a is still read, at once.
@@ -135,7 +124,7 @@ while :; do
   sleep 0.3
   shot && "$check" stopped "$work/shot.png" "$reference/image-04.png" >"$work/check.out" && break
   tries=$((tries + 1))
-  [ $tries -gt 50 ] && fail "image 4 was not stopped part way: $(cat "$work/check.out")"
+  [ $tries -gt 50 ] && stop "image 4 was not stopped part way: $(cat "$work/check.out")"
 done
 echo "ok: image 4 $(cat "$work/check.out")"
 
@@ -143,14 +132,14 @@ xdotool key Escape
 tries=0
 while kill -0 "$ripple_pid" 2>/dev/null; do
   tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Esc did not end the program"
+  [ $tries -gt 100 ] && stop "Esc did not end the program"
   sleep 0.1
 done
 wait "$ripple_pid"
 status=$?
 ripple_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Esc"
-[ -s "$work/ripple.err" ] && fail "unexpected output on standard error"
+[ "$status" -eq 0 ] || stop "exit status $status after Esc"
+[ -s "$work/ripple.err" ] && stop "unexpected output on standard error"
 echo "ok: Esc ended the program with status 0"
 
 # Redirected input and output with a window: each is said once, at start,
@@ -158,13 +147,13 @@ echo "ok: Esc ended the program with status 0"
 keys_notice="ripple: keys come from standard input, not from the window: its first byte stops the image after the first column; use --keys, or </dev/null for the window's own keys"
 captions_notice="ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)"
 printf 'A\033' | $launcher "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
-  fail "keys from a pipe, text to a file: status $?"
+  stop "keys from a pipe, text to a file: status $?"
 printf '%s\n%s\n' "$captions_notice" "$keys_notice" | cmp -s - "$work/ripple.err" ||
-  fail "redirected input and output: the notices are not both said once"
-grep -qF "Image No. 0 / 16" "$work/out" || fail "redirected output: no caption"
+  stop "redirected input and output: the notices are not both said once"
+grep -qF "Image No. 0 / 16" "$work/out" || stop "redirected output: no caption"
 printf '\033' | $launcher "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
-  fail "keys from a pipe: status $?"
-[ "$(cat "$work/ripple.err")" = "$keys_notice" ] || fail "keys from a pipe: not the one notice"
+  stop "keys from a pipe: status $?"
+[ "$(cat "$work/ripple.err")" = "$keys_notice" ] || stop "keys from a pipe: not the one notice"
 echo "ok: redirected input and output are said once, at start"
 
 # Paced at 100 columns a second, image 0 takes 6.4 s and the window follows
@@ -176,34 +165,34 @@ $launcher "$ripple" --display=window --scale=1 --pace=100 --record="$work/paced"
   2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || fail "paced: no window of class ripple appeared"
-xdotool windowfocus --sync "$window" || fail "paced: cannot focus the window"
+[ -n "$window" ] || stop "paced: no window of class ripple appeared"
+xdotool windowfocus --sync "$window" || stop "paced: cannot focus the window"
 sleep 3
 shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
-  fail "paced: the window does not show image 0 being drawn: $(cat "$work/check.out")"
+  stop "paced: the window does not show image 0 being drawn: $(cat "$work/check.out")"
 echo "ok: paced: the window follows the sweep ($(cat "$work/check.out") at 3 s)"
 xdotool key x
 sleep 1
 shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
-  fail "paced: image 0 was not stopped part way: $(cat "$work/check.out")"
+  stop "paced: image 0 was not stopped part way: $(cat "$work/check.out")"
 shown=$(sed -n 's/^stopped after column //p' "$work/check.out")
 [ "${shown:-0}" -ge 30 ] && [ "${shown:-0}" -le 600 ] ||
-  fail "paced: stopped after column ${shown:-?}, not about half way"
+  stop "paced: stopped after column ${shown:-?}, not about half way"
 xdotool key Escape
 tries=0
 while kill -0 "$ripple_pid" 2>/dev/null; do
   tries=$((tries + 1))
-  [ $tries -gt 20 ] && fail "paced: Esc did not end the program within 2 s"
+  [ $tries -gt 20 ] && stop "paced: Esc did not end the program within 2 s"
   sleep 0.1
 done
 wait "$ripple_pid"
 status=$?
 ripple_pid=
-[ "$status" -eq 0 ] || fail "paced: exit status $status after Esc"
+[ "$status" -eq 0 ] || stop "paced: exit status $status after Esc"
 "$check" stopped "$work/paced/0000.png" "$reference/image-00.png" >"$work/check.out" ||
-  fail "paced: the recorded picture is not image 0 part way"
+  stop "paced: the recorded picture is not image 0 part way"
 [ "$(cat "$work/check.out")" = "stopped after column $shown" ] ||
-  fail "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
+  stop "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
 echo "ok: paced: a key typed half way stopped image 0 after column $shown"
 
 # wait_for_end SECONDS WHAT: until the program has ended; its status in
@@ -212,7 +201,7 @@ wait_for_end() {
   tries=0
   while kill -0 "$ripple_pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ $tries -gt $(($1 * 10)) ] && fail "$2: the program did not end"
+    [ $tries -gt $(($1 * 10)) ] && stop "$2: the program did not end"
     sleep 0.1
   done
   wait "$ripple_pid"
@@ -225,17 +214,17 @@ wait_for_end() {
 $launcher "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || fail "--scale=16: no window appeared"
+[ -n "$window" ] || stop "--scale=16: no window appeared"
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
-[ "$geometry" = 640x480 ] || fail "--scale=16: a window of $geometry, not 640x480"
+[ "$geometry" = 640x480 ] || stop "--scale=16: a window of $geometry, not 640x480"
 [ "$(wc -l <"$work/ripple.err")" -eq 1 ] && grep -qF -- "--scale=1" "$work/ripple.err" ||
-  fail "--scale=16: not one line naming the scale used"
-xdotool windowfocus --sync "$window" || fail "--scale=16: cannot focus the window"
+  stop "--scale=16: not one line naming the scale used"
+xdotool windowfocus --sync "$window" || stop "--scale=16: cannot focus the window"
 # Esc typed while image 0 is still drawn would only stop it.
 expect_image 00
 xdotool key Escape
 wait_for_end 10 "--scale=16"
-[ "$status" -eq 0 ] || fail "--scale=16: status $status"
+[ "$status" -eq 0 ] || stop "--scale=16: status $status"
 echo "ok: a scale larger than the desktop is brought down, with a line"
 
 # The X server goes away: the run ends as a hang-up would, status 129,
@@ -247,15 +236,13 @@ ripple_pid=$!
 tries=0
 until [ -s "$work/lost/0000.png" ]; do
   tries=$((tries + 1))
-  [ $tries -gt 200 ] && fail "server gone: image 0 was never recorded"
+  [ $tries -gt 200 ] && stop "server gone: image 0 was never recorded"
   sleep 0.1
 done
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null
-xvfb_pid=
+stop_xvfb
 wait_for_end 20 "server gone"
-[ "$status" -eq 129 ] || fail "server gone: status $status, not 129"
-[ -s "$work/lost/0001.png" ] || fail "server gone: no last picture: $(ls "$work/lost")"
+[ "$status" -eq 129 ] || stop "server gone: status $status, not 129"
+[ -s "$work/lost/0001.png" ] || stop "server gone: no last picture: $(ls "$work/lost")"
 "$check" match "$work/lost/0001.png" "$reference/image-00.png" >"$work/check.out" ||
-  fail "server gone: the last picture is not image 0: $(cat "$work/check.out")"
+  stop "server gone: the last picture is not image 0: $(cat "$work/check.out")"
 echo "ok: a lost X server ends the run as a hang-up, with the last picture"

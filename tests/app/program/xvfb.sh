@@ -1,0 +1,71 @@
+# Sourced by the end-to-end scripts that open windows: a virtual X server of
+# the script's own, on a display number it picks free, so that scripts run
+# side by side never meet; and, where asked, a window manager on it.
+#   start_xvfb WxH          starts the server with a screen of WxH and
+#                           exports DISPLAY; says why and returns 1 when it
+#                           cannot
+#   start_window_manager    openbox on it, returning once it manages windows
+#   stop_window_manager     ends openbox
+#   stop_xvfb               ends both (nothing when none was started)
+xvfb_pid=
+xvfb_dir=
+window_manager_pid=
+start_xvfb() {
+  command -v Xvfb >/dev/null 2>&1 || {
+    echo "FAIL: Xvfb is not installed (tools/bootstrap installs it)"
+    return 1
+  }
+  xvfb_dir=$(mktemp -d)
+  # -noreset: by default the server resets as its last client leaves, and
+  # a program started in that moment finds no server to answer it.
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$xvfb_dir/display" \
+    2>"$xvfb_dir/log" &
+  xvfb_pid=$!
+  xvfb_tries=0
+  while [ ! -s "$xvfb_dir/display" ]; do
+    xvfb_tries=$((xvfb_tries + 1))
+    if [ $xvfb_tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "FAIL: Xvfb did not start: $(cat "$xvfb_dir/log")"
+      return 1
+    fi
+    sleep 0.1
+  done
+  DISPLAY=:$(cat "$xvfb_dir/display")
+  export DISPLAY
+}
+start_window_manager() {
+  command -v openbox >/dev/null 2>&1 || {
+    echo "FAIL: openbox is not installed (tools/bootstrap installs it)"
+    return 1
+  }
+  openbox --sm-disable >"$xvfb_dir/openbox.log" 2>&1 &
+  window_manager_pid=$!
+  # A window manager says it is there by _NET_SUPPORTING_WM_CHECK on the
+  # root window.
+  xvfb_tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    xvfb_tries=$((xvfb_tries + 1))
+    if [ $xvfb_tries -gt 100 ]; then
+      echo "FAIL: openbox did not start: $(cat "$xvfb_dir/openbox.log")"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+stop_window_manager() {
+  if [ -n "$window_manager_pid" ]; then
+    kill "$window_manager_pid" 2>/dev/null
+    wait "$window_manager_pid" 2>/dev/null
+  fi
+  window_manager_pid=
+}
+stop_xvfb() {
+  stop_window_manager
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  xvfb_pid=
+  [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+  xvfb_dir=
+}
