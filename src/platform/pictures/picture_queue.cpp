@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
 #ifdef _WIN32
 #include "platform/windows/quiet_thread.h"
@@ -30,6 +31,7 @@ void PictureQueue::StartWorkers() {
     auto work = [this] {
       GiveWayToTheDrawing();
       Work();
+      ReleaseThreadCompression();
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));

@@ -79,7 +79,7 @@ void SetUrgentRestore(void (*restore)()) {
 
 void ThrowIfTerminationPending() {
   if (const int signal_number = pending_signal.load(); signal_number != 0) {
-    throw StopRequested{signal_number};
+    throw StopRequested{signal_number, std::nullopt};
   }
 }
 
