@@ -15,9 +15,11 @@
 #include "display/run_display.h"
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/player.h"
 #include "platform/display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
+#include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
 #ifdef _WIN32
 #include "platform/windows/console_streams.h"
@@ -111,17 +113,31 @@ Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRe
 // Everything from the checks to the end of the run; the display is closed
 // again when this returns.
 RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
+  // Held to the end of the run, past the recorder that writes into it.
+  std::unique_ptr<RecordPlace> place;
   if (options.record_folder) {
     if (const auto folder = CheckRecordFolder(*options.record_folder); !folder) {
       Report(errors, folder.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForFolder(*options.record_folder);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
   if (options.record_gif) {
     if (const auto gif = CheckRecordGif(*options.record_gif); !gif) {
       Report(errors, gif.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForGif(*options.record_gif);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
   auto script = OpenScriptKeys(options);
   if (!script) {
@@ -137,6 +153,11 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   const DisplayKind* kind = ChosenKind(options, reader);
   if (kind != nullptr && kind->typed_keys && reader == nullptr && !input_redirected) {
     Report(errors, NoKeyboardReport(*kind));
+    return RunOutcome{kExitUsage, {}, 0};
+  }
+  // Keys from standard input say, as a script does, when each key comes.
+  if (options.play && input_redirected) {
+    Report(errors, "--play plays on the keyboard of the display; standard input is redirected");
     return RunOutcome{kExitUsage, {}, 0};
   }
   DisplayRequest request = RequestFor(options, reader);
@@ -159,28 +180,42 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = &display.presenter();
   if (options.record_folder) {
-    presenter = &recorder.emplace(*presenter, std::make_unique<PngFolder>(*options.record_folder));
+    presenter = &recorder.emplace(
+        *presenter, std::make_unique<PngFolder>(*options.record_folder, DefaultPictureWorkers(),
+                                                place->folder_fd()));
   }
   if (options.record_gif) {
     presenter = &recorder.emplace(
-        *presenter, std::make_unique<GifWriter>(*options.record_gif,
-                                                options.frame_ms.value_or(kDefaultFrameMs)));
+        *presenter,
+        std::make_unique<GifWriter>(*options.record_gif, options.frame_ms.value_or(kDefaultFrameMs),
+                                    place->folder_fd()));
   }
 
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
-  SignalWatchingKeys keys(display.keys());
+  SignalWatchingKeys watched_keys(display.keys());
+  KeySource* keys = &watched_keys;
   SleepingWait sleeping;
+  ColumnWait& wait = display.column_wait() != nullptr ? *display.column_wait() : sleeping;
   std::optional<PacedPresenter> paced;
   if (options.pace) {
-    ColumnWait* wait = display.column_wait();
-    presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
-                               ColumnPace(*options.pace));
+    presenter = &paced.emplace(*presenter, *keys, wait, ColumnPace(*options.pace));
+  }
+  // A keyboard the user types on gets a player: Space starts it when
+  // --play did not.
+  std::optional<Player> player;
+  KeyboardController* keyboard = input_redirected ? nullptr : display.keyboard();
+  if (keyboard != nullptr) {
+    player.emplace(*keys, *presenter, wait, options.play);
+    keyboard->AttachPlayer(&*player);
+    keys = &*player;
+    presenter = &*player;
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
-      keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
+      *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
       &settings, StartQuietThread, UsableProcessors()});
   RunOutcome outcome = RunProgram(*machine);
+  if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
   if (const auto closed = display.Close(); !closed) {
     Report(errors, closed.failure().message);
@@ -210,14 +245,14 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 }
 
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.ok()) {
+  const Result<CommandLine> parsed = ParseCommandLine(arguments);
+  if (!parsed) {
     // One line saying what is wrong, and where to read how it is right.
-    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.error.c_str(),
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.failure().message.c_str(),
                  static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
-  switch (parsed.options.action) {
+  switch (parsed->action) {
     case CommandAction::kHelp:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
@@ -227,7 +262,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
     case CommandAction::kRun:
       break;
   }
-  return Launch(parsed.options, stderr);
+  return Launch(*parsed, stderr);
 }
 
 }  // namespace ripple

@@ -8,6 +8,7 @@
 
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/keyboard_controller.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
 #include "services/result.h"
@@ -37,6 +38,10 @@ class Display {
 
   virtual KeySource& keys() = 0;
   virtual Presenter& presenter() = 0;
+
+  // The keyboard the user types on, which can hand the player its keys;
+  // null for a display whose keys are a script.
+  virtual KeyboardController* keyboard() { return nullptr; }
 
   // What the display needs done while the program waits on redirected
   // standard input: called about every 50 ms (a window answers its events

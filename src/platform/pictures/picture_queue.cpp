@@ -18,8 +18,8 @@
 
 namespace ripple {
 
-PictureQueue::PictureQueue(unsigned workers, ThreadStarter start)
-    : workers_(workers), start_(std::move(start)) {}
+PictureQueue::PictureQueue(unsigned workers, ThreadStarter start, int folder_fd)
+    : workers_(workers), start_(std::move(start)), folder_fd_(folder_fd) {}
 
 // With the first picture. A process may be refused threads (a small limit
 // on processes): as many work as could be started, and with none the
@@ -65,7 +65,7 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     StartWorkers();
   }
   if (workers_ == 0 || !first_opened_) {
-    if (auto opened = file->Open(path); !opened) return opened;
+    if (auto opened = file->Open(path, folder_fd_); !opened) return opened;
     first_opened_ = true;
   }
   Job job{0, path, nullptr, std::move(file)};
@@ -147,7 +147,8 @@ void PictureQueue::Work() {
 }
 
 void PictureQueue::Encode(Job& job) {
-  Result<void> written = job.file->stream() != nullptr ? Success() : job.file->Open(job.path);
+  Result<void> written =
+      job.file->stream() != nullptr ? Success() : job.file->Open(job.path, folder_fd_);
   if (written) written = WritePackedPngInto(*job.picture, job.file->stream(), job.path);
   if (written) written = job.file->Close();
   Settle(job, std::move(written));

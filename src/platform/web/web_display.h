@@ -72,6 +72,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms = kDefaultSliceMs);
 
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
+  KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
   Presenter& presenter() override { return *this; }
   ColumnWait* column_wait() override { return this; }
   Result<void> Close() override { return Success(); }

@@ -213,6 +213,11 @@ void SdlWindow::ImageEnded(const ScreenState& screen) {
   ThrowIfServerGone();
 }
 
+void SdlWindow::PlayStateChanged(const PlayState& state) {
+  // A note in the title (a screenshot saved) stays until its time is up.
+  if (image_title_.PlayChanged(state) && title_reset_ms_ == 0) ShowTitle({});
+}
+
 void SdlWindow::RestoreTextMode(const ScreenState&) {
   CloseWindow();
 }

@@ -48,6 +48,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  // The player's state goes in the title, beside the image number.
+  void PlayStateChanged(const PlayState& state) override;
 
   // Between the columns of a paced image: the events are handled as they
   // come, and a column not shown yet is shown at the next refresh.
@@ -58,6 +60,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   bool KeepAlive();
 
   KeySource& keys() override { return keyboard_; }
+  KeyboardController* keyboard() override { return &keyboard_; }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   std::function<bool()> WhileWaiting() override;

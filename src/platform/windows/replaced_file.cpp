@@ -44,9 +44,13 @@ ReplacedFile::~ReplacedFile() {
   Discard();
 }
 
-Result<void> ReplacedFile::Open(const std::string& path) {
+// The folder a RecordPlace holds is kept from being renamed or removed
+// while it records, so on Windows the path itself always names the file.
+Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
   Discard();
   path_ = path;
+  folder_fd_ = folder_fd;
+  name_ = path;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string temporary = TemporaryName(path);
     const std::wstring wide = WideFromUtf8(temporary);

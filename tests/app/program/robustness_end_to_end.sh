@@ -291,6 +291,95 @@ done
   fail "planted names: files left beside the pictures: $(ls -A "$work/planted")"
 ok "links and FIFOs in the record folder are replaced"
 
+# wait_for_picture FOLDER NAME: until the recording has put NAME in place.
+wait_for_picture() {
+  for _ in $(seq 200); do
+    [ -e "$1/$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The place of a recording is taken for the run: a second recording into
+# the same folder, or into the same GIF, is refused in one line with status
+# 2 before it draws, while GIFs of other names go beside it.
+for place in "$work/shared" "$work/shared.gif"; do
+  rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+  mkdir "$work/shared"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$place" --pace=1000000 \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $place in
+    *.gif) for _ in $(seq 100); do ls -A "$work" | grep -q '^\.shared\.gif\..*\.part$' && break; sleep 0.05; done ;;
+    *) wait_for_picture "$place" 0001.png || fail "$place: the first recording did not start" ;;
+  esac
+  "$ripple" --display=headless --keys='A A' --record="$place" </dev/null >/dev/null 2>"$work/second-err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "a second recording into $place: status $status, not 2"
+  [ "$(lines "$work/second-err")" -eq 1 ] &&
+    grep -qF "ripple: --record: $place: another recording is being made there" "$work/second-err" ||
+    fail "a second recording into $place: $(cat "$work/second-err")"
+  "$ripple" --display=headless --keys='A' --record="$work/other.gif" </dev/null >/dev/null 2>&1 ||
+    fail "a GIF of another name beside $place: status $?"
+  kill -s TERM "$pid"
+  wait "$pid"
+  [ -z "$(ls -A "$work" | grep '\.part$\|\.lock$')" ] || fail "$place: files left: $(ls -A "$work")"
+done
+rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+ok "a second recording into the same place is refused"
+
+# A folder moved away during the recording and another made in its place
+# (mv rec rec.old; mkdir rec): the pictures go on into the folder the run
+# opened, the new one is left alone, and no temporary file is left.
+for record in "$work/moving" "$work/moving/run.gif"; do
+  rm -rf "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $record in
+    *.gif) sleep 0.5 ;;
+    *) wait_for_picture "$record" 0005.png || fail "$record: the recording did not start" ;;
+  esac
+  mv "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  sleep 0.3
+  kill -s TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 143 ] || fail "$record moved away: status $status: $(cat "$work/err")"
+  [ -z "$(ls -A "$work/moving")" ] || fail "$record moved away: the new folder was written: $(ls -A "$work/moving" | head -n 3)"
+  [ -z "$(ls -A "$work/moving.old" | grep '^\.')" ] ||
+    fail "$record moved away: hidden files left: $(ls -A "$work/moving.old" | grep '^\.')"
+done
+[ -s "$work/moving.old/run.gif" ] || fail "a GIF's folder moved away: the GIF is not in it"
+rm -rf "$work/moving" "$work/moving.old"
+ok "a recording folder moved away mid-run keeps its pictures"
+
+# A run killed outright leaves its temporary files; the next recording into
+# that place removes those of processes that no longer exist, and no other.
+sh -c 'exit 0' &
+dead=$!
+wait "$dead"
+mkdir "$work/killed"
+: >"$work/killed/.0007.png.$dead.3.part"
+: >"$work/killed/.0007.png.$$.4.part"  # this script's: a live process
+: >"$work/.killed.gif.$dead.1.part"
+"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/killed" </dev/null >/dev/null 2>&1 &
+pid=$!
+wait_for_picture "$work/killed" 0005.png
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+"$ripple" --display=headless --keys='A' --record="$work/killed" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the run after a killed one: $(cat "$work/err")"
+[ "$(ls -A "$work/killed" | grep '^\.')" = ".0007.png.$$.4.part" ] ||
+  fail "after a killed run: hidden files: $(ls -A "$work/killed" | grep '^\.')"
+"$ripple" --display=headless --keys='A' --record="$work/killed.gif" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the GIF after a killed run: $(cat "$work/err")"
+[ -e "$work/.killed.gif.$dead.1.part" ] && fail "the GIF's stale temporary file was left"
+rm -rf "$work/killed" "$work/killed.gif"
+ok "temporary files of killed runs are removed by the next recording"
+
 # No display at all, without forcing SDL's choice of driver: the window and
 # the automatic choice both say so in one line, with status 1, and never
 # run unseen.
