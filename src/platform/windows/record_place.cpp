@@ -41,7 +41,8 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder, Wanted wanted) {
     // Only files: a folder of that name is nobody's temporary.
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const auto owner = ParseTemporaryName(Utf8FromWide(found.cFileName));
-    if (owner && wanted(owner->target) && ProcessGone(owner->pid)) stale.emplace_back(found.cFileName);
+    if (owner && wanted(owner->target) && ProcessGone(owner->pid))
+      stale.emplace_back(found.cFileName);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   int removed = 0;
