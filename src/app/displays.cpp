@@ -29,13 +29,19 @@ namespace {
 #else
 // The window and the terminal are modules of their own, loaded only when
 // they are tried, so that a run without them links neither SDL nor chafa.
+// Each comes in a package of its own, which a machine that only records
+// leaves out.
 #ifdef RIPPLE_HAS_WINDOW
 constexpr char kWindowModule[] = "ripple_window.so";
-constexpr DisplayKind kWindowDisplay = ModuleDisplay<kWindowDescription, kWindowModule>();
+constexpr char kWindowPackage[] = "ripple-window";
+constexpr DisplayKind kWindowDisplay =
+    ModuleDisplay<kWindowDescription, kWindowModule, kWindowPackage>();
 #endif
 #ifdef RIPPLE_HAS_TERMINAL
 constexpr char kTerminalModule[] = "ripple_terminal.so";
-constexpr DisplayKind kTerminalDisplay = ModuleDisplay<kTerminalDescription, kTerminalModule>();
+constexpr char kTerminalPackage[] = "ripple-terminal";
+constexpr DisplayKind kTerminalDisplay =
+    ModuleDisplay<kTerminalDescription, kTerminalModule, kTerminalPackage>();
 #endif
 #endif
 

@@ -72,6 +72,7 @@ class FakePage : public WebPage {
   void YieldUntilKeyEvent() override {
     ++key_waits;
     pictures_at_key_waits.push_back(pictures);
+    if (key_waits == 1) picture_at_first_key_wait = picture;
     if (typed_when_waiting.empty()) throw WaitedPastTheLastKey{};
     arrived_.push_back(typed_when_waiting.front());
     typed_when_waiting.pop_front();
@@ -89,6 +90,7 @@ class FakePage : public WebPage {
   std::vector<double> refresh_times_ms;
   std::vector<int> pictures_at_refreshes;
   std::vector<int> pictures_at_key_waits;
+  std::vector<std::uint8_t> picture_at_first_key_wait;
   int key_waits = 0;
 
  private:
@@ -172,6 +174,43 @@ TEST(WebDisplay, KeysTypedAtTheWaitsStepTheImagesAndEscEnds) {
   EXPECT_EQ(run.machine->display.frame_index, 2);
   ASSERT_TRUE(page.border.has_value());
   EXPECT_EQ(*page.border, (Rgb8{0, 0, 0}));
+}
+
+// ?start=N: each of the first N images is drawn to its end before the
+// next A, and only then does the page wait for the browser's keys.
+TEST(WebDisplay, StartingAtAnImageDrawsEveryImageBeforeItInFullThenWaitsForKeys) {
+  FakePage page;
+  page.typed_when_waiting = {kLowerA, kEsc};
+  WebRun run(page);
+  run.display.TypeAAtWaits(3);
+  const RunOutcome outcome = run.Run();
+  EXPECT_EQ(outcome.exit_status, 0);
+  using S = RunState;
+  std::vector<PageStatus> expected;
+  for (int image = 0; image <= 4; ++image) {
+    const std::string caption = "Image No. " + std::to_string(image) + " / 16";
+    expected.push_back({S::kDrawing, image, caption});
+    expected.push_back({S::kWaiting, image + 1, caption});
+  }
+  expected.push_back({S::kEnded, 5, "Image No. 4 / 16"});
+  EXPECT_EQ(page.statuses, expected);
+  // The browser was waited on at image 3 (its A) and at image 4 (Esc),
+  // never while the A's of the start were typed.
+  EXPECT_EQ(page.key_waits, 2);
+  EXPECT_EQ(run.machine->display.frame_index, 4);
+  // What the browser showed while it first waited is image 3 in full.
+  const auto reference = ReadIndexedPng(ReferenceFolder() + "/image-03.png");
+  ASSERT_TRUE(reference.has_value());
+  ASSERT_EQ(page.picture_at_first_key_wait.size(), kPictureBytes);
+  int mismatches = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (InCaptionTextCells(x, y)) continue;
+      const int index = reference->indices[static_cast<std::size_t>(y) * kScreenWidth + x];
+      if (GreyAt(page.picture_at_first_key_wait, x, y) != RampGrey(index)) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(WebDisplay, TheFirstPictureShownIsTheReferenceImageThroughTheShownColours) {

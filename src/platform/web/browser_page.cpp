@@ -16,8 +16,10 @@ EM_JS(void, PageShowBorder, (int red, int green, int blue),
 EM_JS(void, PageShowStatus, (int state, double images_ended, const char* caption),
       { RipplePage.showStatus(state, images_ended, UTF8ToString(caption)); });
 
-EM_JS(void, PageShowFailure, (const char* message),
-      { RipplePage.showFailure(UTF8ToString(message)); });
+// The detail with its length: a NUL written into a script stays in it.
+EM_JS(void, PageShowFailure, (int kind, const char* detail, int bytes), {
+  RipplePage.showFailure(kind, new TextDecoder().decode(HEAPU8.slice(detail, detail + bytes)));
+});
 
 // The modifier bits of the oldest keydown with its code and key written
 // out, or -1 when none is waiting.
@@ -90,8 +92,8 @@ void BrowserPage::YieldUntilKeyEvent() {
   PageYieldUntilKeyEvent();
 }
 
-void BrowserPage::ShowFailure(const std::string& message) {
-  PageShowFailure(message.c_str());
+void BrowserPage::ShowFailure(PageFailure kind, const std::string& detail) {
+  PageShowFailure(static_cast<int>(kind), detail.data(), static_cast<int>(detail.size()));
 }
 
 }  // namespace ripple

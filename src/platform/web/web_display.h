@@ -71,6 +71,11 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   // The script, when there is one, must have passed CheckKeyScript.
   WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms = kDefaultSliceMs);
 
+  // Types A at each of the next `count` waits for a key, before the
+  // browser's keys are waited for: the page opened at image N (?start=N)
+  // shows each image before it in full, as N presses of A would.
+  void TypeAAtWaits(int count) { starting_as_ = count; }
+
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
   KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
   Presenter& presenter() override { return *this; }
@@ -108,6 +113,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   std::optional<Rgb8> border_shown_;
   PageStatus status_;
   bool image_begun_ = false;  // the status says the image being drawn
+  int starting_as_ = 0;       // A's still to type at waits, for ?start=N
 };
 
 // The caption line of the image on the screen (its number among the

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The window and the terminal as modules the program loads: a program whose
 # folder holds no module still lists them, runs headless, and reports a
-# module that does not load as a display that does not open, with the
-# loader's reason; with its modules beside it, the program loads them.
+# missing module as a display that does not open, in one line naming the
+# package that installs it; a module that is there but does not load, with
+# the loader's reason; with its modules beside it, the program loads them.
 #
 #   display_modules_end_to_end.sh RIPPLE "MODULE..."
 set -u
@@ -38,10 +39,20 @@ for module in $modules; do
   "$alone" --display="$name" </dev/null >/dev/null 2>"$work/err"
   status=$?
   [ "$status" -eq 1 ] || fail "--display=$name without $module: status $status, not 1"
-  grep -q "^ripple: cannot .*: .*$module: cannot open shared object file" "$work/err" ||
-    fail "--display=$name without $module says: $(cat "$work/err")"
-  "$alone" --version | grep -q "^$name: not loaded (.*$module" ||
+  [ "$(wc -l <"$work/err")" -eq 1 ] &&
+    grep -q "^ripple: cannot .*: its module is not installed; install the package ripple-$name\$" \
+      "$work/err" || fail "--display=$name without $module says: $(cat "$work/err")"
+  "$alone" --version | grep -q "^$name: not loaded (.*install the package ripple-$name)" ||
     fail "--version without $module: $("$alone" --version)"
+  # A file of that name that is no library: the loader's reason, not the package.
+  mkdir -p "$work/broken"
+  cp "$ripple" "$work/broken/ripple"
+  echo "not a library" >"$work/broken/$module"
+  "$work/broken/ripple" --display="$name" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "--display=$name with a broken $module: status $status, not 1"
+  grep -q "^ripple: cannot .*: .*$module: .*" "$work/err" && ! grep -q "install the package" "$work/err" ||
+    fail "--display=$name with a broken $module says: $(cat "$work/err")"
   # Beside the program, the module loads: --version asks it for its library.
   "$ripple" --version >"$work/version" 2>"$work/err" ||
     fail "--version with $module beside the program: $(cat "$work/err")"
@@ -49,6 +60,6 @@ for module in $modules; do
     fail "--version with $module beside the program: $(cat "$work/version")"
   grep -q "^ripple " "$work/version" || fail "--version says: $(cat "$work/version")"
 done
-ok "a module that does not load is a display that does not open, with the loader's reason"
+ok "a missing module names its package, a module that does not load gives the loader's reason"
 
 [ "$failures" -eq 0 ] || exit 1
