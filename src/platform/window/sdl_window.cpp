@@ -332,7 +332,8 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
     case PresenterAction::kSaveScreenshot:
       SaveScreenshot();
       break;
-    case PresenterAction::kNone:
+    default:
+      // The player's keys went to the player; the rest are no one's.
       break;
   }
 }
