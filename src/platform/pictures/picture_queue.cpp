@@ -1,7 +1,7 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "platform/pictures/image_data_deflate.h"
@@ -35,7 +35,7 @@ void PictureQueue::StartWorkers() {
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;
     }
   }
