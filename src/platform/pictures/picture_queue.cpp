@@ -1,7 +1,7 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "platform/pictures/png_writer.h"
@@ -28,7 +28,7 @@ void PictureQueue::StartWorkers() {
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;
     }
   }
