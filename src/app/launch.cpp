@@ -22,12 +22,21 @@
 #include "platform/pictures/png_folder.h"
 #include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
+#ifdef _WIN32
+#include "platform/windows/console_streams.h"
+#include "platform/windows/process_settings.h"
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/sleeping_wait.h"
+#include "platform/windows/termination_signals.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/usable_processors.h"
+#endif
 #include "services/numeric.h"
 #include "services/printable_text.h"
 

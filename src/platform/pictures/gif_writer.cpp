@@ -10,7 +10,11 @@
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#else
 #include "platform/posix/quiet_thread.h"
+#endif
 
 namespace ripple {
 

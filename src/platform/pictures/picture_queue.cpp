@@ -4,9 +4,15 @@
 #include <exception>
 #include <utility>
 
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/usable_processors.h"
+#endif
 #include "services/screen.h"
 #include "services/worker_threads.h"
 
@@ -25,6 +31,7 @@ void PictureQueue::StartWorkers() {
     auto work = [this] {
       GiveWayToTheDrawing();
       Work();
+      ReleaseThreadCompression();
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));

@@ -60,4 +60,8 @@ bool X11ConnectionLost() {
   return connection_lost != 0;
 }
 
+int ServerGoneSignal() {
+  return SIGHUP;
+}
+
 }  // namespace ripple

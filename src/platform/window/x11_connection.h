@@ -19,4 +19,7 @@ void WatchX11Connection(SDL_Window* window);
 // True once the connection of the watched window has been lost.
 bool X11ConnectionLost();
 
+// What the run is stopped with then: the signal of a hang-up.
+int ServerGoneSignal();
+
 }  // namespace ripple
