@@ -64,9 +64,8 @@ Result<const DisplayKind*> Load(const std::string& file, std::string_view packag
     // The version first: nothing else of a module of another version is
     // known to mean what it says.
     if (given != nullptr && given->interface_version != kDisplayInterfaceVersion) {
-      return Failure{place + ": a module of interface " +
-                     std::to_string(given->interface_version) + ", not " +
-                     std::to_string(kDisplayInterfaceVersion) +
+      return Failure{place + ": a module of interface " + std::to_string(given->interface_version) +
+                     ", not " + std::to_string(kDisplayInterfaceVersion) +
                      " (a module of another version of ripple)"};
     }
     if (given == nullptr || given->kind == nullptr) {
