@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#else
 #include "platform/posix/quiet_thread.h"
+#endif
 
 namespace ripple {
 
@@ -233,7 +237,7 @@ void GifWriter::StartWorkers() {
         GiveWayToTheDrawing();
         Work();
       }));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;  // the frames are shared among the threads there are, or coded here
     }
   }

@@ -52,7 +52,7 @@ int ChooseScale(const WindowOptions& options) {
 // terminal would: the screen given back, the last picture recorded, and
 // the process ended by SIGHUP.
 void ThrowIfServerGone() {
-  if (X11ConnectionLost()) throw StopRequested{SIGHUP, std::nullopt};
+  if (X11ConnectionLost()) throw StopRequested{ServerGoneSignal(), std::nullopt};
 }
 
 bool IsSet(const char* variable) {
