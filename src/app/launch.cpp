@@ -27,6 +27,7 @@
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/usable_processors.h"
+#include "platform/posix/worker_thread_setting.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -204,7 +205,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
       *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
-      &settings, StartQuietThread, UsableProcessors()});
+      &settings, StartQuietThread, UsableProcessors(), WorkerThreadSetting()});
   RunOutcome outcome = RunProgram(*machine);
   if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
