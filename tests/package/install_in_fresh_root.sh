@@ -189,11 +189,21 @@ fi
 [ "$(in_root "$user" sh -c 'command -v ripple')" = /usr/bin/ripple ] || fail "ripple is not on the PATH"
 in_root "$user" ripple --version >"$work/version" || fail "ripple --version: status $?"
 grep -q '^ripple ' "$work/version" || fail "ripple --version says: $(cat "$work/version")"
-in_root "$user" ripple --display=window </dev/null >/dev/null 2>"$work/window.err" &&
-  fail "--display=window without the window package succeeds"
+# Said the same from a pipe and from /dev/null, with a locale and without.
 expected="ripple: cannot open a window: its module is not installed; install the package ripple-window"
-[ "$(cat "$work/window.err")" = "$expected" ] ||
-  fail "--display=window without the window package says: $(cat "$work/window.err")"
+for locale in LANG=C.UTF-8 LANG=; do
+  for input in pipe null; do
+    if [ $input = pipe ]; then
+      echo A | in_root "$user" env "$locale" ripple --display=window >/dev/null 2>"$work/window.err" &&
+        fail "--display=window without the window package succeeds"
+    else
+      in_root "$user" env "$locale" ripple --display=window </dev/null >/dev/null 2>"$work/window.err" &&
+        fail "--display=window without the window package succeeds"
+    fi
+    [ "$(cat "$work/window.err")" = "$expected" ] ||
+      fail "--display=window without the window package ($locale, $input) says: $(cat "$work/window.err")"
+  done
+done
 echo "--display=window says: $(cat "$work/window.err")"
 mkdir "$user/tmp/shots"
 in_root "$user" ripple --display=headless --keys='A <Esc>' --record=/tmp/shots \
