@@ -475,6 +475,17 @@ test('a long key script reaches the program through the heap', async () => {
   }, kFrench, 'null');
 });
 
+test('four thousand million A\'s at one column end at once, the tab alive', async () => {
+  // The sixteen the keyboard's buffer holds are typed, the rest are lost as
+  // on the PC, at once: the run ends as the sixteen are read.
+  await withPage(`/?keys=${encodeURIComponent('@5:A*4294967296')}`, async (page) => {
+    await page.locator('#status[data-state="ended"]').waitFor({timeout: 10000});
+    const ended = await status(page);
+    assert.ok(Number(ended.images) >= 1 && Number(ended.images) <= 17, JSON.stringify(ended));
+    assert.equal(await page.evaluate(() => 'answered'), 'answered');
+  }, kFrench);
+});
+
 test('French and English follow the browser, with a switch, and every word follows', async () => {
   const kWords = {
     fr: {buttons: ['A', 'Échap', 'Lecture', 'Plus lent', 'Plus vite', 'Plein écran',

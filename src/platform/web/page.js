@@ -149,6 +149,7 @@ var RipplePage = (function () {
   let parameters = {keys: null, pace: null, scale: null, start: 0, play: 0};
   let playState = {playing: false, rate: kDefaultPlay};
   let wholeNumbers = false;
+  let firstImageShown = false;
   let holdTimer = null;
   let screen, screenContext, picture, pictureContext, pictureData, status, stage, notice;
 
@@ -321,7 +322,11 @@ var RipplePage = (function () {
     paint();
   }
 
+  // The screen is painted once the first image has ended (or the program
+  // has): until then the enlargement would only slow the first image down,
+  // on a canvas still black.
   function paint() {
+    if (!firstImageShown) return;
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
@@ -553,7 +558,7 @@ var RipplePage = (function () {
       }
       showLanguage();
     });
-    fit();
+    // The observer fits the picture before the page is first shown.
     window.addEventListener('load', keepForOffline);
     if (typeof WebAssembly !== 'object') showFailure((words) => words.cannotStart);
   }
@@ -594,6 +599,10 @@ var RipplePage = (function () {
       // For the benchmarks: how long the page took to its first image.
       if (imagesEnded === 1 && status.dataset.images === '0') {
         performance.mark('ripple-first-image');
+      }
+      if (!firstImageShown && kStates[state] !== 'drawing') {
+        firstImageShown = true;
+        paint();
       }
       status.dataset.state = kStates[state];
       status.dataset.images = String(imagesEnded);

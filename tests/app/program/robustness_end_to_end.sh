@@ -15,7 +15,8 @@ displays=$4
 built() { case " $displays " in *" $1 "*) return 0 ;; esac; return 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A run left behind by a check that failed must not go on recording.
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
@@ -295,10 +296,11 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-# A run far longer than the test, and the folder taken away once pictures
-# are being written: a fixed delay loses the race on a fast machine, where
-# a few thousand images are recorded in under half a second.
-"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/gone" \
+# The folder taken away once pictures are being written: a fixed delay
+# loses the race on a fast machine, where a few thousand images are
+# recorded in under half a second. The run stays bounded, so a program that
+# went on recording could not fill the disk.
+"$ripple" --display=headless --keys='A*10000 <Esc>' --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 for _ in $(seq 200); do

@@ -57,7 +57,7 @@ play_run() {
   ripple_pid=$!
   window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
   [ -n "$window" ] || fail "$1: no window of class ripple appeared"
-  xdotool windowfocus --sync "$window" 2>/dev/null || fail "$1: cannot focus the window"
+  focus_window "$window" || fail "$1: cannot focus the window"
   expect_title_part "▶ 10/s" "$1: playing at 10 images a second"
   # The number moves on by itself: 10 a second, so after a second it has
   # gone round to another number, whatever a slow machine makes of it.
