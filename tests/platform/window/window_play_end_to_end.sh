@@ -81,11 +81,13 @@ play_run() {
   [ "$(image_number)" != "$paused" ] || fail "$1: playing again, the image number stayed"
   echo "ok: $1: Space plays again, + made it 12 a second"
 
-  xdotool key Escape
+  # Esc typed while an image is being drawn only stops that image, as any
+  # key does; while playing that can happen, and the user types it again.
   tries=0
   while kill -0 "$ripple_pid" 2>/dev/null; do
+    [ $((tries % 10)) -eq 0 ] && xdotool key Escape
     tries=$((tries + 1))
-    [ $tries -gt 50 ] && fail "$1: Esc did not end the program"
+    [ $tries -gt 100 ] && fail "$1: Esc did not end the program"
     sleep 0.1
   done
   wait "$ripple_pid"
