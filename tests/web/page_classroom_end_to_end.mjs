@@ -463,6 +463,25 @@ test('a bad link shows one clear message in the page\'s language', async () => {
   }
 });
 
+test('a program that cannot start says so in words, in the page\'s language', async () => {
+  for (const [options, wanted] of [[kFrench, /^Le programme ne peut pas démarrer/],
+                                   [kEnglish, /^The program cannot start/]]) {
+    // The host loses ripple.wasm: the page has its script and no program.
+    const watched = await openWatchedPage(browser, server.origin, options);
+    try {
+      await watched.page.route('**/ripple.wasm', (route) => route.fulfill({status: 404}));
+      await watched.page.goto(server.origin + '/');
+      await watched.page.locator('#status[data-state="error"]').waitFor();
+      const shown = await status(watched.page);
+      assert.match(shown.text, wanted);
+      assert.ok(await watched.page.getByRole('button', {name: 'A', exact: true}).isDisabled());
+      assert.ok(await watched.page.locator('#ended').isHidden());
+    } finally {
+      await watched.close();
+    }
+  }
+});
+
 test('a long key script reaches the program through the heap', async () => {
   // 1.4 million blanks (a + in a query) and one A: far past the stack. A
   // host would refuse so long an address, a page opened from the disk
