@@ -37,6 +37,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/usable_processors.h"
 #endif
+#include "platform/worker_thread_setting.h"
 #include "services/numeric.h"
 #include "services/printable_text.h"
 
@@ -222,7 +223,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*&
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
       *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
-      &settings, StartQuietThread, UsableProcessors()});
+      &settings, StartQuietThread, UsableProcessors(), WorkerThreadSetting()});
   doing = "running";
   RunOutcome outcome = RunProgram(*machine);
   if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);

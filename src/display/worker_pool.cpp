@@ -13,9 +13,9 @@
 
 namespace ripple {
 
-std::size_t WorkerPool::AllowedHelpers(unsigned processors) {
+std::size_t WorkerPool::AllowedHelpers(unsigned processors, std::optional<unsigned> setting) {
   if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::min<std::size_t>(WorkerThreads(processors - 1), kMostHelpers);
+  return std::min<std::size_t>(WorkerThreads(setting, processors - 1), kMostHelpers);
 }
 
 // What the threads share with the pool: it lives as long as the last of

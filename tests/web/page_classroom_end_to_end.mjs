@@ -93,6 +93,9 @@ test('opened from the disk, the page reaches the first image and takes keys', as
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 2, 'Image No. 1 / 16');
     await expectReference(page, 1);
+    // What cannot work from the disk is said on the page.
+    await page.locator('#about .from-disk:visible', {hasText: 'ouverte depuis le disque'})
+        .waitFor();
   }, kFrench, 'null');
 });
 
@@ -106,6 +109,7 @@ test('served, the page is kept by its service worker and reloads with no network
           navigator.serviceWorker.addEventListener('controllerchange', taken, {once: true}));
       }
     });
+    assert.equal(await page.locator('.from-disk:visible').count(), 0);
     await page.context().setOffline(true);
     // Offline, the requests the page makes are the cache's, not failures.
     await page.reload();
@@ -459,6 +463,25 @@ test('a bad link shows one clear message in the page\'s language', async () => {
         assert.ok(await page.getByRole('button', {name: 'A', exact: true}).isDisabled());
         assert.deepEqual(await page.getByRole('alert').all(), []);
       }, language === 'fr' ? kFrench : kEnglish);
+    }
+  }
+});
+
+test('a program that cannot start says so in words, in the page\'s language', async () => {
+  for (const [options, wanted] of [[kFrench, /^Le programme ne peut pas démarrer/],
+                                   [kEnglish, /^The program cannot start/]]) {
+    // The host loses ripple.wasm: the page has its script and no program.
+    const watched = await openWatchedPage(browser, server.origin, options);
+    try {
+      await watched.page.route('**/ripple.wasm', (route) => route.fulfill({status: 404}));
+      await watched.page.goto(server.origin + '/');
+      await watched.page.locator('#status[data-state="error"]').waitFor();
+      const shown = await status(watched.page);
+      assert.match(shown.text, wanted);
+      assert.ok(await watched.page.getByRole('button', {name: 'A', exact: true}).isDisabled());
+      assert.ok(await watched.page.locator('#ended').isHidden());
+    } finally {
+      await watched.close();
     }
   }
 });

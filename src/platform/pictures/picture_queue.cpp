@@ -13,8 +13,8 @@
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/usable_processors.h"
 #endif
+#include "platform/worker_thread_setting.h"
 #include "services/screen.h"
-#include "services/worker_threads.h"
 
 namespace ripple {
 
@@ -216,7 +216,8 @@ std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
 }
 
 unsigned DefaultPictureWorkers() {
-  const unsigned workers = WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
+  const unsigned workers =
+      WorkerThreads(WorkerThreadSetting(), std::clamp(UsableProcessors(), 1u, 8u));
   return workers > 0 && QuietThreadsGetToRun() ? workers : 0;
 }
 

@@ -324,9 +324,10 @@ var RipplePage = (function () {
 
   // The screen is painted once the first image has ended (or the program
   // has): until then the enlargement would only slow the first image down,
-  // on a canvas still black.
+  // on a canvas still black. A paced page (?pace=N) is there to watch the
+  // sweep, and is painted from the start.
   function paint() {
-    if (!firstImageShown) return;
+    if (!firstImageShown && parameters.pace === null) return;
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
@@ -494,6 +495,9 @@ var RipplePage = (function () {
   // The service worker keeps the page for use without a network; pages
   // opened from the disk have none.
   function keepForOffline() {
+    if (location.protocol === 'file:') {
+      for (const note of document.querySelectorAll('.from-disk')) note.hidden = false;
+    }
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
@@ -626,8 +630,17 @@ var RipplePage = (function () {
     },
 
     // The program's yields: it carries on in the browser's next frame, so
-    // it never draws more than one slice per display refresh.
+    // it never draws more than one slice per display refresh. Until the
+    // first image of an unpaced page has ended nothing is painted, and it
+    // carries on as soon as the browser has handled what came meanwhile.
     nextRefresh: function () {
+      if (!firstImageShown && parameters.pace === null) {
+        return new Promise((resume) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resume();
+          channel.port2.postMessage(null);
+        });
+      }
       return new Promise((resume) => requestAnimationFrame(() => resume()));
     },
 
