@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/key_script.h"
 #include "input/keyboard_controller.h"
 #include "input/player.h"
