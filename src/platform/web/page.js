@@ -495,6 +495,9 @@ var RipplePage = (function () {
   // The service worker keeps the page for use without a network; pages
   // opened from the disk have none.
   function keepForOffline() {
+    if (location.protocol === 'file:') {
+      for (const note of document.querySelectorAll('.from-disk')) note.hidden = false;
+    }
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
