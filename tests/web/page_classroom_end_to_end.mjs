@@ -93,6 +93,9 @@ test('opened from the disk, the page reaches the first image and takes keys', as
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 2, 'Image No. 1 / 16');
     await expectReference(page, 1);
+    // What cannot work from the disk is said on the page.
+    await page.locator('#about .from-disk:visible', {hasText: 'ouverte depuis le disque'})
+        .waitFor();
   }, kFrench, 'null');
 });
 
@@ -106,6 +109,7 @@ test('served, the page is kept by its service worker and reloads with no network
           navigator.serviceWorker.addEventListener('controllerchange', taken, {once: true}));
       }
     });
+    assert.equal(await page.locator('.from-disk:visible').count(), 0);
     await page.context().setOffline(true);
     // Offline, the requests the page makes are the cache's, not failures.
     await page.reload();
