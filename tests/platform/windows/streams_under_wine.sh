@@ -40,14 +40,12 @@ status=$?
 grep -q 'standard input is the console' "$work/null.err" ||
   fail "standard input /dev/null: $(cat "$work/null.err")"
 echo "ok: standard input /dev/null is the console"
-# The reader takes one byte and goes; the program writes on, into nothing.
+# The reader takes one byte and goes (nothing else holds the pipe open);
+# the program writes on, into nothing.
 {
   "$wine" "$windows" --display=headless --keys='A A A A <Esc>' 2>"$work/gone.err"
   echo $? >"$work/gone.status"
-} | {
-  head -c 1 >/dev/null
-  sleep 1
-}
+} | head -c 1 >/dev/null
 [ "$(cat "$work/gone.status")" = 0 ] ||
   fail "a reader that went away: status $(cat "$work/gone.status"): $(cat "$work/gone.err")"
 [ ! -s "$work/gone.err" ] || fail "a reader that went away: $(cat "$work/gone.err")"
