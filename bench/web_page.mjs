@@ -78,10 +78,14 @@ try {
               spread(rates, 0, ' images/s'));
 
   // A first visit: the page, then what its service worker keeps, each
-  // response's body as it came over the network, and its headers.
-  const watched = await openWatchedPage(browser, server.origin);
+  // response's body as it came over the network, and its headers. The
+  // context routes nothing, so that the browser's own cache answers the
+  // service worker's second look at a file, as it would for a visitor.
+  const context = await browser.newContext();
+  const watched = {page: await context.newPage(), problems: [], close: () => context.close()};
+  watched.page.on('pageerror', (error) => watched.problems.push(`uncaught: ${error.message}`));
   const transfers = [];
-  watched.page.context().on('requestfinished', (request) => {
+  context.on('requestfinished', (request) => {
     transfers.push(request.sizes().then((sizes) => ({
       url: request.url(),
       bytes: sizes.responseBodySize + sizes.responseHeadersSize,

@@ -145,7 +145,7 @@ bool WritePng(const Square& icon, const std::filesystem::path& path, bool grey =
     for (std::size_t at = 0; at < icon.rgb.size(); at += 3) levels.push_back(icon.rgb[at]);
   }
   const std::uint8_t* samples = grey ? levels.data() : icon.rgb.data();
-  if (png_image_write_to_file(&image, path.c_str(), 0, samples, 0, nullptr) == 0) {
+  if (png_image_write_to_file(&image, path.string().c_str(), 0, samples, 0, nullptr) == 0) {
     std::cerr << "make_icons: " << path.string() << ": " << image.message << '\n';
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -11,9 +12,9 @@
 #include "app/notices.h"
 #include "app/script_keys.h"
 #include "app/version_text.h"
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/key_script.h"
 #include "input/player.h"
 #include "platform/display.h"
@@ -21,20 +22,34 @@
 #include "platform/pictures/png_folder.h"
 #include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
+#ifdef _WIN32
+#include "platform/windows/console_streams.h"
+#include "platform/windows/process_settings.h"
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/sleeping_wait.h"
+#include "platform/windows/termination_signals.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/usable_processors.h"
+#endif
+#include "platform/worker_thread_setting.h"
 #include "services/numeric.h"
+#include "services/printable_text.h"
 
 namespace ripple {
 
 namespace {
 
 void Report(std::FILE* errors, const std::string& line) {
-  std::fprintf(errors, "ripple: %s\n", line.c_str());
+  // Messages quote files, key scripts and the environment: nothing of
+  // theirs may reach the terminal as a control sequence or end the line.
+  const std::string printable = PrintableText(line);
+  std::fprintf(errors, "ripple: %s\n", printable.c_str());
 }
 
 DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
@@ -103,7 +118,9 @@ Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRe
 
 // Everything from the checks to the end of the run; the display is closed
 // again when this returns.
-RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
+// `doing` names the step under way, for the report of memory running out.
+RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*& doing) {
+  doing = "preparing the recording";
   // Held to the end of the run, past the recorder that writes into it.
   std::unique_ptr<RecordPlace> place;
   if (options.record_folder) {
@@ -130,6 +147,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     }
     place = std::move(*taken);
   }
+  doing = "reading the key script";
   auto script = OpenScriptKeys(options);
   if (!script) {
     Report(errors, script.failure().message);
@@ -153,6 +171,7 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   }
   DisplayRequest request = RequestFor(options, reader);
   request.input_redirected = input_redirected;
+  doing = "opening the display";
   auto chosen = OpenChosenDisplay(kind, request);
   if (!chosen) {
     Report(errors, chosen.failure().message);
@@ -204,10 +223,13 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
       *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
-      &settings, StartQuietThread, UsableProcessors()});
+      &settings, StartQuietThread, UsableProcessors(), WorkerThreadSetting()});
+  doing = "running";
   RunOutcome outcome = RunProgram(*machine);
   if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
-  if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
+  if (!outcome.report.empty()) {
+    std::fprintf(errors, "%s\n", PrintableText(outcome.report).c_str());
+  }
   if (const auto closed = display.Close(); !closed) {
     Report(errors, closed.failure().message);
     if (outcome.exit_status == 0) outcome.exit_status = kExitFailure;
@@ -224,7 +246,15 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
 }  // namespace
 
 int Launch(const CommandLine& options, std::FILE* errors) {
-  const RunOutcome outcome = LaunchRun(options, errors);
+  const char* doing = "starting";
+  RunOutcome outcome;
+  try {
+    outcome = LaunchRun(options, errors, doing);
+  } catch (const std::bad_alloc&) {
+    // What was opened has been given back on the way here.
+    std::fprintf(errors, "ripple: out of memory while %s\n", doing);
+    return kExitFailure;
+  }
   if (outcome.stop_signal != 0) {
     // Ended from outside: the process ends by the same signal, so that the
     // parent sees what it asked for; by 128 + N, as a shell reports it,
@@ -239,7 +269,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
   const Result<CommandLine> parsed = ParseCommandLine(arguments);
   if (!parsed) {
     // One line saying what is wrong, and where to read how it is right.
-    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.failure().message.c_str(),
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", PrintableText(parsed.failure().message).c_str(),
                  static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/key_script.h"
 #include "input/keyboard_controller.h"
 #include "services/keyboard.h"
@@ -95,8 +96,16 @@ constexpr DisplayKind WithOpening(DisplayKind description,
   return description;
 }
 
-// The one C entry point of a display built as a module of its own: the
-// module's DisplayKind, which lives as long as the program.
-inline constexpr const char* kDisplayModuleEntry = "ripple_display_kind";
+// What a display built as a module of its own gives the program through its
+// one C entry point, kDisplayModuleEntry: the version of this interface it
+// was built with, and its DisplayKind, which lives as long as the program.
+// A module of another version of the program (whose DisplayKind or Display
+// may differ) is refused by the version before anything of it is used.
+inline constexpr std::uint32_t kDisplayInterfaceVersion = 1;
+struct DisplayModule {
+  std::uint32_t interface_version = 0;
+  const DisplayKind* kind = nullptr;
+};
+inline constexpr const char* kDisplayModuleEntry = "ripple_display_module";
 
 }  // namespace ripple

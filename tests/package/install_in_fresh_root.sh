@@ -98,6 +98,17 @@ make_root() {
     mounted+=("$dir/dev")
   fi
 }
+# autopkgtest ROOT NAME: the source package's test NAME in that root.
+autopkgtest() {
+  local dir=$1 name=$2
+  grep -qx "Tests: $name" "$work/autopkgtests/control" || fail "debian/tests/control has no $name"
+  rm -rf "$dir/tmp/autopkgtests"
+  cp -r "$work/autopkgtests" "$dir/tmp/autopkgtests"
+  mkdir "$dir/tmp/autopkgtests/tmp-$name"
+  logged "$work/autopkgtest-$name.log" in_root "$dir" env AUTOPKGTEST_TMP="/tmp/autopkgtests/tmp-$name" \
+    "/tmp/autopkgtests/$name" </dev/null || fail "the package's test $name fails"
+  echo "the package's test $name: $(tail -n 1 "$work/autopkgtest-$name.log")"
+}
 # in_root DIR COMMAND...: COMMAND in that root, as root, with a bare
 # environment and a locale that every root has.
 in_root() {
@@ -135,6 +146,9 @@ logged "$work/build.log" chroot --userspec=builder:builder "$build" /usr/bin/env
   sh -c "cd /build && dpkg-source -x $(basename "$dsc") ripple &&
     cd ripple && DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc -b" ||
   fail "the source package does not build in a fresh root"
+# The source package's own tests (autopkgtest), run below where their
+# Depends are installed, as autopkgtest would run them.
+cp -r "$build/build/ripple/debian/tests" "$work/autopkgtests"
 mkdir "$work/debs"
 cp "$build"/build/*.deb "$build"/build/*.changes "$build"/build/*.buildinfo "$work/debs/"
 ls "$work/debs"/*.deb | sed 's|.*/|built |'
@@ -189,11 +203,21 @@ fi
 [ "$(in_root "$user" sh -c 'command -v ripple')" = /usr/bin/ripple ] || fail "ripple is not on the PATH"
 in_root "$user" ripple --version >"$work/version" || fail "ripple --version: status $?"
 grep -q '^ripple ' "$work/version" || fail "ripple --version says: $(cat "$work/version")"
-in_root "$user" ripple --display=window </dev/null >/dev/null 2>"$work/window.err" &&
-  fail "--display=window without the window package succeeds"
+# Said the same from a pipe and from /dev/null, with a locale and without.
 expected="ripple: cannot open a window: its module is not installed; install the package ripple-window"
-[ "$(cat "$work/window.err")" = "$expected" ] ||
-  fail "--display=window without the window package says: $(cat "$work/window.err")"
+for locale in LANG=C.UTF-8 LANG=; do
+  for input in pipe null; do
+    if [ $input = pipe ]; then
+      echo A | in_root "$user" env "$locale" ripple --display=window >/dev/null 2>"$work/window.err" &&
+        fail "--display=window without the window package succeeds"
+    else
+      in_root "$user" env "$locale" ripple --display=window </dev/null >/dev/null 2>"$work/window.err" &&
+        fail "--display=window without the window package succeeds"
+    fi
+    [ "$(cat "$work/window.err")" = "$expected" ] ||
+      fail "--display=window without the window package ($locale, $input) says: $(cat "$work/window.err")"
+  done
+done
 echo "--display=window says: $(cat "$work/window.err")"
 mkdir "$user/tmp/shots"
 in_root "$user" ripple --display=headless --keys='A <Esc>' --record=/tmp/shots \
@@ -214,6 +238,7 @@ for picture in 0000 0001 0002; do
   }
 done
 echo "the installed program's recording equals that of $reference"
+autopkgtest "$user" headless-recording
 
 step "the window and the terminal, the manual and the completion"
 logged "$work/install.log" in_root "$user" apt-get install -y -q --no-install-recommends \
@@ -241,6 +266,7 @@ completion=$(in_root "$user" bash -c '. /usr/share/bash-completion/bash_completi
   $(complete -p ripple | sed "s/.* -F \([^ ]*\) .*/\1/") ripple --disp ripple
   printf "%s\n" "${COMPREPLY[@]}"') || fail "the completion does not load"
 [ "$completion" = --display= ] || fail "completing \"ripple --disp\" offers \"$completion\""
+autopkgtest "$user" display-modules
 echo "both modules load; the menu entry, the manual and the completion are installed"
 
 step "apt-get purge ripple ripple-window ripple-terminal"

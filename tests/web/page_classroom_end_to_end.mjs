@@ -93,6 +93,9 @@ test('opened from the disk, the page reaches the first image and takes keys', as
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 2, 'Image No. 1 / 16');
     await expectReference(page, 1);
+    // What cannot work from the disk is said on the page.
+    await page.locator('#about .from-disk:visible', {hasText: 'ouverte depuis le disque'})
+        .waitFor();
   }, kFrench, 'null');
 });
 
@@ -106,6 +109,7 @@ test('served, the page is kept by its service worker and reloads with no network
           navigator.serviceWorker.addEventListener('controllerchange', taken, {once: true}));
       }
     });
+    assert.equal(await page.locator('.from-disk:visible').count(), 0);
     await page.context().setOffline(true);
     // Offline, the requests the page makes are the cache's, not failures.
     await page.reload();
@@ -322,7 +326,7 @@ test('by keyboard only: Tab reaches every control and never the program', async 
     await expectStatus(page, 'drawing', 0, 'Image No. 0 / 16');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     const reached = [];
-    for (let step = 0; step < 8; step++) {
+    for (let step = 0; step < 11; step++) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => {
         const focused = document.activeElement;
@@ -332,7 +336,8 @@ test('by keyboard only: Tab reaches every control and never the program', async 
     }
     // The last is the panel's link to the README, below the picture.
     assert.deepEqual(reached.map((focused) => focused.id),
-                     ['key-a', 'key-esc', 'fullscreen', 'whole', 'capture', 'help', 'language', '']);
+                     ['key-a', 'key-esc', 'play', 'slower', 'faster', 'fullscreen', 'whole',
+                      'capture', 'help', 'language', '']);
     for (const focused of reached) {
       assert.ok(focused.outline !== 'none' && focused.width >= 2, JSON.stringify(focused));
     }
@@ -354,13 +359,13 @@ test('by keyboard only: Tab reaches every control and never the program', async 
     await twoFrames(page);
     assert.equal((await status(page)).images, '3');
     // Capture from the keyboard gives the download.
-    for (let step = 0; step < 4; step++) await page.keyboard.press('Tab');
+    for (let step = 0; step < 7; step++) await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'capture');
     const [download] = await Promise.all([page.waitForEvent('download'),
                                           page.keyboard.press('Enter')]);
     assert.match(download.suggestedFilename(), /^ripple-\d{4}\.png$/);
     // Back on the picture, the keys are the program's again.
-    for (let step = 0; step < 5; step++) await page.keyboard.press('Shift+Tab');
+    for (let step = 0; step < 8; step++) await page.keyboard.press('Shift+Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 4, 'Image No. 3 / 16');
@@ -438,6 +443,10 @@ test('a bad link shows one clear message in the page\'s language', async () => {
      en: /\?start= takes a whole number from 0 to 16, not “-1”/},
     {query: 'start=2&keys=A', fr: /\?start= et \?keys= ne vont pas ensemble/,
      en: /\?start= and \?keys= do not go together/},
+    {query: 'play=61', fr: /\?play= prend un nombre entier de 1 à 60, pas « 61 »/,
+     en: /\?play= takes a whole number from 1 to 60, not “61”/},
+    {query: 'play=8&keys=A', fr: /\?play= et \?keys= ne vont pas ensemble/,
+     en: /\?play= and \?keys= do not go together/},
     {query: 'lang=de', fr: /\?lang= prend fr ou en, pas « de »/,
      en: /\?lang= takes fr or en, not “de”/},
   ];
@@ -458,6 +467,25 @@ test('a bad link shows one clear message in the page\'s language', async () => {
   }
 });
 
+test('a program that cannot start says so in words, in the page\'s language', async () => {
+  for (const [options, wanted] of [[kFrench, /^Le programme ne peut pas démarrer/],
+                                   [kEnglish, /^The program cannot start/]]) {
+    // The host loses ripple.wasm: the page has its script and no program.
+    const watched = await openWatchedPage(browser, server.origin, options);
+    try {
+      await watched.page.route('**/ripple.wasm', (route) => route.fulfill({status: 404}));
+      await watched.page.goto(server.origin + '/');
+      await watched.page.locator('#status[data-state="error"]').waitFor();
+      const shown = await status(watched.page);
+      assert.match(shown.text, wanted);
+      assert.ok(await watched.page.getByRole('button', {name: 'A', exact: true}).isDisabled());
+      assert.ok(await watched.page.locator('#ended').isHidden());
+    } finally {
+      await watched.close();
+    }
+  }
+});
+
 test('a long key script reaches the program through the heap', async () => {
   // 1.4 million blanks (a + in a query) and one A: far past the stack. A
   // host would refuse so long an address, a page opened from the disk
@@ -470,13 +498,26 @@ test('a long key script reaches the program through the heap', async () => {
   }, kFrench, 'null');
 });
 
+test('four thousand million A\'s at one column end at once, the tab alive', async () => {
+  // The sixteen the keyboard's buffer holds are typed, the rest are lost as
+  // on the PC, at once: the run ends as the sixteen are read.
+  await withPage(`/?keys=${encodeURIComponent('@5:A*4294967296')}`, async (page) => {
+    await page.locator('#status[data-state="ended"]').waitFor({timeout: 10000});
+    const ended = await status(page);
+    assert.ok(Number(ended.images) >= 1 && Number(ended.images) <= 17, JSON.stringify(ended));
+    assert.equal(await page.evaluate(() => 'answered'), 'answered');
+  }, kFrench);
+});
+
 test('French and English follow the browser, with a switch, and every word follows', async () => {
   const kWords = {
-    fr: {buttons: ['A', 'Échap', 'Plein écran', 'Pixels entiers', 'Capture', 'English'],
+    fr: {buttons: ['A', 'Échap', 'Lecture', 'Plus lent', 'Plus vite', 'Plein écran',
+                   'Pixels entiers', 'Capture', 'English'],
          link: 'Ce que vous voyez', heading: 'Ce que vous voyez', ended: 'Le programme est terminé.',
          restart: 'Recommencer', panel: [/\(50, 100\)/, /32 pixels/, /2 pixels/, /seize images/,
                                         /valeur du champ/, /enveloppe/, /Image suivante/]},
-    en: {buttons: ['A', 'Esc', 'Full screen', 'Whole pixels', 'Capture', 'Français'],
+    en: {buttons: ['A', 'Esc', 'Play', 'Slower', 'Faster', 'Full screen', 'Whole pixels',
+                   'Capture', 'Français'],
          link: 'What you see', heading: 'What you see', ended: 'The program has ended.',
          restart: 'Start again', panel: [/\(50, 100\)/, /32 pixels/, /2 pixels/, /sixteen images/,
                                         /field's value/, /envelope/, /Next image: press « A »/]},
@@ -484,7 +525,11 @@ test('French and English follow the browser, with a switch, and every word follo
   const expectLanguage = async (page, language) => {
     const words = kWords[language];
     assert.equal(await page.evaluate(() => document.documentElement.lang), language);
-    const names = await page.locator('#bar button:visible').allTextContents();
+    const names = [];
+    for (const button of await page.locator('#bar button:visible').all()) {
+      names.push(await button.evaluate((node) => node.getAttribute('aria-label') ||
+                                                   node.textContent));
+    }
     assert.deepEqual(names, words.buttons);
     assert.equal(await page.locator('#help').textContent(), words.link);
     const panel = page.locator('#about > div:visible');
@@ -543,5 +588,59 @@ test('the picture takes the focus at start and on a click, and keeps it from the
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 4, 'Image No. 3 / 16');
+  }, kFrench);
+});
+
+test('the play button plays and pauses, the rate control and ?play= set the speed', async () => {
+  const images = async (page) => Number((await status(page)).images);
+  await withPage('/', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    const play = page.locator('#play');
+    assert.equal(await play.textContent(), 'Lecture');
+    assert.equal(await page.locator('#rate').textContent(), '8 images/s');
+    // The fastest rate, then Lecture: the images go on by themselves.
+    for (let step = 0; step < 12; step++) await page.getByRole('button', {name: 'Plus vite'}).click();
+    await page.locator('#rate', {hasText: '60 images/s'}).waitFor();
+    await play.click();
+    await page.locator('#play', {hasText: 'Pause'}).waitFor();
+    await page.waitForFunction(() => Number(document.getElementById('status').dataset.images) >= 12);
+    // Pause: nothing moves any more.
+    await page.getByRole('button', {name: 'Pause'}).click();
+    await page.locator('#play', {hasText: 'Lecture'}).waitFor();
+    const paused = await images(page);
+    await page.waitForTimeout(400);
+    assert.equal(await images(page), paused);
+    // Space on the picture plays and pauses too, and never reaches the
+    // program; the button says so.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.keyboard.press('Space');
+    await page.locator('#play', {hasText: 'Pause'}).waitFor();
+    await page.waitForFunction((before) =>
+      Number(document.getElementById('status').dataset.images) >= before + 5, paused);
+    await page.keyboard.press('Space');
+    await page.locator('#play', {hasText: 'Lecture'}).waitFor();
+    // - slows down one step.
+    await page.getByRole('button', {name: 'Plus lent'}).click();
+    await page.locator('#rate', {hasText: '50 images/s'}).waitFor();
+  }, kFrench);
+
+  // ?play=2 plays from the start, two images a second, in English.
+  await withPage('/?play=2', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    assert.equal(await page.locator('#play').textContent(), 'Pause');
+    assert.equal(await page.locator('#rate').textContent(), '2 images/s');
+    const started = Date.now();
+    await expectStatus(page, 'waiting', 3, 'Image No. 2 / 16');
+    const took = Date.now() - started;
+    assert.ok(took >= 700 && took < 3000, `two images at 2 a second took ${took} ms`);
+    await expectReference(page, 2);
+    await page.getByRole('button', {name: 'Pause'}).click();
+    await page.locator('#play', {hasText: 'Play'}).waitFor();
+  }, kEnglish);
+
+  // ?start=3&play=60 shows image 3 first, then plays from it.
+  await withPage('/?start=3&play=60', async (page) => {
+    await page.waitForFunction(() => Number(document.getElementById('status').dataset.images) >= 8);
+    assert.equal(await page.locator('#play').textContent(), 'Pause');
   }, kFrench);
 });

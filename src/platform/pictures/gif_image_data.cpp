@@ -92,7 +92,7 @@ std::size_t RunLength(const std::uint8_t* from, std::size_t left, int colour) {
 GifImageData::GifImageData()
     : children_(new std::uint16_t[static_cast<std::size_t>(kChildren) * kCodes]),
       run_of_(new std::uint16_t[kCodes]),
-      runs_(new std::uint16_t[static_cast<std::size_t>(kChildren) * kCodes]) {}
+      runs_(new std::uint16_t[static_cast<std::size_t>(kChildren) * kCodes + 1]) {}
 
 // The children of a code are kept by pixel, each pixel's table of 4096
 // codes apart: the strings of a stretch of picture grow by the few colours
@@ -108,14 +108,16 @@ GifImageData::GifImageData()
 // out as the pixel by pixel loop makes them.
 void GifImageData::Append(const std::uint8_t* indices, std::size_t count,
                           std::vector<std::uint8_t>& out) {
-  // At most one code of twelve bits a pixel, and the clear, last and end
-  // codes, with room for the last word's spare bytes.
-  codes_.resize(count * 3 / 2 + 16);
-  CodeStream stream(codes_.data());
+  // The codes in order, a clear code after the code that filled the
+  // dictionary; their widths follow from their order, so they are packed
+  // into bits at the end.
+  emitted_.resize(count + count / 64 + 16);
+  std::uint16_t* emitted = emitted_.data();
+  std::size_t emitted_count = 0;
   std::uint16_t* children = children_.get();
   std::uint16_t* run_of = run_of_.get();
   std::uint16_t* runs = runs_.get();
-  int longest_run[kChildren];
+  int longest_run[kChildren + 1];  // and a spare entry
   const auto clear = [&] {
     std::memset(children, 0, sizeof(std::uint16_t) * kChildren * kCodes);
     for (int colour = 0; colour < kChildren; ++colour) {
@@ -128,10 +130,9 @@ void GifImageData::Append(const std::uint8_t* indices, std::size_t count,
   // Puts `current`, the longest string found, and makes it followed by
   // `pixel` the next code, or clears the dictionary when it is full.
   const auto put_and_add = [&](int current, int pixel) {
-    stream.Put(current, next_code);
+    emitted[emitted_count++] = static_cast<std::uint16_t>(current);
     if (next_code >= kLastCode) {
-      stream.Put(kClearCode, next_code);
-      stream.Restart();
+      emitted[emitted_count++] = kClearCode;
       next_code = kFirstFreeCode;
       clear();
       return;
@@ -151,7 +152,6 @@ void GifImageData::Append(const std::uint8_t* indices, std::size_t count,
   };
 
   clear();
-  stream.Put(kClearCode, next_code);
   int current = indices[0];
   std::size_t at = 1;
   for (;;) {
@@ -175,6 +175,39 @@ void GifImageData::Append(const std::uint8_t* indices, std::size_t count,
         length = 1;
       }
     }
+    // Pixel by pixel, the codes only listed, so that the end of a string
+    // (in dithered parts of the picture, every few pixels) costs a few
+    // stores and no packing. The loop leaves for a full dictionary, for a
+    // run of eight pixels after a new string begins, and for the last
+    // eight pixels of the frame.
+    bool run_ahead = false;
+    while (at + 8 < count) {
+      const int pixel = indices[at];
+      const std::size_t slot =
+          static_cast<std::size_t>(pixel) * kCodes + static_cast<std::size_t>(current);
+      const int child = children[slot];
+      const bool miss = child == 0;
+      if (miss && next_code >= kLastCode) break;
+      emitted[emitted_count] = static_cast<std::uint16_t>(current);
+      emitted_count += miss ? 1 : 0;
+      children[slot] = static_cast<std::uint16_t>(miss ? next_code : child);
+      const int run = run_of[current];
+      const bool grows = miss && run != 0 && (run & (kChildren - 1)) == pixel;
+      const int length = (run >> kPixelBits) + 1;
+      run_of[next_code] = static_cast<std::uint16_t>(grows ? length << kPixelBits | pixel : 0);
+      // Where no run grows, the stores go to the spare entries past the end.
+      runs[grows ? pixel * kCodes + length : kChildren * kCodes] =
+          static_cast<std::uint16_t>(next_code);
+      longest_run[grows ? pixel : kChildren] = length;
+      next_code += miss ? 1 : 0;
+      current = miss ? pixel : child;
+      ++at;
+      std::uint64_t ahead = 0;
+      std::memcpy(&ahead, indices + at, 8);
+      run_ahead = miss && ahead == 0x0101010101010101ull * static_cast<std::uint8_t>(pixel);
+      if (run_ahead) break;
+    }
+    if (run_ahead) continue;
     while (at < count) {
       const int child = children[indices[at] * kCodes + current];
       if (child == 0) break;
@@ -185,6 +218,23 @@ void GifImageData::Append(const std::uint8_t* indices, std::size_t count,
     const int pixel = indices[at++];
     put_and_add(current, pixel);
     current = pixel;
+  }
+
+  // A code's width is that of the next code to be made when it is put.
+  codes_.resize(emitted_count * 3 / 2 + 16);
+  CodeStream stream(codes_.data());
+  next_code = kFirstFreeCode;
+  stream.Put(kClearCode, next_code);
+  for (std::size_t k = 0; k < emitted_count; ++k) {
+    stream.Put(emitted[k], next_code);
+    if (k + 1 < emitted_count && emitted[k + 1] == kClearCode) {
+      stream.Put(kClearCode, next_code);
+      stream.Restart();
+      next_code = kFirstFreeCode;
+      ++k;
+    } else {
+      ++next_code;
+    }
   }
   stream.Put(current, next_code);
   stream.Put(kEndCode, next_code);

@@ -34,7 +34,8 @@ class GifImageData {
   // runs_[colour * 4096 + n]: the code of the colour repeated n times, for
   // n up to the longest made since the last clear.
   std::unique_ptr<std::uint16_t[]> runs_;
-  std::vector<std::uint8_t> codes_;  // the packed codes, before the sub-blocks
+  std::vector<std::uint16_t> emitted_;  // the codes, before they are packed
+  std::vector<std::uint8_t> codes_;     // the packed codes, before the sub-blocks
 };
 
 }  // namespace ripple

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#else
 #include "platform/posix/quiet_thread.h"
+#endif
 
 namespace ripple {
 
@@ -203,9 +207,16 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
   job.own_colours = own_colours;
   job.rectangle = frame;
   ++frames_;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     queued_ = frames_;
+    // A busy worker takes the next frame as it finishes its own, so one
+    // frame waiting needs no other: a wake-up costs the drawing's thread
+    // more than a frame waiting a little. A second frame waiting, or no
+    // worker busy, wakes one.
+    const auto busy = static_cast<unsigned>(threads_.size()) - idle_workers_;
+    wake = idle_workers_ > 0 && (busy == 0 || queued_ - coded_ > 1);
   }
   if (threads_.empty()) {
     // No worker: the frame is compressed here and now.
@@ -213,7 +224,7 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
     if (auto failed = FailureSoFar()) return *failed;
     return Success();
   }
-  frame_queued_.notify_one();
+  if (wake) frame_queued_.notify_one();
   return Success();
 }
 
@@ -226,7 +237,7 @@ void GifWriter::StartWorkers() {
         GiveWayToTheDrawing();
         Work();
       }));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;  // the frames are shared among the threads there are, or coded here
     }
   }
@@ -238,7 +249,11 @@ void GifWriter::Work() {
     std::int64_t number = 0;
     {
       std::unique_lock lock(mutex_);
-      frame_queued_.wait(lock, [this] { return stopping_ || coded_ < queued_; });
+      if (!stopping_ && coded_ == queued_) {
+        ++idle_workers_;
+        frame_queued_.wait(lock, [this] { return stopping_ || coded_ < queued_; });
+        --idle_workers_;
+      }
       if (coded_ == queued_) return;
       number = coded_++;
     }

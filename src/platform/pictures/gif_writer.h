@@ -120,6 +120,7 @@ class GifWriter : public PictureSink {
   std::condition_variable changed_;       // a frame was written
   std::int64_t queued_ = 0;               // frames filled in, in order
   std::int64_t coded_ = 0;                // frames taken by a worker
+  unsigned idle_workers_ = 0;             // workers waiting for a frame
   std::int64_t written_ = 0;              // frames written or given up, in order
   bool stopping_ = false;
   std::optional<Failure> failure_;

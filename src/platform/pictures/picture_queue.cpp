@@ -1,14 +1,20 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/usable_processors.h"
+#endif
+#include "platform/worker_thread_setting.h"
 #include "services/screen.h"
-#include "services/worker_threads.h"
 
 namespace ripple {
 
@@ -25,10 +31,11 @@ void PictureQueue::StartWorkers() {
     auto work = [this] {
       GiveWayToTheDrawing();
       Work();
+      ReleaseThreadCompression();
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;
     }
   }
@@ -209,7 +216,8 @@ std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
 }
 
 unsigned DefaultPictureWorkers() {
-  const unsigned workers = WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
+  const unsigned workers =
+      WorkerThreads(WorkerThreadSetting(), std::clamp(UsableProcessors(), 1u, 8u));
   return workers > 0 && QuietThreadsGetToRun() ? workers : 0;
 }
 

@@ -8,25 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 #include <vector>
 
 namespace ripple {
 
 namespace {
-
-constexpr std::string_view kPartSuffix = ".part";
-
-// A whole number of digits only.
-std::optional<long> Digits(std::string_view text) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 bool ProcessGone(long pid) {
   if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
@@ -62,13 +49,6 @@ int RemoveStaleTemporaries(int folder_fd, Wanted wanted) {
   return removed;
 }
 
-// NNNN.png, as the recorder numbers its pictures.
-bool IsNumberedPicture(std::string_view name) {
-  constexpr std::string_view kPng = ".png";
-  if (name.size() <= kPng.size() || !name.ends_with(kPng)) return false;
-  return Digits(name.substr(0, name.size() - kPng.size())).has_value();
-}
-
 Result<int> OpenFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FailureFromErrno("--record: " + folder);
@@ -80,22 +60,6 @@ Failure Taken(const std::string& what) {
 }
 
 }  // namespace
-
-std::optional<TemporaryOwner> ParseTemporaryName(std::string_view name) {
-  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kPartSuffix)) return std::nullopt;
-  name.remove_prefix(1);
-  name.remove_suffix(kPartSuffix.size());
-  const auto count_dot = name.rfind('.');
-  if (count_dot == std::string_view::npos || !Digits(name.substr(count_dot + 1))) {
-    return std::nullopt;
-  }
-  name = name.substr(0, count_dot);
-  const auto pid_dot = name.rfind('.');
-  if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
-  const auto pid = Digits(name.substr(pid_dot + 1));
-  if (!pid) return std::nullopt;
-  return TemporaryOwner{std::string(name.substr(0, pid_dot)), *pid};
-}
 
 RecordPlace::~RecordPlace() {
   if (lock_fd_ >= 0) {

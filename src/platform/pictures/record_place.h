@@ -56,4 +56,7 @@ struct TemporaryOwner {
 };
 std::optional<TemporaryOwner> ParseTemporaryName(std::string_view name);
 
+// NNNN.png, as the recorder numbers its pictures.
+bool IsNumberedPicture(std::string_view name);
+
 }  // namespace ripple

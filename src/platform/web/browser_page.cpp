@@ -31,6 +31,9 @@ EM_JS(int, PageTakeKeyEvent, (char* code, char* key, int size), {
   return event.modifiers;
 });
 
+EM_JS(void, PageShowPlayState, (int playing, int rate),
+      { RipplePage.showPlayState(Boolean(playing), rate); });
+
 EM_ASYNC_JS(void, PageYieldUntilRefresh, (), { await RipplePage.nextRefresh(); });
 
 EM_ASYNC_JS(void, PageYieldUntilKeyEvent, (), { await RipplePage.nextKeyEvent(); });
@@ -82,6 +85,10 @@ std::optional<BrowserKey> BrowserPage::TakeKeyEvent() {
   event.modifiers.caps_lock = (bits & kCapsLock) != 0;
   event.modifiers.num_lock = (bits & kNumLock) != 0;
   return event;
+}
+
+void BrowserPage::ShowPlayState(const PlayState& state) {
+  PageShowPlayState(state.playing ? 1 : 0, state.rate);
 }
 
 void BrowserPage::YieldUntilRefresh() {

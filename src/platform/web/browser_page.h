@@ -27,6 +27,7 @@ class BrowserPage : public WebPage {
   std::optional<BrowserKey> TakeKeyEvent() override;
   void YieldUntilRefresh() override;
   void YieldUntilKeyEvent() override;
+  void ShowPlayState(const PlayState& state) override;
 
   // A run that could not start or that failed, said on the page instead
   // of the picture's status.

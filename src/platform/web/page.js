@@ -10,6 +10,10 @@ var RipplePage = (function () {
   const kHeight = 480;
   const kLargestScale = 16;
   const kLastStart = 16;
+  // The player's rates, in images a second (player.h).
+  const kSlowestPlay = 1;
+  const kFastestPlay = 60;
+  const kDefaultPlay = 8;
   const kStates = ['drawing', 'waiting', 'ended'];
   const kShift = 1;
   const kCtrl = 2;
@@ -20,10 +24,10 @@ var RipplePage = (function () {
   // after half a second 25 times a second.
   const kRepeatDelayMs = 500;
   const kRepeatMs = 40;
-  // What the program's failures are about (PageFailure in browser_page.h).
+  // What the program's failures are about (PageFailure in browser_page.h);
+  // any other is the run's own.
   const kFailureKeyScript = 0;
   const kFailurePace = 1;
-  const kFailureRun = 2;
 
   // Every word the page shows, in its two languages. The picture's own
   // captions are drawn by the program and stay French.
@@ -36,6 +40,14 @@ var RipplePage = (function () {
       keyA: 'Image suivante (touche A ; maintenu, il répète)',
       keyEsc: 'Échap',
       keyEscTitle: 'Quitter (touche Échap)',
+      play: 'Lecture',
+      pause: 'Pause',
+      playTitle: 'Lecture et pause (Espace)',
+      slower: 'Plus lent',
+      slowerTitle: 'Plus lent (touche -)',
+      faster: 'Plus vite',
+      fasterTitle: 'Plus vite (touche +)',
+      rate: (rate) => `${rate} images/s`,
       fullscreen: 'Plein écran',
       fullscreenTitle: 'Plein écran (Alt+Entrée)',
       whole: 'Pixels entiers',
@@ -51,7 +63,7 @@ var RipplePage = (function () {
       wholeNumber: (low, high, value) =>
           `prend un nombre entier de ${low} à ${high.toLocaleString('fr-FR')}, pas « ${value} »`,
       language2: (value) => `prend fr ou en, pas « ${value} »`,
-      startWithKeys: 'et ?keys= ne vont pas ensemble : le script dit déjà quand vient chaque touche',
+      withKeys: 'et ?keys= ne vont pas ensemble : le script dit déjà quand vient chaque touche',
       token: (token, why) => `contient « ${token} », ${why}`,
       tokenUnread: (token) => `contient « ${token} », que le programme ne sait pas lire`,
       reasons: {
@@ -81,6 +93,14 @@ var RipplePage = (function () {
       keyA: 'Next image (key A; held, it repeats)',
       keyEsc: 'Esc',
       keyEscTitle: 'Quit (key Esc)',
+      play: 'Play',
+      pause: 'Pause',
+      playTitle: 'Play and pause (Space)',
+      slower: 'Slower',
+      slowerTitle: 'Slower (key -)',
+      faster: 'Faster',
+      fasterTitle: 'Faster (key +)',
+      rate: (rate) => `${rate} images/s`,
       fullscreen: 'Full screen',
       fullscreenTitle: 'Full screen (Alt+Enter)',
       whole: 'Whole pixels',
@@ -96,7 +116,7 @@ var RipplePage = (function () {
       wholeNumber: (low, high, value) =>
           `takes a whole number from ${low} to ${high.toLocaleString('en-GB')}, not “${value}”`,
       language2: (value) => `takes fr or en, not “${value}”`,
-      startWithKeys: 'and ?keys= do not go together: the script already says when each key comes',
+      withKeys: 'and ?keys= do not go together: the script already says when each key comes',
       token: (token, why) => `holds “${token}”, ${why}`,
       tokenUnread: (token) => `holds “${token}”, which the program cannot read`,
       reasons: {
@@ -126,8 +146,10 @@ var RipplePage = (function () {
   let captures = 0;
   let language = 'fr';
   let failure = null;  // the failure shown, as a function of the words
-  let parameters = {keys: null, pace: null, scale: null, start: 0};
+  let parameters = {keys: null, pace: null, scale: null, start: 0, play: 0};
+  let playState = {playing: false, rate: kDefaultPlay};
   let wholeNumbers = false;
+  let firstImageShown = false;
   let holdTimer = null;
   let screen, screenContext, picture, pictureContext, pictureData, status, stage, notice;
 
@@ -161,6 +183,10 @@ var RipplePage = (function () {
     for (const node of document.querySelectorAll('[data-title]')) {
       node.title = words[node.dataset.title];
     }
+    for (const node of document.querySelectorAll('[data-label]')) {
+      node.setAttribute('aria-label', words[node.dataset.label]);
+    }
+    showPlayState();
     screen.setAttribute('aria-label', words.screen);
     const other = language === 'fr' ? 'en' : 'fr';
     const switchButton = element('language');
@@ -178,6 +204,14 @@ var RipplePage = (function () {
     }
   }
 
+  // The play button names what it does: « Lecture » while paused, « Pause »
+  // while playing; the rate is shown between − and +.
+  function showPlayState() {
+    const words = kWords[language];
+    element('play').textContent = playState.playing ? words.pause : words.play;
+    element('rate').textContent = words.rate(playState.rate);
+  }
+
   // Shows one failure, in words of the page's language, in place of the
   // picture's status; the buttons that type are off and nothing else is
   // said.
@@ -186,18 +220,18 @@ var RipplePage = (function () {
     running = false;
     status.dataset.state = 'error';
     status.textContent = describe(kWords[language]);
-    element('key-a').disabled = true;
-    element('key-esc').disabled = true;
+    for (const id of kTypingButtons) element(id).disabled = true;
     notice.hidden = true;
   }
 
   // The page's parameters, each read here once: ?keys=SCRIPT types a key
-  // script as the keyboard, ?start=N opens on image N, ?scale=N fixes the
-  // scale, ?pace=N draws N columns a second (the program checks the script
-  // and the pace), ?lang= picks the language. A value that cannot be taken
+  // script as the keyboard, ?start=N opens on image N, ?play=N plays at N
+  // images a second (?play alone at 8), ?scale=N fixes the scale, ?pace=N
+  // draws N columns a second (the program checks the script and the
+  // pace), ?lang= picks the language. A value that cannot be taken
   // is a failure, and the program does not start.
   function readParameters(query) {
-    const read = {keys: query.get('keys'), pace: query.get('pace'), scale: null, start: 0};
+    const read = {keys: query.get('keys'), pace: query.get('pace'), scale: null, start: 0, play: 0};
     const scale = query.get('scale');
     if (scale !== null) {
       read.scale = wholeNumber(scale, 1, kLargestScale);
@@ -207,7 +241,13 @@ var RipplePage = (function () {
     if (start !== null) {
       read.start = wholeNumber(start, 0, kLastStart);
       if (read.start === null) return badWholeNumber('?start=', 0, kLastStart, start);
-      if (read.keys !== null) return (words) => words.badLink('?start=', words.startWithKeys);
+      if (read.keys !== null) return (words) => words.badLink('?start=', words.withKeys);
+    }
+    const play = query.get('play');
+    if (play !== null) {
+      read.play = play === '' ? kDefaultPlay : wholeNumber(play, kSlowestPlay, kFastestPlay);
+      if (read.play === null) return badWholeNumber('?play=', kSlowestPlay, kFastestPlay, play);
+      if (read.keys !== null) return (words) => words.badLink('?play=', words.withKeys);
     }
     const asked = query.get('lang');
     if (asked !== null && asked !== 'fr' && asked !== 'en') {
@@ -282,7 +322,12 @@ var RipplePage = (function () {
     paint();
   }
 
+  // The screen is painted once the first image has ended (or the program
+  // has): until then the enlargement would only slow the first image down,
+  // on a canvas still black. A paced page (?pace=N) is there to watch the
+  // sweep, and is painted from the start.
   function paint() {
+    if (!firstImageShown && parameters.pace === null) return;
     screenContext.imageSmoothingEnabled = false;
     screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
   }
@@ -391,10 +436,12 @@ var RipplePage = (function () {
     }, 'image/png');
   }
 
+  // The buttons that type for the user; a key script is the keyboard.
+  const kTypingButtons = ['key-a', 'key-esc', 'play', 'slower', 'faster'];
+
   function setRunning(on) {
     running = on;
-    element('key-a').disabled = !on || parameters.keys !== null;
-    element('key-esc').disabled = !on || parameters.keys !== null;
+    for (const id of kTypingButtons) element(id).disabled = !on || parameters.keys !== null;
     notice.hidden = on;
     if (!on) stopHolding();
   }
@@ -425,8 +472,12 @@ var RipplePage = (function () {
       showFailure((words) => words.runFailed);
       return;
     }
-    Module.ccall('ripple_run', 'number', ['number', 'number', 'number', 'number', 'number'],
-                 [keys.at, keys.bytes, pace.at, pace.bytes, parameters.start], {async: true})
+    playState = {playing: false, rate: parameters.play || kDefaultPlay};
+    showPlayState();
+    Module.ccall('ripple_run', 'number',
+                 ['number', 'number', 'number', 'number', 'number', 'number'],
+                 [keys.at, keys.bytes, pace.at, pace.bytes, parameters.start, parameters.play],
+                 {async: true})
         .then(() => {
           if (failure !== null) return;
           setRunning(false);
@@ -444,6 +495,9 @@ var RipplePage = (function () {
   // The service worker keeps the page for use without a network; pages
   // opened from the disk have none.
   function keepForOffline() {
+    if (location.protocol === 'file:') {
+      for (const note of document.querySelectorAll('.from-disk')) note.hidden = false;
+    }
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
@@ -482,9 +536,15 @@ var RipplePage = (function () {
     screen.addEventListener('keydown', onKeyDown);
     screen.addEventListener('pointerdown', () => screen.focus({preventScroll: true}));
     watchKeyA(element('key-a'));
-    const escape = element('key-esc');
-    escape.addEventListener('mousedown', (event) => event.preventDefault());
-    escape.addEventListener('click', () => type('Escape', 'Escape', 0));
+    // These type their key and leave the keyboard with the picture.
+    const typing = [{id: 'key-esc', code: 'Escape', key: 'Escape'},
+                    {id: 'play', code: 'Space', key: ' '},
+                    {id: 'slower', code: 'NumpadSubtract', key: '-'},
+                    {id: 'faster', code: 'NumpadAdd', key: '+'}];
+    for (const button of typing) {
+      element(button.id).addEventListener('mousedown', (event) => event.preventDefault());
+      element(button.id).addEventListener('click', () => type(button.code, button.key, 0));
+    }
     element('fullscreen').addEventListener('click', toggleFullscreen);
     element('capture').addEventListener('click', capture);
     element('restart').addEventListener('click', run);
@@ -502,7 +562,7 @@ var RipplePage = (function () {
       }
       showLanguage();
     });
-    fit();
+    // The observer fits the picture before the page is first shown.
     window.addEventListener('load', keepForOffline);
     if (typeof WebAssembly !== 'object') showFailure((words) => words.cannotStart);
   }
@@ -529,6 +589,11 @@ var RipplePage = (function () {
       paint();
     },
 
+    showPlayState: function (playing, rate) {
+      playState = {playing: playing, rate: rate};
+      showPlayState();
+    },
+
     showBorder: function (red, green, blue) {
       document.body.style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
     },
@@ -538,6 +603,10 @@ var RipplePage = (function () {
       // For the benchmarks: how long the page took to its first image.
       if (imagesEnded === 1 && status.dataset.images === '0') {
         performance.mark('ripple-first-image');
+      }
+      if (!firstImageShown && kStates[state] !== 'drawing') {
+        firstImageShown = true;
+        paint();
       }
       status.dataset.state = kStates[state];
       status.dataset.images = String(imagesEnded);
@@ -561,8 +630,17 @@ var RipplePage = (function () {
     },
 
     // The program's yields: it carries on in the browser's next frame, so
-    // it never draws more than one slice per display refresh.
+    // it never draws more than one slice per display refresh. Until the
+    // first image of an unpaced page has ended nothing is painted, and it
+    // carries on as soon as the browser has handled what came meanwhile.
     nextRefresh: function () {
+      if (!firstImageShown && parameters.pace === null) {
+        return new Promise((resume) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resume();
+          channel.port2.postMessage(null);
+        });
+      }
       return new Promise((resume) => requestAnimationFrame(() => resume()));
     },
 

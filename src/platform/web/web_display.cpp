@@ -50,6 +50,10 @@ void WebDisplay::WaitForEvents() {
     keyboard_.TypePair(kKeyA);
     return;
   }
+  if (play_after_start_ != nullptr) {
+    std::exchange(play_after_start_, nullptr)->PlayerKey(PresenterAction::kPlayOrPause);
+    return;
+  }
   Present();
   page_.YieldUntilKeyEvent();
   resumed_ms_ = page_.NowMs();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/script_keyboard.h"
 #include "platform/display.h"
 #include "platform/web/web_key_map.h"
@@ -46,6 +46,8 @@ class WebPage {
   // Hands the thread to the browser until a key event has come, then the
   // next display refresh.
   virtual void YieldUntilKeyEvent() = 0;
+  // Whether the player plays, and at how many images a second.
+  virtual void ShowPlayState(const PlayState& state) = 0;
 };
 
 // The screen in a canvas and the keyboard through the browser's key
@@ -75,6 +77,9 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   // browser's keys are waited for: the page opened at image N (?start=N)
   // shows each image before it in full, as N presses of A would.
   void TypeAAtWaits(int count) { starting_as_ = count; }
+  // Starts `player` playing once those A's are typed and read (?start=N
+  // with ?play=R): an A read while playing would pause it.
+  void PlayAfterStart(PlayerControl* player) { play_after_start_ = player; }
 
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
   KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
@@ -91,6 +96,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  void PlayStateChanged(const PlayState& state) override { page_.ShowPlayState(state); }
 
   // The page's clock, in microseconds.
   std::int64_t NowUs() override;
@@ -114,6 +120,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   PageStatus status_;
   bool image_begun_ = false;  // the status says the image being drawn
   int starting_as_ = 0;       // A's still to type at waits, for ?start=N
+  PlayerControl* play_after_start_ = nullptr;
 };
 
 // The caption line of the image on the screen (its number among the

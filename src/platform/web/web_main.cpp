@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/keyboard_controller.h"
+#include "input/player.h"
 #include "platform/web/browser_page.h"
 #include "platform/web/web_display.h"
 #include "services/numeric.h"
@@ -35,12 +37,17 @@ std::optional<int> ReadPace(std::string_view text) {
 // the key script of `script_bytes` bytes at `script` when it is not null;
 // at the pace of `pace` (columns a second, as text of `pace_bytes` bytes)
 // when it is not null; from image `start` (A typed at the first `start`
-// waits). The page passes every text with its length from its own
-// allocation, so a text of any length, a NUL inside it included, reaches
-// the checks as it was written. The page may start it again once it has
-// returned. Returns the exit status.
+// waits); playing at `play` images a second from the start (or from image
+// `start`) when it is above 0. Without a script the user's keyboard gets a
+// player, which Space and the page's play button start and stop; the page
+// checks that a script comes with neither `start` nor `play`. The page
+// passes every text with its length from its own allocation, so a text of
+// any length, a NUL inside it included, reaches the checks as it was
+// written. The page may start it again once it has returned. Returns the
+// exit status.
 extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_bytes,
-                                               const char* pace, int pace_bytes, int start) {
+                                               const char* pace, int pace_bytes, int start,
+                                               int play) {
   using namespace ripple;
   InstallFloatingPointEnvironment();
   BrowserPage page;
@@ -69,8 +76,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_by
     presenter = &paced.emplace(*presenter, display.keys(), *display.column_wait(),
                                ColumnPace(*columns_per_second));
   }
-  auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), *presenter});
+  KeySource* keys_read = &display.keys();
+  std::optional<Player> player;
+  if (KeyboardController* keyboard = display.keyboard()) {
+    player.emplace(*keys_read, *presenter, *display.column_wait(),
+                   play > 0 ? std::optional<int>(play) : std::nullopt);
+    if (play > 0 && start > 0) {
+      // Paused at that rate until image `start` is shown.
+      player->PlayerKey(PresenterAction::kPlayOrPause);
+      display.PlayAfterStart(&*player);
+    }
+    keyboard->AttachPlayer(&*player);
+    keys_read = &*player;
+    presenter = &*player;
+  }
+  auto machine = std::make_unique<Machine>(PlatformLinks{*keys_read, *presenter});
   const RunOutcome outcome = RunProgram(*machine);
+  if (KeyboardController* keyboard = display.keyboard()) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) page.ShowFailure(PageFailure::kRun, outcome.report);
   return outcome.exit_status;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "platform/display.h"
 #include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
@@ -72,6 +72,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
 
   void Pump();
+  // Pump, unless it ran in the same millisecond.
+  void PumpWhileDrawing(std::uint64_t now_ms);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void Present(const ScreenState& screen);
@@ -87,6 +89,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   std::vector<std::uint32_t> pixels_;
   const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
   std::uint64_t last_present_ms_ = 0;
+  std::uint64_t last_pump_ms_ = 0;
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes

@@ -25,6 +25,22 @@ extern "C" void GoOnWithoutTheServer(Display*, void*) {
   connection_lost = 1;
 }
 
+// The window's own, and the handler that was there before (SDL's, which
+// hands on to Xlib's message and exit).
+Window own_window = 0;
+XErrorHandler previous_error_handler = nullptr;
+
+// A window of another program can go at any moment, and SDL answers some
+// of what other programs send (a drag's status to its source window): the
+// answer may reach the server after the window has gone, which refuses it
+// with BadWindow. That is no fault of this program, and the run goes on.
+// Every other error, and one about the program's own window, takes the
+// course it had.
+extern "C" int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->resourceid != own_window) return 0;
+  return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
+}
+
 }  // namespace
 
 void WatchX11Connection(SDL_Window* window) {
@@ -35,10 +51,17 @@ void WatchX11Connection(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   XSetIOErrorHandler(NoteConnectionLost);
   XSetIOErrorExitHandler(info.info.x11.display, GoOnWithoutTheServer, nullptr);
+  own_window = info.info.x11.window;
+  const XErrorHandler before = XSetErrorHandler(IgnoreGoneWindows);
+  if (before != IgnoreGoneWindows) previous_error_handler = before;
 }
 
 bool X11ConnectionLost() {
   return connection_lost != 0;
+}
+
+int ServerGoneSignal() {
+  return SIGHUP;
 }
 
 }  // namespace ripple

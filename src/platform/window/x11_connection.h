@@ -10,9 +10,16 @@ namespace ripple {
 // X11 this replaces that with a note: Xlib's calls on the dead connection
 // return at once from then on, and the window, once the call that noticed
 // it is back, ends the run as a hang-up would.
+//
+// It also lets the run go on past a protocol error about a window of
+// another program that has gone (BadWindow for an answer SDL sends it),
+// which Xlib would otherwise end the program for.
 void WatchX11Connection(SDL_Window* window);
 
 // True once the connection of the watched window has been lost.
 bool X11ConnectionLost();
+
+// What the run is stopped with then: the signal of a hang-up.
+int ServerGoneSignal();
 
 }  // namespace ripple

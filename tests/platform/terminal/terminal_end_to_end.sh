@@ -586,7 +586,15 @@ sleep 1
 tm send-keys -t play Space
 sleep 1
 [ "$(shown_number)" != "$paused" ] || stop "play: playing again, the captions stayed"
-tm send-keys -t play Escape
+# Esc typed while an image is being drawn only stops that image, as any
+# key does; while playing that can happen, and the user types it again.
+tries=0
+until [ -s "$work/play.status" ]; do
+  [ $((tries % 10)) -eq 0 ] && tm send-keys -t play Escape
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && stop "play: Esc did not end the program"
+  sleep 0.1
+done
 expect_restored play
 [ -s "$work/play.err" ] && stop "play: ripple wrote to stderr"
 [ "$(cat "$work/play.status")" = 0 ] || stop "play: status $(cat "$work/play.status")"

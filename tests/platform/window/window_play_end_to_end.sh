@@ -55,9 +55,11 @@ play_run() {
   LC_ALL=C.UTF-8 "$ripple" --display=window --scale=1 --play=10 </dev/null >/dev/null \
     2>"$work/ripple.err" &
   ripple_pid=$!
-  window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+  # Only a shown window: SDL may open a first one and replace it as the
+  # renderer starts, and that first one never takes the focus.
+  window=$(timeout 20 xdotool search --sync --onlyvisible --class '^ripple$' | head -n 1)
   [ -n "$window" ] || fail "$1: no window of class ripple appeared"
-  xdotool windowfocus --sync "$window" 2>/dev/null || fail "$1: cannot focus the window"
+  focus_window "$window" || fail "$1: cannot focus the window"
   expect_title_part "▶ 10/s" "$1: playing at 10 images a second"
   # The number moves on by itself: 10 a second, so after a second it has
   # gone round to another number, whatever a slow machine makes of it.
@@ -81,11 +83,13 @@ play_run() {
   [ "$(image_number)" != "$paused" ] || fail "$1: playing again, the image number stayed"
   echo "ok: $1: Space plays again, + made it 12 a second"
 
-  xdotool key Escape
+  # Esc typed while an image is being drawn only stops that image, as any
+  # key does; while playing that can happen, and the user types it again.
   tries=0
   while kill -0 "$ripple_pid" 2>/dev/null; do
+    [ $((tries % 10)) -eq 0 ] && xdotool key Escape
     tries=$((tries + 1))
-    [ $tries -gt 50 ] && fail "$1: Esc did not end the program"
+    [ $tries -gt 100 ] && fail "$1: Esc did not end the program"
     sleep 0.1
   done
   wait "$ripple_pid"
