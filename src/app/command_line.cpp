@@ -175,7 +175,14 @@ std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandL
   } else if (name == "--display") {
     return ParseDisplay(value, options);
   } else if (name == "--scale") {
-    return ParseNumber(name, value, 1, kLargestScale, options.scale);
+    if (value == "fit") {
+      options.scale_fit = true;
+      return {};
+    }
+    options.scale = WholeNumber(value, 1, kLargestScale);
+    if (options.scale) return {};
+    return "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+           " or fit, not " + Quoted(value);
   } else if (name == "--pace") {
     return ParseNumber(name, value, 1, kFastestPace, options.pace);
   } else if (name == "--frame-ms") {
@@ -292,7 +299,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
-         "] [--scale=N] [--fullscreen] "
+         "] [--scale=N|fit] [--fullscreen] "
          "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
          "[-h|--help] [-V|--version]";
 }
@@ -314,6 +321,7 @@ std::string HelpText() {
          "\n" +
          displays +
          "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
+         "  --scale=fit         the picture fills the window, whatever its size\n"
          "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
          "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
          "                      and once at the end (DIR must exist), replacing\n"

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <csignal>
 #include <cstring>
@@ -25,7 +26,25 @@ extern "C" void GoOnWithoutTheServer(Display*, void*) {
   connection_lost = 1;
 }
 
+XErrorHandler previous_error_handler = nullptr;
+
+// SDL wakes its wait for events by sending an event to the window, over a
+// connection of its own; one sent as the window is being destroyed (Esc)
+// meets a window that is gone, which that connection hears of only as SDL
+// closes it, and Xlib's own handler would then end the process with status
+// 1. Every other error goes to the handler that was there.
+extern "C" int IgnoreWakeUpOfGoneWindow(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
+}
+
 }  // namespace
+
+void IgnoreWakeUpsOfGoneWindows() {
+  if (previous_error_handler == nullptr) {
+    previous_error_handler = XSetErrorHandler(IgnoreWakeUpOfGoneWindow);
+  }
+}
 
 void WatchX11Connection(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();

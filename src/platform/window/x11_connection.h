@@ -12,6 +12,12 @@ namespace ripple {
 // it is back, ends the run as a hang-up would.
 void WatchX11Connection(SDL_Window* window);
 
+// Keeps an error that only a window being destroyed meets from ending the
+// process (see x11_connection.cpp). Before SDL starts, so that SDL, which
+// puts back the handler it found when it closes its connections, puts back
+// this one.
+void IgnoreWakeUpsOfGoneWindows();
+
 // True once the connection of the watched window has been lost.
 bool X11ConnectionLost();
 
