@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "bench_platform.h"
 #include "display/column_lanes.h"
+#include "display/column_lanes_kernel.h"
 #include "display/field_table.h"
 #include "display/frame.h"
 #include "display/machine.h"
@@ -151,6 +153,95 @@ void BM_FloorSetPixel(benchmark::State& state) {
   CountImages(state, 1.0);
 }
 
+// The limits of the drawing's own work, beside the floor: the loops a
+// tabulated image cannot do without, each alone and as fast as it can be
+// written. First the field's two table lookups of every pixel (its distance
+// entry, then that entry's first single in the image's table), stored into
+// the screen's rows, column by column as the drawing stores them.
+void BM_LimitLookupsIntoRows(benchmark::State& state) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  DisplayState& d = machine->display;
+  d.frame_index = 1;
+  DrawFrame(*machine);
+  const FrameFieldTable* frame = PrepareFrameTable(d);
+  const std::int32_t rows = d.scene.field_bottom + 1;
+  const float* start_of_entry = frame->shade_start.data();
+  std::uint8_t* surface = machine->screen.surface.data();
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= d.scene.field_right; ++x) {
+      const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
+      std::uint8_t* pixel = surface + x;
+      for (std::int32_t y = 0; y < rows; ++y) {
+        pixel[static_cast<std::ptrdiff_t>(y) * kScreenWidth] =
+            static_cast<std::uint8_t>(start_of_entry[entry[y]]);
+      }
+    }
+    benchmark::DoNotOptimize(surface);
+  }
+  CountImages(state, 1.0);
+}
+
+// Then the generator: the two numbers of every pixel of the field, drawn
+// in eight lanes, each row's states jumped to from the column's first
+// state, their sum kept for each row; built for the instruction set the
+// lane kernels use.
+// One column: row y's numbers are 2y + 1 and 2y + 2 steps on from the
+// column's first state, and the next column starts 2 * rows steps on.
+[[gnu::always_inline]] inline void LaneGeneratorColumn(std::uint32_t& state, std::int32_t rows,
+                                                       float* sums) {
+  const std::uint32_t first = state;
+  for (std::int32_t y = 0; y < rows; y += 8) {
+    for (std::int32_t lane = 0; lane < 8; ++lane) {
+      const auto row = static_cast<std::size_t>(y + lane);
+      const std::uint32_t r1 =
+          (lanes::kFirstDraws.multiplier[row] * first + lanes::kFirstDraws.increment[row]) &
+          RandomState::kMask;
+      const std::uint32_t r2 =
+          (r1 * RandomState::kMultiplier + RandomState::kIncrement) & RandomState::kMask;
+      sums[row] = static_cast<float>(r1) * (1.0f / 16777216.0f) +
+                  static_cast<float>(r2) * (1.0f / 16777216.0f);
+    }
+  }
+  const auto last = static_cast<std::size_t>(rows - 1);
+  const std::uint32_t r1 =
+      (lanes::kFirstDraws.multiplier[last] * first + lanes::kFirstDraws.increment[last]) &
+      RandomState::kMask;
+  state = (r1 * RandomState::kMultiplier + RandomState::kIncrement) & RandomState::kMask;
+}
+
+void LaneGeneratorPortable(std::uint32_t& state, std::int32_t rows, float* sums) {
+  LaneGeneratorColumn(state, rows, sums);
+}
+#if RIPPLE_LANES_AVX2
+__attribute__((target("avx2"))) void LaneGeneratorAvx2(std::uint32_t& state, std::int32_t rows,
+                                                       float* sums) {
+  LaneGeneratorColumn(state, rows, sums);
+}
+#endif
+
+void BM_LimitLaneGenerator(benchmark::State& state) {
+  ScriptedPlatform platform;
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  const DisplayState& d = machine->display;
+  const std::int32_t rows = d.scene.field_bottom + 1;
+  alignas(32) std::array<float, kMaxLaneRows + 8> sums{};
+  auto generator = LaneGeneratorPortable;
+#if RIPPLE_LANES_AVX2
+  if (FastestLaneKernel() == LaneKernel::kAvx2) generator = LaneGeneratorAvx2;
+#endif
+  RandomState random = machine->random;
+  for (auto _ : state) {
+    for (std::int32_t x = 0; x <= d.scene.field_right; ++x) {
+      generator(random.value, rows, sums.data());
+      benchmark::DoNotOptimize(sums.data());
+    }
+  }
+  CountImages(state, 1.0);
+}
+
 // A whole headless run of 1,000 images, start-up and every table included.
 void BM_RunThousandImages(benchmark::State& state) {
   constexpr int kImages = 1000;
@@ -195,6 +286,10 @@ BENCHMARK(BM_ShadeColumns)->Unit(benchmark::kMicrosecond)->ComputeStatistics("mi
 BENCHMARK(BM_ShadeColumnsPortable)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LimitLookupsIntoRows)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LimitLaneGenerator)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_DrawFrameLiteral)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RunThousandImages)
     ->Unit(benchmark::kMillisecond)
@@ -214,6 +309,8 @@ int main(int argc, char** argv) {
           {"fast / floor", "BM_DrawFrame", "BM_Floor", 0.5},
           {"fast / pixel by pixel", "BM_DrawFrame", "BM_DrawFrameSequential", 0.0},
           {"literal / fast", "BM_DrawFrameLiteral", "BM_DrawFrame", 0.0},
+          // On one core: the drawing against the slower of its two limits.
+          {"fast / limit", "BM_DrawFrame", "BM_LimitLookupsIntoRows", 1.3, "BM_LimitLaneGenerator"},
       },
       isatty(STDOUT_FILENO) != 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -27,6 +27,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string numerator;
     std::string denominator;
     double goal = 0.0;  // at most this much (by the median); 0 for none
+    // When named, the denominator of each pair is the larger of the two
+    // benchmarks' repetitions.
+    std::string or_larger = "";
   };
 
   // Colours only on a terminal, so that a saved report stays plain text.
@@ -57,11 +60,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto top = seconds_per_iteration_.find(ratio.numerator);
       const auto bottom = seconds_per_iteration_.find(ratio.denominator);
       if (top == seconds_per_iteration_.end() || bottom == seconds_per_iteration_.end()) continue;
+      std::vector<double> denominators = bottom->second;
+      if (!ratio.or_larger.empty()) {
+        const auto other = seconds_per_iteration_.find(ratio.or_larger);
+        if (other == seconds_per_iteration_.end()) continue;
+        denominators.resize(std::min(denominators.size(), other->second.size()));
+        for (std::size_t k = 0; k < denominators.size(); ++k) {
+          denominators[k] = std::max(denominators[k], other->second[k]);
+        }
+      }
       std::vector<double> values;
-      const std::size_t pairs = std::min(top->second.size(), bottom->second.size());
+      const std::size_t pairs = std::min(top->second.size(), denominators.size());
       for (std::size_t k = 0; k < pairs; ++k) {
-        if (top->second[k] > 0.0 && bottom->second[k] > 0.0) {
-          values.push_back(top->second[k] / bottom->second[k]);
+        if (top->second[k] > 0.0 && denominators[k] > 0.0) {
+          values.push_back(top->second[k] / denominators[k]);
         }
       }
       if (values.empty()) continue;

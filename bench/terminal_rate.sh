@@ -1,6 +1,6 @@
 #!/bin/sh
 # The terminal keeping up with a held A: ripple --display=terminal in a
-# 200x60 tmux pane that takes 24-bit colour, on two cores (taskset -c 0,1),
+# COLUMNSxROWS tmux pane (default 200x60) that takes 24-bit colour, on two cores (taskset -c 0,1),
 # with A typed 30 times a second for a few seconds through a tmux
 # control-mode client. The program's RIPPLE_TERMINAL_TRACE says when the
 # last byte of each picture reached the terminal; a complete image is one
@@ -11,7 +11,7 @@
 #
 #   bench/terminal_rate.sh RIPPLE KEY_PACER
 #     RUNS=N runs (default 5), KEYS=N keys a run (default 150), RATE=N keys a
-#     second (default 30)
+#     second (default 30), SIZE=COLUMNSxROWS the pane (default 200x60)
 #
 # Exits 77 (skipped) when tmux or taskset is missing.
 set -u
@@ -20,6 +20,9 @@ pacer=$2
 runs=${RUNS:-5}
 keys=${KEYS:-150}
 rate=${RATE:-30}
+pane=${SIZE:-200x60}
+columns=${pane%x*}
+rows=${pane#*x}
 
 for tool in tmux taskset; do
   if ! command -v $tool >/dev/null 2>&1; then
@@ -45,7 +48,7 @@ wait_for_line() {  # FILE PATTERN
 
 for run in $(seq "$runs"); do
   trace="$work/trace.$run"
-  tm new-session -d -s rate -x 200 -y 60 \
+  tm new-session -d -s rate -x "$columns" -y "$rows" \
     "env COLORTERM=truecolor RIPPLE_TERMINAL_TRACE='$trace' taskset -c 0,1 '$ripple' --display=terminal; sleep 600" ||
     { echo "tmux did not start"; exit 1; }
   wait_for_line "$trace" '^shown 0 639 final' || { echo "image 0 never shown"; exit 1; }
@@ -56,7 +59,7 @@ for run in $(seq "$runs"); do
   tm send-keys -t rate Escape
   sleep 0.3
   tm kill-server 2>/dev/null
-  [ "$size" = 200x60 ] || { echo "the pane was $size, not 200x60"; exit 1; }
+  [ "$size" = "${columns}x$rows" ] || { echo "the pane was $size, not ${columns}x$rows"; exit 1; }
   # Keys first (k), then the trace: the key that started an image is the
   # last one sent before its first column.
   awk -v rate="$rate" '
@@ -80,7 +83,7 @@ for run in $(seq "$runs"); do
     }' "$work/keys.$run" "$trace" >>"$work/results"
 done
 
-awk -v runs="$runs" -v keys="$keys" -v rate="$rate" '
+awk -v pane="$pane" -v runs="$runs" -v keys="$keys" -v rate="$rate" '
   { r[NR] = $1; m[NR] = $2; f[NR] = $3 }
   function median(a, n,   i, j, t) {
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -89,8 +92,8 @@ awk -v runs="$runs" -v keys="$keys" -v rate="$rate" '
   function minimum(a, n,   i, x) { x = a[1]; for (i = 2; i <= n; i++) if (a[i] < x) x = a[i]; return x }
   END {
     for (i = 1; i <= NR; i++) printf "  run %d: %.1f complete images/s, key to complete picture %.1f ms median, %.1f ms fastest\n", i, r[i], m[i], f[i]
-    printf "terminal, 200x60 truecolour tmux pane, 2 cores, A at %d/s (%d keys, %d runs): " \
+    printf "terminal, %s truecolour tmux pane, 2 cores, A at %d/s (%d keys, %d runs): " \
       "%.1f min, %.1f median complete images/s (goal at least 25); key to complete picture: " \
       "median of the runs %.1f ms min, %.1f ms median (goal under 40)\n",
-      rate, keys, runs, minimum(r, NR), median(r, NR), minimum(m, NR), median(m, NR)
+      pane, rate, keys, runs, minimum(r, NR), median(r, NR), minimum(m, NR), median(m, NR)
   }' "$work/results"

@@ -1,7 +1,9 @@
 // The page's performance in Debian's headless Chromium: how soon the first
 // image is shown after the page starts loading (nine fresh loads), how many
-// images a second a key script of 200 A's gets through (five runs), and the
-// size of what the browser downloads.
+// images a second a key script of 200 A's gets through (five runs), and how
+// many bytes a first visit transfers, compressed as tools/serve_web.py
+// serves them, the service worker's copies included. The goals: a first
+// image within 120 ms, at least 270 images a second, at most 300 KB.
 //
 //   tools/bootstrap web-test && node bench/web_page.mjs [build-web]
 import {stat} from 'node:fs/promises';
@@ -74,13 +76,36 @@ try {
   }
   console.log(`${kImages} A's from a key script, ${kScriptRuns} runs: ` +
               spread(rates, 0, ' images/s'));
+
+  // A first visit: the page, then what its service worker keeps, each
+  // response's body as it came over the network, and its headers. The
+  // context routes nothing, so that the browser's own cache answers the
+  // service worker's second look at a file, as it would for a visitor.
+  const context = await browser.newContext();
+  const watched = {page: await context.newPage(), problems: [], close: () => context.close()};
+  watched.page.on('pageerror', (error) => watched.problems.push(`uncaught: ${error.message}`));
+  const transfers = [];
+  context.on('requestfinished', (request) => {
+    transfers.push(request.sizes().then((sizes) => ({
+      url: request.url(),
+      bytes: sizes.responseBodySize + sizes.responseHeadersSize,
+    })));
+  });
+  await watched.page.goto(server.origin + '/');
+  await waitForStatus(watched.page, 'waiting', 1);
+  await watched.page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    await new Promise((later) => setTimeout(later, 500));
+  });
+  const received = await Promise.all(transfers);
+  if (watched.problems.length > 0) throw new Error(watched.problems.join('\n'));
+  await watched.close();
+  const bytes = received.reduce((sum, one) => sum + one.bytes, 0);
+  console.log(`a first visit transfers ${(bytes / 1000).toFixed(1)} KB in ${received.length}` +
+              ' responses, the service worker\'s copies included');
+  for (const one of received) console.log(`  ${one.bytes} ${one.url}`);
 } finally {
   await browser.close();
   await server.close();
 }
 
-const sizes = await Promise.all(
-    ['ripple.wasm', 'ripple.js'].map((name) => stat(path.join(buildFolder, name))));
-const [wasm, js] = sizes.map((file) => file.size);
-console.log(`ripple.wasm ${(wasm / 1024).toFixed(0)} KiB + ripple.js ${(js / 1024).toFixed(0)} KiB` +
-            ` = ${((wasm + js) / 1024 / 1024).toFixed(3)} MiB`);

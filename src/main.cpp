@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "app/launch.h"
+#ifdef _WIN32
+#include "platform/windows/console_streams.h"
+#else
 #include "platform/posix/console_streams.h"
+#endif
 #include "services/numeric.h"
 
 #ifndef RIPPLE_VERSION

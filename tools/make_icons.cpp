@@ -7,9 +7,15 @@
 // sampling; at 256 that is the square itself.
 //
 //   make_icons FOLDER NAME SIDE...   writes FOLDER/<SIDE>x<SIDE>/apps/NAME.png
-//                                    for each SIDE from 1 to 256
+//                                    for each SIDE from 1 to 512
+//   make_icons --web FOLDER SIDE...  writes FOLDER/icon-<SIDE>.png for each
+//                                    SIDE, in grey levels only, for the web
+//                                    page's favicon and manifest
 //   make_icons --source FILE SIDE    writes the icon of that side as the C++
 //                                    source of the window's icon
+//
+// Past 256 the square is enlarged by the same weighting: at 512 each of its
+// pixels becomes a block of two by two.
 
 #include <png.h>
 
@@ -36,6 +42,7 @@ namespace {
 
 constexpr int kIconImage = 4;
 constexpr int kCropSide = 256;
+constexpr int kLargestSide = 512;
 
 // A square picture, 8-bit RGB, row by row.
 struct Square {
@@ -124,13 +131,21 @@ Square AreaAverage(const Square& source, int side) {
   return icon;
 }
 
-bool WritePng(const Square& icon, const std::filesystem::path& path) {
+// The icon as RGB, or with `grey` as one grey level a pixel: the picture
+// has only greys, and a third of the samples makes a third of the download.
+bool WritePng(const Square& icon, const std::filesystem::path& path, bool grey = false) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(icon.side);
   image.height = static_cast<png_uint_32>(icon.side);
-  image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path.c_str(), 0, icon.rgb.data(), 0, nullptr) == 0) {
+  image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> levels;
+  if (grey) {
+    levels.reserve(icon.rgb.size() / 3);
+    for (std::size_t at = 0; at < icon.rgb.size(); at += 3) levels.push_back(icon.rgb[at]);
+  }
+  const std::uint8_t* samples = grey ? levels.data() : icon.rgb.data();
+  if (png_image_write_to_file(&image, path.string().c_str(), 0, samples, 0, nullptr) == 0) {
     std::cerr << "make_icons: " << path.string() << ": " << image.message << '\n';
     return false;
   }
@@ -161,10 +176,12 @@ bool WriteSource(const Square& icon, const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: make_icons FOLDER NAME SIDE... | make_icons --source FILE SIDE\n";
+    std::cerr << "usage: make_icons FOLDER NAME SIDE... | make_icons --web FOLDER SIDE... |"
+                 " make_icons --source FILE SIDE\n";
     return 2;
   }
   const bool source = std::string_view(argv[1]) == "--source";
+  const bool web = std::string_view(argv[1]) == "--web";
   if (source && argc != 4) {
     std::cerr << "usage: make_icons --source FILE SIDE\n";
     return 2;
@@ -175,8 +192,8 @@ int main(int argc, char** argv) {
     int side = 0;
     const auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), side);
     if (ec != std::errc() || end != written.data() + written.size() || side < 1 ||
-        side > kCropSide) {
-      std::cerr << "make_icons: an icon side is a whole number from 1 to " << kCropSide
+        side > kLargestSide) {
+      std::cerr << "make_icons: an icon side is a whole number from 1 to " << kLargestSide
                 << ", not \"" << written << "\"\n";
       return 2;
     }
@@ -194,6 +211,20 @@ int main(int argc, char** argv) {
   const ripple::SceneConstants& scene = machine->display.scene;
   const Square crop = CropAroundSource(*drawing.shown(), scene.source_x, scene.source_y);
   if (source) return WriteSource(AreaAverage(crop, sides.front()), argv[2]) ? 0 : 1;
+  if (web) {
+    const std::filesystem::path folder = argv[2];
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+      std::cerr << "make_icons: " << folder.string() << ": " << failed.message() << '\n';
+      return 1;
+    }
+    for (const int side : sides) {
+      const std::string name = "icon-" + std::to_string(side) + ".png";
+      if (!WritePng(AreaAverage(crop, side), folder / name, true)) return 1;
+    }
+    return 0;
+  }
   for (const int side : sides) {
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / size / "apps";

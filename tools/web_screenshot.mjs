@@ -14,6 +14,7 @@ const browser = await launchChromium();
 try {
   const watched = await openWatchedPage(browser, server.origin, {
     viewport: {width: 960, height: 620},
+    locale: 'fr-FR',
   });
   await watched.page.goto(server.origin + '/');
   for (let image = 1; image <= 4; image++) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/displays.h"
+#include "input/player.h"
 
 namespace ripple {
 
@@ -57,12 +58,12 @@ std::string DisplayList() {
   return list;
 }
 
-std::string ParseDisplay(std::string_view value, CommandLine& options) {
+Result<void> ParseDisplay(std::string_view value, CommandLine& options) {
   if (value != kAutoDisplay && FindDisplay(value) == nullptr) {
-    return "--display takes " + DisplayList() + ", not " + Quoted(value);
+    return Failure{"--display takes " + DisplayList() + ", not " + Quoted(value)};
   }
   options.display = std::string(value);
-  return {};
+  return Success();
 }
 
 // The help of --display=auto: what it tries, in order.
@@ -110,42 +111,167 @@ std::optional<int> WholeNumber(std::string_view value, int least, int most) {
   return number;
 }
 
-std::string ParseNumber(std::string_view name, std::string_view value, int least, int most,
-                        std::optional<int>& into) {
-  into = WholeNumber(value, least, most);
-  if (into) return {};
-  return std::string(name) + " takes a whole number from " + std::to_string(least) + " to " +
-         std::to_string(most) + ", not " + Quoted(value);
+Result<int> ParseNumber(std::string_view name, std::string_view value, int least, int most) {
+  if (const auto number = WholeNumber(value, least, most)) return *number;
+  return Failure{std::string(name) + " takes a whole number from " + std::to_string(least) +
+                 " to " + std::to_string(most) + ", not " + Quoted(value)};
 }
 
 bool NamesGif(std::string_view target) {
   if (target.size() < 4) return false;
+  // In any case, as file managers and browsers take it.
   const std::string_view suffix = target.substr(target.size() - 4);
-  return suffix == ".gif" || suffix == ".GIF" || suffix == ".Gif";
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return suffix[0] == '.' && lower(suffix[1]) == 'g' && lower(suffix[2]) == 'i' &&
+         lower(suffix[3]) == 'f';
 }
 
-std::string ParseRecord(std::string_view value, CommandLine& options) {
-  if (value.empty()) return "--record needs a folder or a FILE.gif";
+// What an option does with its value: always there for an option that
+// takes one, never for one that takes none, and there or not for one whose
+// value is optional.
+using ApplyOption = Result<void> (*)(std::optional<std::string_view> value, CommandLine& options);
+
+Result<void> ApplyDisplay(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  return ParseDisplay(value, options);
+}
+
+Result<void> ApplyScale(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  if (value == "fit") {
+    options.scale_fit = true;
+    return Success();
+  }
+  options.scale = WholeNumber(value, 1, kLargestScale);
+  if (options.scale) return Success();
+  return Failure{"--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                 " or fit, not " + Quoted(value)};
+}
+
+Result<void> ApplyFullscreen(std::optional<std::string_view>, CommandLine& options) {
+  options.fullscreen = true;
+  return Success();
+}
+
+Result<void> ApplyRecord(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  if (value.empty()) return Failure{"--record needs a folder or a FILE.gif"};
   if (NamesGif(value)) {
     options.record_gif = std::string(value);
   } else {
     options.record_folder = std::string(value);
   }
-  return {};
+  return Success();
 }
 
-// The options, each with its short form where it has one.
+Result<void> ApplyFrameMs(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  const int frame_ms = TRY(ParseNumber("--frame-ms", value, kShortestFrameMs, kLongestFrameMs));
+  // A GIF counts a frame's time in hundredths of a second.
+  if (frame_ms % 10 != 0) {
+    return Failure{"--frame-ms takes a multiple of 10 (a GIF keeps hundredths of a second), not " +
+                   Quoted(value)};
+  }
+  options.frame_ms = frame_ms;
+  return Success();
+}
+
+Result<void> ApplyKeys(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  options.key_script = std::string(value);
+  return Success();
+}
+
+Result<void> ApplyKeysFile(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  if (value.empty()) return Failure{"--keys-file needs a file name"};
+  // Standard input already has a meaning: the keys themselves.
+  if (value == "-") {
+    return Failure{"--keys-file needs a file; redirect standard input for keys from it"};
+  }
+  options.key_file = std::string(value);
+  return Success();
+}
+
+Result<void> ApplyPace(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  options.pace = TRY(ParseNumber("--pace", value, 1, kFastestPace));
+  return Success();
+}
+
+Result<void> ApplyPlay(std::optional<std::string_view> given, CommandLine& options) {
+  const std::string_view value = given.value_or("");
+  options.play = kDefaultPlay;
+  if (given) options.play = TRY(ParseNumber("--play", value, kSlowestPlay, kFastestPlay));
+  return Success();
+}
+
+Result<void> ApplyHelp(std::optional<std::string_view>, CommandLine& options) {
+  options.action = CommandAction::kHelp;
+  return Success();
+}
+
+Result<void> ApplyVersion(std::optional<std::string_view>, CommandLine& options) {
+  if (options.action != CommandAction::kHelp) options.action = CommandAction::kVersion;
+  return Success();
+}
+
+enum class Takes { kNothing, kValue, kOptionalValue };
+
+// One option of the command line: how it is written, what it does, and
+// its lines in --help, where the bash completion reads the options from.
 struct OptionSpec {
   std::string_view name;
   char short_name;  // 0 for none
-  bool valued;
+  Takes takes;
+  ApplyOption apply;
+  // Each line "  FORM  what it does", wrapped under the column of the
+  // texts; HELPED_DISPLAY stands for the display --keys types into. Empty
+  // for --display, whose lines name the displays this program was built
+  // with.
+  std::string_view help;
+  bool once;  // given twice is a mistake; asking twice for help is not
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--display", 0, true},    {"--scale", 0, true},    {"--fullscreen", 0, false},
-    {"--record", 0, true},     {"--frame-ms", 0, true}, {"--keys", 0, true},
-    {"--keys-file", 0, true},  {"--pace", 0, true},     {"--help", 'h', false},
-    {"--version", 'V', false},
+    {"--display", 0, Takes::kValue, ApplyDisplay, "", true},
+    {"--scale", 0, Takes::kValue, ApplyScale,
+     "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
+     "  --scale=fit         the picture fills the window, whatever its size\n",
+     true},
+    {"--fullscreen", 0, Takes::kNothing, ApplyFullscreen,
+     "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n", true},
+    {"--record", 0, Takes::kValue, ApplyRecord,
+     "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
+     "                      and once at the end (DIR must exist), replacing\n"
+     "                      earlier pictures of the same names; one recording\n"
+     "                      at a time into a folder or a GIF\n"
+     "  --record=FILE.gif   the same pictures as one animated GIF, looping\n",
+     true},
+    {"--frame-ms", 0, Takes::kValue, ApplyFrameMs,
+     "  --frame-ms=N        time each GIF frame is shown: 10 to 655350 ms, a\n"
+     "                      multiple of 10 (default 100)\n",
+     true},
+    {"--keys", 0, Takes::kValue, ApplyKeys,
+     "  --keys=SCRIPT       keys for the HELPED_DISPLAY display, e.g. --keys='A A <Esc>';\n"
+     "                      @N:KEY,... types keys after column N of an image,\n"
+     "                      TOKEN*N types a token N times (A*16 is one period)\n",
+     true},
+    {"--keys-file", 0, Takes::kValue, ApplyKeysFile,
+     "  --keys-file=FILE    the same keys from a file, for scripts of any length\n", true},
+    {"--pace", 0, Takes::kValue, ApplyPace,
+     "  --pace=N            draw N columns a second (1 to 1000000) to watch the\n"
+     "                      sweep; --pace=200 takes 3.2 s an image\n",
+     true},
+    {"--play", 0, Takes::kOptionalValue, ApplyPlay,
+     "  --play[=N]          play N images a second (1 to 60, default 8) as if A\n"
+     "                      were typed; Space pauses and plays, + and - change N\n",
+     true},
+    {"--help", 'h', Takes::kNothing, ApplyHelp, "  -h, --help          this text\n", false},
+    {"--version", 'V', Takes::kNothing, ApplyVersion,
+     "  -V, --version       the version, the arithmetic and the libraries in use\n", false},
 };
 
 const OptionSpec* FindLong(std::string_view name) {
@@ -162,111 +288,68 @@ const OptionSpec* FindShort(char short_name) {
   return nullptr;
 }
 
-// One option with its value, if it takes one; an empty result when it is
-// good.
-std::string ApplyOption(const OptionSpec& spec, std::string_view value, CommandLine& options) {
-  const std::string_view name = spec.name;
-  if (name == "--help") {
-    options.action = CommandAction::kHelp;
-  } else if (name == "--version") {
-    if (options.action != CommandAction::kHelp) options.action = CommandAction::kVersion;
-  } else if (name == "--fullscreen") {
-    options.fullscreen = true;
-  } else if (name == "--display") {
-    return ParseDisplay(value, options);
-  } else if (name == "--scale") {
-    if (value == "fit") {
-      options.scale_fit = true;
-      return {};
-    }
-    options.scale = WholeNumber(value, 1, kLargestScale);
-    if (options.scale) return {};
-    return "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
-           " or fit, not " + Quoted(value);
-  } else if (name == "--pace") {
-    return ParseNumber(name, value, 1, kFastestPace, options.pace);
-  } else if (name == "--frame-ms") {
-    std::string problem =
-        ParseNumber(name, value, kShortestFrameMs, kLongestFrameMs, options.frame_ms);
-    // A GIF counts a frame's time in hundredths of a second.
-    if (problem.empty() && *options.frame_ms % 10 != 0) {
-      problem = "--frame-ms takes a multiple of 10 (a GIF keeps hundredths of a second), not " +
-                Quoted(value);
-    }
-    return problem;
-  } else if (name == "--record") {
-    return ParseRecord(value, options);
-  } else if (name == "--keys-file") {
-    if (value.empty()) return "--keys-file needs a file name";
-    // Standard input already has a meaning: the keys themselves.
-    if (value == "-") return "--keys-file needs a file; redirect standard input for keys from it";
-    options.key_file = std::string(value);
-  } else {
-    options.key_script = std::string(value);
-  }
-  return {};
-}
-
-// Reads the command line from `arguments[at]` on; an empty result when all
-// of it is good.
+// Reads the command line from `arguments[at]` on.
 class Reader {
  public:
   Reader(std::span<const std::string_view> arguments, CommandLine& options)
       : arguments_(arguments), options_(options) {}
 
-  std::string ReadAll() {
+  Result<void> ReadAll() {
     bool options_ended = false;
     for (at_ = 0; at_ < arguments_.size(); ++at_) {
       const std::string_view argument = arguments_[at_];
-      std::string error;
       if (!options_ended && argument == "--") {
         options_ended = true;
       } else if (options_ended || argument == "-" || !argument.starts_with("-")) {
-        error = "unexpected argument " + Quoted(argument);
+        return Failure{"unexpected argument " + Quoted(argument)};
       } else if (argument.starts_with("--")) {
-        error = ReadLong(argument);
+        TRY(ReadLong(argument));
       } else {
-        error = ReadShorts(argument.substr(1));
+        TRY(ReadShorts(argument.substr(1)));
       }
-      if (!error.empty()) return error;
     }
-    return {};
+    return Success();
   }
 
  private:
-  std::string ReadLong(std::string_view argument) {
+  Result<void> ReadLong(std::string_view argument) {
     const Split option = SplitArgument(argument);
     const std::string name(option.name);
     const OptionSpec* spec = FindLong(option.name);
-    if (spec == nullptr) return "unknown option " + Quoted(name);
-    if (!spec->valued && option.value) return name + " takes no value";
+    if (spec == nullptr) return Failure{"unknown option " + Quoted(name)};
+    if (spec->takes == Takes::kNothing && option.value) return Failure{name + " takes no value"};
     std::optional<std::string_view> value = option.value;
     // `--scale 2`: the value is the next argument, whatever it looks like.
-    if (spec->valued && !value && at_ + 1 < arguments_.size()) value = arguments_[++at_];
-    if (spec->valued && !value) return name + " needs a value, as in " + name + "=...";
-    return Apply(*spec, value.value_or(""));
+    // An optional value is only ever written with '='.
+    if (spec->takes == Takes::kValue && !value && at_ + 1 < arguments_.size()) {
+      value = arguments_[++at_];
+    }
+    if (spec->takes == Takes::kValue && !value) {
+      return Failure{name + " needs a value, as in " + name + "=..."};
+    }
+    return Apply(*spec, value);
   }
 
   // -h, -V, or both together as -hV.
-  std::string ReadShorts(std::string_view letters) {
+  Result<void> ReadShorts(std::string_view letters) {
     for (const char letter : letters) {
       const OptionSpec* spec = FindShort(letter);
-      if (spec == nullptr) return "unknown option " + Quoted(std::string("-") + letter);
-      if (auto error = Apply(*spec, {}); !error.empty()) return error;
+      if (spec == nullptr) return Failure{"unknown option " + Quoted(std::string("-") + letter)};
+      TRY(Apply(*spec, std::nullopt));
     }
-    return {};
+    return Success();
   }
 
-  std::string Apply(const OptionSpec& spec, std::string_view value) {
+  Result<void> Apply(const OptionSpec& spec, std::optional<std::string_view> value) {
     // Asking twice for the help or the version changes nothing; any other
     // option given twice is a mistake whichever one was meant.
-    if (spec.valued || spec.name == "--fullscreen") {
+    if (spec.once) {
       for (const std::string_view earlier : seen_) {
-        if (earlier == spec.name) return std::string(spec.name) + " is given twice";
+        if (earlier == spec.name) return Failure{std::string(spec.name) + " is given twice"};
       }
       seen_.push_back(spec.name);
     }
-    return ApplyOption(spec, value, options_);
+    return spec.apply(value, options_);
   }
 
   std::span<const std::string_view> arguments_;
@@ -275,33 +358,59 @@ class Reader {
   std::vector<std::string_view> seen_;
 };
 
-}  // namespace
-
-ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
-  ParsedCommandLine parsed;
-  parsed.error = Reader(arguments, parsed.options).ReadAll();
-  const CommandLine& o = parsed.options;
+// The options that go together only in some ways.
+Result<void> CheckTogether(const CommandLine& o) {
   const bool typed = o.key_script || o.key_file;
   const std::string keys = o.key_file ? "--keys-file" : "--keys";
-  if (parsed.ok() && typed && o.display != kAutoDisplay && !FindDisplay(o.display)->typed_keys) {
-    parsed.error = keys + " types into the " + std::string(TypedKeysDisplay().name) +
-                   " display; it cannot be used with --display=" + o.display;
+  if (typed && o.display != kAutoDisplay && !FindDisplay(o.display)->typed_keys) {
+    return Failure{keys + " types into the " + std::string(TypedKeysDisplay().name) +
+                   " display; it cannot be used with --display=" + o.display};
   }
-  if (parsed.ok() && o.key_script && o.key_file) {
-    parsed.error = "--keys and --keys-file cannot be used together";
+  if (o.key_script && o.key_file) return Failure{"--keys and --keys-file cannot be used together"};
+  if (o.frame_ms && !o.record_gif) {
+    return Failure{"--frame-ms sets the frame time of --record=FILE.gif"};
   }
-  if (parsed.ok() && o.frame_ms && !o.record_gif) {
-    parsed.error = "--frame-ms sets the frame time of --record=FILE.gif";
+  // A script already says when each key comes.
+  if (o.play && typed) return Failure{"--play cannot be used with " + keys};
+  if (o.play && o.display != kAutoDisplay && FindDisplay(o.display)->typed_keys) {
+    return Failure{"--play plays on a keyboard, which the " + o.display + " display has not"};
   }
-  if (!parsed.ok()) parsed.options = CommandLine{};
-  return parsed;
+  return Success();
+}
+
+// The lines of every option in --help, in the order of the table.
+std::string OptionLines(const std::string& display_lines) {
+  const std::string typed(TypedKeysDisplay().name);
+  std::string lines;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.help.empty()) {
+      lines += display_lines;
+      continue;
+    }
+    std::string help(spec.help);
+    constexpr std::string_view kPlaceholder = "HELPED_DISPLAY";
+    if (const auto at = help.find(kPlaceholder); at != std::string::npos) {
+      help.replace(at, kPlaceholder.size(), typed);
+    }
+    lines += help;
+  }
+  return lines;
+}
+
+}  // namespace
+
+Result<CommandLine> ParseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine options;
+  TRY(Reader(arguments, options).ReadAll());
+  TRY(CheckTogether(options));
+  return options;
 }
 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
          "] [--scale=N|fit] [--fullscreen] "
          "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
-         "[-h|--help] [-V|--version]";
+         "[--play[=N]] [-h|--help] [-V|--version]";
 }
 
 std::string HelpText() {
@@ -319,30 +428,13 @@ std::string HelpText() {
          "A circular wave, sixteen images to one period. Keys: A shows the next\n"
          "image, Esc ends; any key stops an image being drawn.\n"
          "\n" +
-         displays +
-         "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
-         "  --scale=fit         the picture fills the window, whatever its size\n"
-         "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n"
-         "  --record=DIR        write DIR/0000.png, 0001.png, ... as each image ends\n"
-         "                      and once at the end (DIR must exist), replacing\n"
-         "                      earlier pictures of the same names\n"
-         "  --record=FILE.gif   the same pictures as one animated GIF, looping\n"
-         "  --frame-ms=N        time each GIF frame is shown: 10 to 655350 ms, a\n"
-         "                      multiple of 10 (default 100)\n"
-         "  --keys=SCRIPT       keys for the " +
-         typed + " display, e.g. --keys='A A <Esc>';\n" +
-         "                      @N:KEY,... types keys after column N of an image,\n"
-         "                      TOKEN*N types a token N times (A*16 is one period)\n"
-         "  --keys-file=FILE    the same keys from a file, for scripts of any length\n"
-         "  --pace=N            draw N columns a second (1 to 1000000) to watch the\n"
-         "                      sweep; --pace=200 takes 3.2 s an image\n"
-         "  -h, --help          this text\n"
-         "  -V, --version       the version, the arithmetic and the libraries in use\n"
+         OptionLines(displays) +
          "\n"
          "A value may also be the next argument (--scale 2); -- ends the options.\n"
          "--keys and --keys-file imply --display=" +
          typed + " and go with no other display.\n" + ignored +
-         "--record and --pace work with every display.\n"
+         "--record and --pace work with every display; --play with the window and\n"
+         "the terminal, where Space, + and - are the player's keys.\n"
          "\n"
          "In the window, Print Screen saves the picture as a PNG file in the --record\n"
          "folder or the current folder. Closing the window ends the program as Esc does.\n"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/column_pace.h"
+#include "services/result.h"
 
 namespace ripple {
 
@@ -26,12 +27,7 @@ struct CommandLine {
   std::optional<std::string> key_script;
   std::optional<std::string> key_file;
   std::optional<int> pace;  // columns drawn per second
-};
-
-struct ParsedCommandLine {
-  CommandLine options;
-  std::string error;  // empty when the command line is good
-  bool ok() const { return error.empty(); }
+  std::optional<int> play;  // images a second the player starts playing at
 };
 
 inline constexpr int kLargestScale = 16;
@@ -45,7 +41,8 @@ inline constexpr int kDefaultFrameMs = 100;
 // grouped, -hV), and `--` after which nothing counts as an option. Every
 // option is given at most once; --help and --version win over the rest
 // once everything parses. The program takes no operands.
-ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+// Fails with one line saying what is wrong.
+Result<CommandLine> ParseCommandLine(std::span<const std::string_view> arguments);
 
 // The synopsis, on one line.
 std::string UsageLine();

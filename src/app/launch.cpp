@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -15,24 +16,40 @@
 #include "display/run_display.h"
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/player.h"
 #include "platform/display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
+#include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
+#ifdef _WIN32
+#include "platform/windows/console_streams.h"
+#include "platform/windows/process_settings.h"
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/sleeping_wait.h"
+#include "platform/windows/termination_signals.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/console_streams.h"
 #include "platform/posix/process_settings.h"
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/sleeping_wait.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/usable_processors.h"
+#endif
+#include "platform/worker_thread_setting.h"
 #include "services/numeric.h"
+#include "services/printable_text.h"
 
 namespace ripple {
 
 namespace {
 
 void Report(std::FILE* errors, const std::string& line) {
-  std::fprintf(errors, "ripple: %s\n", line.c_str());
+  // Messages quote files, key scripts and the environment: nothing of
+  // theirs may reach the terminal as a control sequence or end the line.
+  const std::string printable = PrintableText(line);
+  std::fprintf(errors, "ripple: %s\n", printable.c_str());
 }
 
 DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
@@ -102,19 +119,36 @@ Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRe
 
 // Everything from the checks to the end of the run; the display is closed
 // again when this returns.
-RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
+// `doing` names the step under way, for the report of memory running out.
+RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*& doing) {
+  doing = "preparing the recording";
+  // Held to the end of the run, past the recorder that writes into it.
+  std::unique_ptr<RecordPlace> place;
   if (options.record_folder) {
     if (const auto folder = CheckRecordFolder(*options.record_folder); !folder) {
       Report(errors, folder.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForFolder(*options.record_folder);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
   if (options.record_gif) {
     if (const auto gif = CheckRecordGif(*options.record_gif); !gif) {
       Report(errors, gif.failure().message);
       return RunOutcome{kExitUsage, {}, 0};
     }
+    auto taken = RecordPlace::ForGif(*options.record_gif);
+    if (!taken) {
+      Report(errors, taken.failure().message);
+      return RunOutcome{kExitUsage, {}, 0};
+    }
+    place = std::move(*taken);
   }
+  doing = "reading the key script";
   auto script = OpenScriptKeys(options);
   if (!script) {
     Report(errors, script.failure().message);
@@ -131,8 +165,14 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
     Report(errors, NoKeyboardReport(*kind));
     return RunOutcome{kExitUsage, {}, 0};
   }
+  // Keys from standard input say, as a script does, when each key comes.
+  if (options.play && input_redirected) {
+    Report(errors, "--play plays on the keyboard of the display; standard input is redirected");
+    return RunOutcome{kExitUsage, {}, 0};
+  }
   DisplayRequest request = RequestFor(options, reader);
   request.input_redirected = input_redirected;
+  doing = "opening the display";
   auto chosen = OpenChosenDisplay(kind, request);
   if (!chosen) {
     Report(errors, chosen.failure().message);
@@ -151,29 +191,46 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
   std::optional<RecordingPresenter> recorder;
   Presenter* presenter = &display.presenter();
   if (options.record_folder) {
-    presenter = &recorder.emplace(*presenter, std::make_unique<PngFolder>(*options.record_folder));
+    presenter = &recorder.emplace(
+        *presenter, std::make_unique<PngFolder>(*options.record_folder, DefaultPictureWorkers(),
+                                                place->folder_fd()));
   }
   if (options.record_gif) {
     presenter = &recorder.emplace(
-        *presenter, std::make_unique<GifWriter>(*options.record_gif,
-                                                options.frame_ms.value_or(kDefaultFrameMs)));
+        *presenter,
+        std::make_unique<GifWriter>(*options.record_gif, options.frame_ms.value_or(kDefaultFrameMs),
+                                    place->folder_fd()));
   }
 
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
-  SignalWatchingKeys keys(display.keys());
+  SignalWatchingKeys watched_keys(display.keys());
+  KeySource* keys = &watched_keys;
   SleepingWait sleeping;
+  ColumnWait& wait = display.column_wait() != nullptr ? *display.column_wait() : sleeping;
   std::optional<PacedPresenter> paced;
   if (options.pace) {
-    ColumnWait* wait = display.column_wait();
-    presenter = &paced.emplace(*presenter, keys, wait != nullptr ? *wait : sleeping,
-                               ColumnPace(*options.pace));
+    presenter = &paced.emplace(*presenter, *keys, wait, ColumnPace(*options.pace));
+  }
+  // A keyboard the user types on gets a player: Space starts it when
+  // --play did not.
+  std::optional<Player> player;
+  KeyboardController* keyboard = input_redirected ? nullptr : display.keyboard();
+  if (keyboard != nullptr) {
+    player.emplace(*keys, *presenter, wait, options.play);
+    keyboard->AttachPlayer(&*player);
+    keys = &*player;
+    presenter = &*player;
   }
   auto machine = std::make_unique<Machine>(PlatformLinks{
-      keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
-      &settings, StartQuietThread, UsableProcessors()});
+      *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
+      &settings, StartQuietThread, UsableProcessors(), WorkerThreadSetting()});
+  doing = "running";
   RunOutcome outcome = RunProgram(*machine);
-  if (!outcome.report.empty()) std::fprintf(errors, "%s\n", outcome.report.c_str());
+  if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
+  if (!outcome.report.empty()) {
+    std::fprintf(errors, "%s\n", PrintableText(outcome.report).c_str());
+  }
   if (const auto closed = display.Close(); !closed) {
     Report(errors, closed.failure().message);
     if (outcome.exit_status == 0) outcome.exit_status = kExitFailure;
@@ -190,7 +247,15 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors) {
 }  // namespace
 
 int Launch(const CommandLine& options, std::FILE* errors) {
-  const RunOutcome outcome = LaunchRun(options, errors);
+  const char* doing = "starting";
+  RunOutcome outcome;
+  try {
+    outcome = LaunchRun(options, errors, doing);
+  } catch (const std::bad_alloc&) {
+    // What was opened has been given back on the way here.
+    std::fprintf(errors, "ripple: out of memory while %s\n", doing);
+    return kExitFailure;
+  }
   if (outcome.stop_signal != 0) {
     // Ended from outside: the process ends by the same signal, so that the
     // parent sees what it asked for; by 128 + N, as a shell reports it,
@@ -202,14 +267,14 @@ int Launch(const CommandLine& options, std::FILE* errors) {
 }
 
 int RunCommandLine(std::span<const std::string_view> arguments, std::string_view version) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.ok()) {
+  const Result<CommandLine> parsed = ParseCommandLine(arguments);
+  if (!parsed) {
     // One line saying what is wrong, and where to read how it is right.
-    std::fprintf(stderr, "ripple: %s\n%.*s\n", parsed.error.c_str(),
+    std::fprintf(stderr, "ripple: %s\n%.*s\n", PrintableText(parsed.failure().message).c_str(),
                  static_cast<int>(kTryHelp.size()), kTryHelp.data());
     return kExitUsage;
   }
-  switch (parsed.options.action) {
+  switch (parsed->action) {
     case CommandAction::kHelp:
       std::fputs(HelpText().c_str(), stdout);
       return 0;
@@ -219,7 +284,7 @@ int RunCommandLine(std::span<const std::string_view> arguments, std::string_view
     case CommandAction::kRun:
       break;
   }
-  return Launch(parsed.options, stderr);
+  return Launch(*parsed, stderr);
 }
 
 }  // namespace ripple

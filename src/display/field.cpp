@@ -1,12 +1,30 @@
 #include "display/field.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "display/display_state.h"
 #include "display/shading.h"
+#include "services/bit_cast.h"
+#include "services/elementary.h"
 #include "services/numeric.h"
 
 namespace ripple {
+
+namespace {
+
+// The neighbours of a finite non-zero single, from its bits.
+float NextSingleUp(float value) {
+  const auto bits = BitCast<std::uint32_t>(value);
+  return BitCast<float>(value > 0.0f ? bits + 1 : bits - 1);
+}
+
+float NextSingleDown(float value) {
+  const auto bits = BitCast<std::uint32_t>(value);
+  return BitCast<float>(value > 0.0f ? bits - 1 : bits + 1);
+}
+
+}  // namespace
 
 double DistanceToSource(double dy, double dx2) {
   return RoundToDouble(SquareRoot(static_cast<Extended>(dy) * dy + dx2));
@@ -44,19 +62,21 @@ double FieldCosAt(double w, double amplitude) {
   return RoundToDouble(Cos(w) * amplitude);
 }
 
-// The library's double cosine is within one unit in the last place and the
-// product adds half of one; FieldCos itself is the extended product stored
-// as a double, half a unit more. Anything within 2^-44 of the value, some
-// two hundred units, is kept apart from a midpoint: the value and the
-// estimate then round to the same single.
+// The estimate of the cosine is within 2^-48 of itself and 2^-96 of the
+// true one, its product with the amplitude adds half a unit of the last
+// place, and FieldCos itself is the cosine rounded to 64 bits, times the
+// amplitude rounded to 64 and then to 53 bits: together well inside 2^-44
+// of the value and 2^-90 of the amplitude. An estimate further than that
+// from every midpoint between two singles rounds to the same single as
+// the value itself; only the others need the extended cosine.
 float ShadeStartAt(double w, double amplitude) {
-  const double estimate = -(std::cos(w) * amplitude);
+  const double estimate = -(elementary::CosineEstimate(w) * amplitude);
   const double size = std::fabs(estimate);
   if (size >= 0x1p-120 && size <= 0x1p120) {
     const float nearest = static_cast<float>(estimate);
-    const double below = 0.5 * (static_cast<double>(nearest) + std::nextafter(nearest, -HUGE_VALF));
-    const double above = 0.5 * (static_cast<double>(nearest) + std::nextafter(nearest, HUGE_VALF));
-    const double margin = size * 0x1p-44;
+    const double below = 0.5 * (static_cast<double>(nearest) + NextSingleDown(nearest));
+    const double above = 0.5 * (static_cast<double>(nearest) + NextSingleUp(nearest));
+    const double margin = size * 0x1p-44 + std::fabs(amplitude) * 0x1p-90;
     if (estimate - below > margin && above - estimate > margin) return nearest;
   }
   return ShadeStart(FieldCosAt(w, amplitude));

@@ -110,9 +110,12 @@ class SquareRanks {
   std::size_t count_ = 0;
 };
 
-// The entries of the pixels of columns [first, last).
-void NumberColumns(const SceneConstants& scene, const SquareRanks& ranks, FieldTables& tables,
-                   std::size_t first, std::size_t last) {
+// The entries of the pixels of columns [first, last): a count of bits for
+// every pixel.
+[[gnu::always_inline]] inline void NumberColumnsInline(const SceneConstants& scene,
+                                                       const SquareRanks& ranks,
+                                                       FieldTables& tables, std::size_t first,
+                                                       std::size_t last) {
   for (std::size_t c = first; c < last; ++c) {
     const std::int64_t dx = static_cast<std::int64_t>(c) - scene.source_x;
     std::uint16_t* column = &tables.entry_of_pixel[c * static_cast<std::size_t>(tables.rows)];
@@ -121,6 +124,35 @@ void NumberColumns(const SceneConstants& scene, const SquareRanks& ranks, FieldT
       column[y] = static_cast<std::uint16_t>(ranks.RankOf(dx * dx + dy * dy));
     }
   }
+}
+
+void NumberColumnsPortable(const SceneConstants& scene, const SquareRanks& ranks,
+                           FieldTables& tables, std::size_t first, std::size_t last) {
+  NumberColumnsInline(scene, ranks, tables, first, last);
+}
+
+// The baseline x86-64 build counts bits in a dozen instructions; where the
+// processor has the instruction that counts them, the same loop is built a
+// second time to use it, and chosen when the program starts.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define RIPPLE_POPCNT 1
+__attribute__((target("popcnt"))) void NumberColumnsPopcnt(const SceneConstants& scene,
+                                                           const SquareRanks& ranks,
+                                                           FieldTables& tables, std::size_t first,
+                                                           std::size_t last) {
+  NumberColumnsInline(scene, ranks, tables, first, last);
+}
+#else
+#define RIPPLE_POPCNT 0
+#endif
+
+void NumberColumns(const SceneConstants& scene, const SquareRanks& ranks, FieldTables& tables,
+                   std::size_t first, std::size_t last) {
+#if RIPPLE_POPCNT
+  static const bool has_popcnt = __builtin_cpu_supports("popcnt") != 0;
+  if (has_popcnt) return NumberColumnsPopcnt(scene, ranks, tables, first, last);
+#endif
+  NumberColumnsPortable(scene, ranks, tables, first, last);
 }
 
 // The distance terms of an entry, from its square. dy^2 + dx^2 is formed

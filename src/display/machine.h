@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "display/display_state.h"
 #include "services/numeric.h"
 #include "services/screen.h"
@@ -22,6 +24,9 @@ struct PlatformLinks {
   SystemSettings* settings = nullptr;       // put back when the program ends
   ThreadStarter start_thread = {};          // for the threads that build the tables
   unsigned processors = 0;  // those the program may run on; 0 when the platform cannot say
+  // The threads the user allows besides the program's own (RIPPLE_THREADS);
+  // nothing for as many as the processors.
+  std::optional<unsigned> worker_threads = std::nullopt;
 };
 
 // One run of the program: the service records, the display's values and the

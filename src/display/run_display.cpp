@@ -1,6 +1,7 @@
 #include "display/run_display.h"
 
 #include <exception>
+#include <new>
 
 #include "display/frame.h"
 #include "display/machine.h"
@@ -96,9 +97,14 @@ RunOutcome RunProgram(Machine& machine) {
     return RestoreAndReport(machine, RunOutcome{0, {}, stop.signal_number});
   } catch (const RuntimeError& error) {
     return RestoreAndReport(machine, RunOutcome{kExitFailure, ErrorReport(error)});
+  } catch (const std::bad_alloc&) {
+    // The screen still comes back before the report, which says what ran
+    // out rather than the library's name for it.
+    return RestoreAndReport(
+        machine, RunOutcome{kExitFailure, "ripple: out of memory while drawing the images"});
   } catch (const std::exception& failure) {
-    // Only the standard library throws anything else (memory exhausted):
-    // the screen still comes back before the report.
+    // Only the standard library throws anything else: the screen still
+    // comes back before the report.
     return RestoreAndReport(machine,
                             RunOutcome{kExitFailure, std::string("ripple: ") + failure.what()});
   }

@@ -24,7 +24,8 @@ void SetUpScene(Machine& machine) {
   scene.grey_top = 63;
   scene.grey_step = 4;
   machine.display.workers = std::make_shared<WorkerPool>(
-      WorkerPool::AllowedHelpers(machine.platform.processors), machine.platform.start_thread);
+      WorkerPool::AllowedHelpers(machine.platform.processors, machine.platform.worker_threads),
+      machine.platform.start_thread);
 
   SetScreenMode(machine.screen, machine.cursor, machine.platform.presenter, kGraphicsMode);
 

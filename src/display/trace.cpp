@@ -69,8 +69,12 @@ bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row,
   const double room = static_cast<double>(display.scene.trace_baseline) - row;
   const double s = source_row.field_sin;
   const double c = source_row.field_cos;
-  const double bar = kTraceScale * std::sqrt(s * s + c * c) * (1.0 + 0x1p-20) + 0x1p-10;
-  const bool bar_below = bar < room - 0.5;
+  // 29 x sqrt(s^2 + c^2) x (1 + 2^-20) + 2^-10 below room - 1/2, as squares
+  // of the two positive sides: the wider factor 1 + 2^-18 covers the
+  // square of 1 + 2^-20 and the roundings of these few double operations.
+  const double limit = room - 0.5 - 0x1p-10;
+  const double bar_squared = kTraceScale * kTraceScale * (s * s + c * c) * (1.0 + 0x1p-18);
+  const bool bar_below = limit > 0.0 && bar_squared < limit * limit;
   const bool curve_below = kTraceScale * std::fabs(c) < room - 0.5 &&
                            (display.x == 0 || display.trace.previous_v < room);
   return bar_below && curve_below;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cfenv>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,9 +13,9 @@
 
 namespace ripple {
 
-std::size_t WorkerPool::AllowedHelpers(unsigned processors) {
+std::size_t WorkerPool::AllowedHelpers(unsigned processors, std::optional<unsigned> setting) {
   if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::min<std::size_t>(WorkerThreads(processors - 1), kMostHelpers);
+  return std::min<std::size_t>(WorkerThreads(setting, processors - 1), kMostHelpers);
 }
 
 // What the threads share with the pool: it lives as long as the last of
@@ -63,7 +63,9 @@ std::thread WorkerPool::StartHelper(const std::shared_ptr<Shared>& shared, std::
   if (helper >= shared->count) return {};
   try {
     return std::thread([shared, helper] { RunHelper(shared, helper); });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
+    // The system refused the thread (std::system_error), or there was not
+    // even the memory to say so (std::bad_alloc): the pool does without.
     const std::lock_guard lock(shared->mutex);
     shared->MarkGone(helper);
     return {};
@@ -139,7 +141,7 @@ void WorkerPool::StartThreads() {
     try {
       const std::shared_ptr<Shared>& shared = shared_;
       root_ = start_([shared] { RunHelper(shared, 0); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       const std::lock_guard lock(shared_->mutex);
       shared_->MarkGone(0);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace ripple {
@@ -35,11 +36,12 @@ class WorkerPool {
   // How long the first thread may take to run before the pool does
   // without threads; a thread starts in well under a millisecond.
   static constexpr std::chrono::milliseconds kStartWait{250};
-  // As many threads as WorkerThreads allows besides the caller's, one
-  // fewer than the processors by default, at most kMostHelpers. The
-  // processors are those the platform says the program may run on, or
-  // the machine's when it says 0.
-  static std::size_t AllowedHelpers(unsigned processors = 0);
+  // As many threads as WorkerThreads allows besides the caller's: the
+  // user's setting, else one fewer than the processors, at most
+  // kMostHelpers. The processors are those the platform says the program
+  // may run on, or the machine's when it says 0.
+  static std::size_t AllowedHelpers(unsigned processors = 0,
+                                    std::optional<unsigned> setting = std::nullopt);
 
   std::size_t Helpers() const { return helpers_; }
 

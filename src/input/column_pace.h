@@ -67,6 +67,7 @@ class PacedPresenter : public Presenter {
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override { shown_.ImageEnded(screen); }
   void RestoreTextMode(const ScreenState& screen) override { shown_.RestoreTextMode(screen); }
+  void PlayStateChanged(const PlayState& state) override { shown_.PlayStateChanged(state); }
 
  private:
   Presenter& shown_;

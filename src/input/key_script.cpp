@@ -5,6 +5,7 @@
 
 #include "input/pc_keyboard.h"
 #include "input/typed_text.h"
+#include "services/printable_text.h"
 
 namespace ripple {
 
@@ -251,10 +252,10 @@ std::string QuotedText(std::string_view written) {
     // A character starts at every byte that does not continue a UTF-8
     // sequence.
     if ((static_cast<unsigned char>(written[at]) & 0xC0) == 0x80) continue;
-    if (characters == kQuotedCharacters) return std::string(written.substr(0, at)) + "...";
+    if (characters == kQuotedCharacters) return PrintableText(written.substr(0, at)) + "...";
     ++characters;
   }
-  return std::string(written);
+  return PrintableText(written);
 }
 
 Result<bool> KeyScriptReader::ReadMore() {
@@ -281,6 +282,13 @@ Result<std::optional<std::string_view>> KeyScriptReader::NextWritten() {
   std::size_t length = 0;
   for (;;) {
     while (at_ + length < pending_.size() && !IsSeparator(pending_[at_ + length])) ++length;
+    // No token is that long: the rest of it is never read, so that a file
+    // that is all one token costs no more memory than this.
+    if (length > kLongestToken) {
+      return Failure{"key script token \"" +
+                     QuotedText(std::string_view(pending_).substr(at_, length)) +
+                     "\": longer than 64 KiB"};
+    }
     if (at_ + length < pending_.size() || !TRY(ReadMore())) break;
   }
   const std::string_view written = std::string_view(pending_).substr(at_, length);

@@ -34,7 +34,8 @@ class ScriptText {
 };
 
 // Reads a script one token at a time, so that a script of any length costs
-// nothing beyond the token being read. Tokens are separated by white space.
+// nothing beyond the token being read; a token longer than kLongestToken is
+// refused. Tokens are separated by white space.
 // A token is one character (`a`, `A`, `1`, `é`), a named key in angle
 // brackets with optional modifiers (`<Esc>`, `<Ctrl+Left>`, `<Alt+Enter>`,
 // `<Shift+F1>`, `<Ctrl+Break>`), or `@N:` followed by such keys separated by
@@ -54,6 +55,11 @@ class KeyScriptReader {
   // the end of the script; fails as Next.
   Result<bool> Skip();
 
+  // The repetitions still to come of the token Next gave last are dropped:
+  // the next call reads the token after them, at once however many there
+  // were.
+  void DropRepetitions() { repeats_left_ = 0; }
+
  private:
   // The written text of the next token, or nothing at the end.
   Result<std::optional<std::string_view>> NextWritten();
@@ -72,8 +78,12 @@ class KeyScriptReader {
 Result<void> CheckKeyScript(std::string_view script);
 Result<void> CheckKeyScript(KeyScriptReader& script);
 
+// The longest token a script may hold.
+inline constexpr std::size_t kLongestToken = 64 * 1024;
+
 // A piece of written text as a message quotes it: at most its first 40
-// characters, with "..." when there were more.
+// characters, with "..." when there were more, and its control bytes
+// escaped (PrintableText).
 std::string QuotedText(std::string_view written);
 
 // One key as a script writes it, outside or inside angle brackets: the pair

@@ -4,7 +4,7 @@
 
 namespace ripple {
 
-PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers) {
+PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player) {
   // Print Screen alone takes a picture of the window; Ctrl+Print Screen is
   // the PC's own key.
   if (key == pc_keys::kPrintScreen && !modifiers.ctrl) {
@@ -13,6 +13,19 @@ PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers) {
   // Alt+Enter also reaches the program, whose poll drops it.
   if (key == pc_keys::kEnter && modifiers.alt) {
     return PresenterKey{PresenterAction::kToggleFullscreen, true};
+  }
+  // Space, + and - without Ctrl or Alt, the keypad's included; + is the =
+  // key, shifted or not, so that neither hand needs Shift.
+  if (with_player && !modifiers.ctrl && !modifiers.alt) {
+    const bool keypad = key.block == KeyBlock::kKeypad;
+    if (!keypad && key == pc_keys::kSpace)
+      return PresenterKey{PresenterAction::kPlayOrPause, false};
+    if ((!keypad && key.scan_code == 0x0D) || (keypad && key.scan_code == 0x4E)) {
+      return PresenterKey{PresenterAction::kPlayFaster, false};
+    }
+    if ((!keypad && key.scan_code == 0x0C) || (keypad && key.scan_code == 0x4A)) {
+      return PresenterKey{PresenterAction::kPlaySlower, false};
+    }
   }
   return PresenterKey{};
 }
@@ -39,9 +52,11 @@ void TypeText(std::string_view utf8, std::uint8_t scan_code, std::vector<KeyPair
 
 }  // namespace
 
-std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke) {
+std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player) {
   std::vector<KeyPair> pairs;
-  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers).reaches_program) return pairs;
+  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).reaches_program) {
+    return pairs;
+  }
   if (TypesItsCharacter(stroke)) {
     TypeText(stroke.text.value_or(""), stroke.key ? stroke.key->scan_code : 0, pairs);
   } else if (stroke.key) {
@@ -53,8 +68,21 @@ std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke) {
 PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
   drop_text_ = false;
   text_scan_code_ = 0;
+  const bool with_player = player_ != nullptr;
   PresenterAction action = PresenterAction::kNone;
-  if (stroke.key && !stroke.repeat) action = PresenterKeyFor(*stroke.key, stroke.modifiers).action;
+  if (stroke.key && !stroke.repeat) {
+    action = PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).action;
+  }
+  if (action == PresenterAction::kPlayOrPause || action == PresenterAction::kPlayFaster ||
+      action == PresenterAction::kPlaySlower) {
+    player_->PlayerKey(action);
+    action = PresenterAction::kNone;
+  }
+  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).reaches_program) {
+    // A key the presenter takes types nothing, nor does the text after it.
+    drop_text_ = !stroke.text.has_value();
+    return action;
+  }
   if (!stroke.text && TypesItsCharacter(stroke)) {
     // The character comes with the text that follows.
     text_scan_code_ = stroke.key ? stroke.key->scan_code : 0;
@@ -63,7 +91,7 @@ PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
   // The desktop may still send the character of a key typed through the
   // table (Alt+A as "a").
   drop_text_ = !stroke.text.has_value();
-  for (const KeyPair& pair : PairsTypedBy(stroke)) buffer_.Push(pair);
+  for (const KeyPair& pair : PairsTypedBy(stroke, with_player)) buffer_.Push(pair);
   return action;
 }
 

@@ -31,22 +31,36 @@ struct KeyStroke {
 };
 
 // What a key asks of the presenter instead of, or as well as, typing.
-enum class PresenterAction : std::uint8_t { kNone, kToggleFullscreen, kSaveScreenshot };
+enum class PresenterAction : std::uint8_t {
+  kNone,
+  kToggleFullscreen,
+  kSaveScreenshot,
+  kPlayOrPause,  // the player's keys: Space, + and -
+  kPlayFaster,
+  kPlaySlower,
+};
 
 // The presenter's action for a key, if any, and whether the key still
 // reaches the program's buffer. The one place that decides which keys the
-// presenter takes.
+// presenter takes; the player's keys are taken only while a player runs.
 struct PresenterKey {
   PresenterAction action = PresenterAction::kNone;
   bool reaches_program = true;
 };
-PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers);
+PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player = false);
+
+// What takes the player's keys (Player).
+class PlayerControl {
+ public:
+  virtual ~PlayerControl() = default;
+  virtual void PlayerKey(PresenterAction action) = 0;
+};
 
 // The pairs a key types whose text is known with it (or that types none):
 // one for most keys, none for a combination the PC ignores or a character
 // it lacks, one a character for a text of several. Print Screen without
 // Ctrl types nothing: it is the presenter's.
-std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke);
+std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player = false);
 
 // What a back-end does for the keyboard: take the events that are waiting,
 // and wait a short while for more.
@@ -82,8 +96,12 @@ class KeyboardController : public KeySource {
   explicit KeyboardController(KeyEvents& events) : events_(events) {}
 
   // A key pressed; what it asks of the presenter, which the back-end does
-  // (kNone for a repeat).
+  // (kNone for a repeat). The player's keys go to the player, if one runs,
+  // and are kNone here.
   PresenterAction Press(const KeyStroke& stroke);
+
+  // From now on the player's keys go to `player` (null: to the program).
+  void AttachPlayer(PlayerControl* player) { player_ = player; }
   // Text typed after the key that typed it, or by no key at all (an input
   // method): the character of the key pressed last, or of none.
   void Type(std::string_view utf8);
@@ -102,6 +120,7 @@ class KeyboardController : public KeySource {
 
  private:
   KeyEvents& events_;
+  PlayerControl* player_ = nullptr;
   KeyBuffer buffer_;
   // The scan code the next text lends its first character, and whether the
   // text that follows the last key is the desktop's echo of a key already

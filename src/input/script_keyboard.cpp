@@ -18,6 +18,15 @@ void ScriptKeyboard::ColumnDrawn(std::int32_t column) {
   // image, where the column comes round again.
   for (const ScriptToken* token = Next(); token != nullptr && token->column == column;
        token = Next()) {
+    if (keyboard_.Full()) {
+      // Nothing is read from the buffer before the poll, so the token is
+      // lost, and so is every repetition of it: they are dropped at once,
+      // as they would each be, so that a count of billions costs no more
+      // than one.
+      script_.DropRepetitions();
+      next_read_ = false;
+      continue;
+    }
     TypeNext();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/keyboard_controller.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"
 #include "services/result.h"
@@ -38,6 +40,10 @@ class Display {
 
   virtual KeySource& keys() = 0;
   virtual Presenter& presenter() = 0;
+
+  // The keyboard the user types on, which can hand the player its keys;
+  // null for a display whose keys are a script.
+  virtual KeyboardController* keyboard() { return nullptr; }
 
   // What the display needs done while the program waits on redirected
   // standard input: called about every 50 ms (a window answers its events
@@ -91,8 +97,16 @@ constexpr DisplayKind WithOpening(DisplayKind description,
   return description;
 }
 
-// The one C entry point of a display built as a module of its own: the
-// module's DisplayKind, which lives as long as the program.
-inline constexpr const char* kDisplayModuleEntry = "ripple_display_kind";
+// What a display built as a module of its own gives the program through its
+// one C entry point, kDisplayModuleEntry: the version of this interface it
+// was built with, and its DisplayKind, which lives as long as the program.
+// A module of another version of the program (whose DisplayKind or Display
+// may differ) is refused by the version before anything of it is used.
+inline constexpr std::uint32_t kDisplayInterfaceVersion = 1;
+struct DisplayModule {
+  std::uint32_t interface_version = 0;
+  const DisplayKind* kind = nullptr;
+};
+inline constexpr const char* kDisplayModuleEntry = "ripple_display_module";
 
 }  // namespace ripple

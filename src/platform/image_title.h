@@ -4,10 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "services/presenter.h"
+
 namespace ripple {
 
 // The title a window or a terminal shows for the image on the screen:
-// "ripple — image 4/16 · A: next · Esc: quit".
+// "ripple — image 4/16 · A: next · Esc: quit", and once the player has
+// played, "ripple — image 4/16 ▶ 8/s · Space: pause · Esc: quit" or
+// "ripple — image 4/16 ⏸ · Space: play · Esc: quit".
 //
 // The display loop draws image 0 once, then images 1 to 16 over and over,
 // one for each A, and every image ends exactly once, whole or stopped by a
@@ -27,16 +31,30 @@ class ImageTitle {
     return Text();
   }
 
+  // The player's state: the new title when it differs from the one shown.
+  std::optional<std::string> PlayChanged(const PlayState& state) {
+    if (play_ == state) return std::nullopt;
+    play_ = state;
+    return Text();
+  }
+
   // The title for the image last ended; before the first, "ripple".
   std::string Text() const {
     if (shown_ < 0) return "ripple";
-    return "ripple \u2014 image " + std::to_string(shown_) + "/" +
-           std::to_string(kImagesPerPeriod) + " \u00b7 A: next \u00b7 Esc: quit";
+    std::string title =
+        "ripple \u2014 image " + std::to_string(shown_) + "/" + std::to_string(kImagesPerPeriod);
+    if (!play_) return title + " \u00b7 A: next \u00b7 Esc: quit";
+    if (play_->playing) {
+      return title + " \u25b6 " + std::to_string(play_->rate) +
+             "/s \u00b7 Space: pause \u00b7 Esc: quit";
+    }
+    return title + " \u23f8 \u00b7 Space: play \u00b7 Esc: quit";
   }
 
  private:
   int ended_ = 0;
   int shown_ = -1;
+  std::optional<PlayState> play_;  // nothing until the player first plays
 };
 
 // The title for where only plain ASCII is read (the legacy WM_NAME of X11,

@@ -65,10 +65,22 @@ bool ClipToScreen(Point& p1, Point& p2) {
   return false;
 }
 
+// The nearest whole number, ties to even: below 2^23 the sum with 2^23
+// keeps no fraction bits, so the addition rounds the fraction away in the
+// installed mode (nearest, ties to even) and the subtraction is exact; from
+// 2^23 on every single is whole already.
+float NearestWhole(float value) {
+  constexpr float kWholeFrom = 8388608.0f;  // 2^23
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < kWholeFrom)) return value;
+  const float rounded = (magnitude + kWholeFrom) - kWholeFrom;
+  return value < 0.0f ? -rounded : rounded;
+}
+
 }  // namespace
 
 std::int16_t ToWidePixelCoordinate(float value) {
-  const float rounded = std::nearbyint(value);
+  const float rounded = NearestWhole(value);
   if (!(rounded >= -2147483648.0f && rounded < 2147483648.0f)) Fail(ErrorCode::kOverflow);
   const auto whole = static_cast<std::int32_t>(rounded);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(whole & 0xFFFF));

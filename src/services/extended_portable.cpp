@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "services/bit_cast.h"
+#include "services/extended_parts.h"
 #include "services/numeric.h"
 
 #if !defined(__SIZEOF_INT128__)
@@ -16,18 +17,6 @@ namespace ripple {
 
 // 128 bits hold the exact product of two significands.
 __extension__ typedef unsigned __int128 Wide;
-
-// Access to the representation, for this file only.
-struct ExtendedParts {
-  using Kind = Extended::Kind;
-  static Kind KindOf(const Extended& x) { return x.kind_; }
-  static std::int32_t ExponentOf(const Extended& x) { return x.exponent_; }
-  static std::uint64_t SignificandOf(const Extended& x) { return x.significand_; }
-  static Extended Finite(bool negative, std::int32_t exponent, std::uint64_t significand) {
-    return Extended::Finite(negative, exponent, significand);
-  }
-  static Extended Special(Kind kind, bool negative) { return Extended::Special(kind, negative); }
-};
 
 namespace {
 

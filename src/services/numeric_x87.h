@@ -41,10 +41,15 @@ inline std::int16_t RoundToInt16(Extended value) {
   return static_cast<std::int16_t>(static_cast<double>(rounded));
 }
 
+// The x87's own square root instruction: IEEE 754 has it correctly
+// rounded, here to the 64 bits of the precision control, and no library
+// stands between.
 inline Extended SquareRoot(Extended x) {
   if (std::isnan(x)) Fail(ErrorCode::kOverflow);
   if (x < 0.0L) Fail(ErrorCode::kIllegalFunctionCall);
-  return std::sqrt(x);
+  Extended root;
+  __asm__("fsqrt" : "=t"(root) : "0"(x));
+  return root;
 }
 
 }  // namespace ripple

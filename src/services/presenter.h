@@ -6,6 +6,14 @@ namespace ripple {
 
 struct ScreenState;
 
+// What a player is doing, for a display to show beside the image number:
+// playing at `rate` images a second, or paused.
+struct PlayState {
+  bool playing = false;
+  int rate = 0;
+  friend bool operator==(const PlayState&, const PlayState&) = default;
+};
+
 // What shows the screen to the user: a window, a terminal, a recorder or
 // nothing at all. The core tells it when the picture has moved on; it
 // decides how often to show it.
@@ -33,6 +41,10 @@ class Presenter {
   // The program leaves the graphics mode: the display goes back to the text
   // mode it had at start. The screen is passed as it stands, for a last look.
   virtual void RestoreTextMode(const ScreenState& screen) = 0;
+
+  // The player started, paused or changed its rate; a presenter that shows
+  // others passes it on. Never told when no player runs.
+  virtual void PlayStateChanged(const PlayState&) {}
 };
 
 }  // namespace ripple

@@ -13,57 +13,59 @@
 namespace ripple {
 namespace {
 
-ParsedCommandLine Parse(std::vector<std::string_view> arguments) {
+Result<CommandLine> Parse(std::vector<std::string_view> arguments) {
   return ParseCommandLine(arguments);
 }
 
 TEST(ParseCommandLine, NoArgumentsRunOnTheBestDisplayWithNothingElseChanged) {
-  const ParsedCommandLine parsed = Parse({});
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_EQ(parsed.options.action, CommandAction::kRun);
-  EXPECT_EQ(parsed.options.display, "auto");
-  EXPECT_FALSE(parsed.options.scale.has_value());
-  EXPECT_FALSE(parsed.options.fullscreen);
-  EXPECT_FALSE(parsed.options.record_folder.has_value());
-  EXPECT_FALSE(parsed.options.key_script.has_value());
-  EXPECT_FALSE(parsed.options.key_file.has_value());
-  EXPECT_FALSE(parsed.options.record_gif.has_value());
-  EXPECT_FALSE(parsed.options.frame_ms.has_value());
-  EXPECT_FALSE(parsed.options.pace.has_value());
+  const Result<CommandLine> parsed = Parse({});
+  ASSERT_TRUE(parsed.ok()) << parsed.failure().message;
+  EXPECT_EQ(parsed->action, CommandAction::kRun);
+  EXPECT_EQ(parsed->display, "auto");
+  EXPECT_FALSE(parsed->scale.has_value());
+  EXPECT_FALSE(parsed->fullscreen);
+  EXPECT_FALSE(parsed->record_folder.has_value());
+  EXPECT_FALSE(parsed->key_script.has_value());
+  EXPECT_FALSE(parsed->key_file.has_value());
+  EXPECT_FALSE(parsed->record_gif.has_value());
+  EXPECT_FALSE(parsed->frame_ms.has_value());
+  EXPECT_FALSE(parsed->pace.has_value());
 }
 
 TEST(ParseCommandLine, TakesEveryOptionInItsNameValueForm) {
-  const ParsedCommandLine parsed = Parse(
+  const Result<CommandLine> parsed = Parse(
       {"--display=headless", "--scale=3", "--fullscreen", "--record=out dir", "--keys=A <Esc>"});
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_EQ(parsed.options.display, "headless");
-  EXPECT_EQ(parsed.options.scale, 3);
-  EXPECT_TRUE(parsed.options.fullscreen);
-  EXPECT_EQ(parsed.options.record_folder, "out dir");
-  EXPECT_EQ(parsed.options.key_script, "A <Esc>");
+  ASSERT_TRUE(parsed.ok()) << parsed.failure().message;
+  EXPECT_EQ(parsed->display, "headless");
+  EXPECT_EQ(parsed->scale, 3);
+  EXPECT_TRUE(parsed->fullscreen);
+  EXPECT_EQ(parsed->record_folder, "out dir");
+  EXPECT_EQ(parsed->key_script, "A <Esc>");
 }
 
 TEST(ParseCommandLine, ARecordTargetEndingInGifIsOneAnimatedFile) {
-  const ParsedCommandLine gif = Parse({"--record=out/period.gif", "--frame-ms=60"});
-  ASSERT_TRUE(gif.ok()) << gif.error;
-  EXPECT_EQ(gif.options.record_gif, "out/period.gif");
-  EXPECT_FALSE(gif.options.record_folder.has_value());
-  EXPECT_EQ(gif.options.frame_ms, 60);
-  EXPECT_EQ(Parse({"--record=PERIOD.GIF"}).options.record_gif, "PERIOD.GIF");
-  EXPECT_FALSE(Parse({"--record=period.gif"}).options.frame_ms.has_value()) << "the default";
-  EXPECT_EQ(Parse({"--record=gif"}).options.record_folder, "gif");
-  EXPECT_EQ(Parse({"--record=shots.gif/"}).options.record_folder, "shots.gif/");
+  const Result<CommandLine> gif = Parse({"--record=out/period.gif", "--frame-ms=60"});
+  ASSERT_TRUE(gif.ok()) << gif.failure().message;
+  EXPECT_EQ(gif->record_gif, "out/period.gif");
+  EXPECT_FALSE(gif->record_folder.has_value());
+  EXPECT_EQ(gif->frame_ms, 60);
+  for (const char* name : {"PERIOD.GIF", "x.GiF", "x.gIf", "x.giF"}) {
+    EXPECT_EQ(Parse({std::string("--record=") + name})->record_gif, name) << name;
+  }
+  EXPECT_FALSE(Parse({"--record=period.gif"})->frame_ms.has_value()) << "the default";
+  EXPECT_EQ(Parse({"--record=gif"})->record_folder, "gif");
+  EXPECT_EQ(Parse({"--record=shots.gif/"})->record_folder, "shots.gif/");
 }
 
 TEST(ParseCommandLine, TakesTheKeysFromAFileAndThePaceInColumnsASecond) {
-  const ParsedCommandLine parsed = Parse({"--keys-file=keys.txt", "--pace=200"});
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_EQ(parsed.options.key_file, "keys.txt");
-  EXPECT_FALSE(parsed.options.key_script.has_value());
-  EXPECT_EQ(parsed.options.pace, 200);
+  const Result<CommandLine> parsed = Parse({"--keys-file=keys.txt", "--pace=200"});
+  ASSERT_TRUE(parsed.ok()) << parsed.failure().message;
+  EXPECT_EQ(parsed->key_file, "keys.txt");
+  EXPECT_FALSE(parsed->key_script.has_value());
+  EXPECT_EQ(parsed->pace, 200);
   for (const auto& [argument, pace] :
        {std::pair{"--pace=1", 1}, std::pair{"--pace=1000000", 1000000}}) {
-    EXPECT_EQ(Parse({argument}).options.pace, pace) << argument;
+    EXPECT_EQ(Parse({argument})->pace, pace) << argument;
   }
   // Pacing is for every display.
   for (const DisplayKind* kind : BuiltDisplays()) {
@@ -71,20 +73,37 @@ TEST(ParseCommandLine, TakesTheKeysFromAFileAndThePaceInColumnsASecond) {
   }
 }
 
+TEST(ParseCommandLine, PlayTakesAnOptionalRateWrittenWithItsEqualsSign) {
+  EXPECT_EQ(Parse({"--play"})->play, 8) << "the default rate";
+  EXPECT_FALSE(Parse({})->play.has_value());
+  for (const auto& [argument, rate] :
+       {std::pair{"--play=1", 1}, std::pair{"--play=60", 60}, std::pair{"--play=25", 25}}) {
+    EXPECT_EQ(Parse({argument})->play, rate) << argument;
+  }
+  // The value is never the next argument: that is an operand, refused.
+  const auto next = Parse({"--play", "5"});
+  ASSERT_FALSE(next.ok());
+  EXPECT_EQ(next.failure().message, "unexpected argument \"5\"");
+  for (const DisplayKind* kind : BuiltDisplays()) {
+    if (kind->typed_keys) continue;
+    EXPECT_TRUE(Parse({"--play", "--display=" + std::string(kind->name)}).ok()) << kind->name;
+  }
+}
+
 TEST(ParseCommandLine, NamesEachDisplayAndTheScaleRange) {
   for (const DisplayKind* kind : BuiltDisplays()) {
     const std::string argument = "--display=" + std::string(kind->name);
-    EXPECT_EQ(Parse({argument}).options.display, kind->name);
+    EXPECT_EQ(Parse({argument})->display, kind->name);
   }
-  EXPECT_EQ(Parse({"--display=auto"}).options.display, "auto");
-  EXPECT_EQ(Parse({"--scale=1"}).options.scale, 1);
-  EXPECT_EQ(Parse({"--scale=16"}).options.scale, 16);
-  EXPECT_TRUE(Parse({"--scale=fit"}).options.scale_fit);
-  EXPECT_TRUE(Parse({"--scale", "fit"}).options.scale_fit);
-  EXPECT_FALSE(Parse({"--scale=fit"}).options.scale.has_value());
-  EXPECT_FALSE(Parse({"--scale=2"}).options.scale_fit);
+  EXPECT_EQ(Parse({"--display=auto"})->display, "auto");
+  EXPECT_EQ(Parse({"--scale=1"})->scale, 1);
+  EXPECT_EQ(Parse({"--scale=16"})->scale, 16);
+  EXPECT_TRUE(Parse({"--scale=fit"})->scale_fit);
+  EXPECT_TRUE(Parse({"--scale", "fit"})->scale_fit);
+  EXPECT_FALSE(Parse({"--scale=fit"})->scale.has_value());
+  EXPECT_FALSE(Parse({"--scale=2"})->scale_fit);
   // An empty script is a keyboard on which nothing is typed.
-  EXPECT_EQ(Parse({"--keys="}).options.key_script, "");
+  EXPECT_EQ(Parse({"--keys="})->key_script, "");
 }
 
 TEST(ParseCommandLine, TakesGnuFormsAsTheirNameValueForms) {
@@ -110,12 +129,12 @@ TEST(ParseCommandLine, TakesGnuFormsAsTheirNameValueForms) {
       {{"-h", "--help"}, {"--help"}},
   };
   for (const Case& c : cases) {
-    const ParsedCommandLine parsed = Parse(c.arguments);
-    const ParsedCommandLine expected = Parse(c.same_as);
-    ASSERT_TRUE(parsed.ok()) << c.arguments.front() << ": " << parsed.error;
-    ASSERT_TRUE(expected.ok()) << expected.error;
-    const CommandLine& got = parsed.options;
-    const CommandLine& want = expected.options;
+    const Result<CommandLine> parsed = Parse(c.arguments);
+    const Result<CommandLine> expected = Parse(c.same_as);
+    ASSERT_TRUE(parsed.ok()) << c.arguments.front() << ": " << parsed.failure().message;
+    ASSERT_TRUE(expected.ok()) << expected.failure().message;
+    const CommandLine& got = *parsed;
+    const CommandLine& want = *expected;
     EXPECT_EQ(got.action, want.action) << c.arguments.front();
     EXPECT_EQ(got.display, want.display) << c.arguments.front();
     EXPECT_EQ(got.scale, want.scale) << c.arguments.front();
@@ -123,16 +142,16 @@ TEST(ParseCommandLine, TakesGnuFormsAsTheirNameValueForms) {
     EXPECT_EQ(got.record_folder, want.record_folder) << c.arguments.front();
     EXPECT_EQ(got.key_script, want.key_script) << c.arguments.front();
   }
-  EXPECT_EQ(Parse({"--scale", "2"}).options.scale, 2);
-  EXPECT_EQ(Parse({"--keys", "-h"}).options.action, CommandAction::kRun);
+  EXPECT_EQ(Parse({"--scale", "2"})->scale, 2);
+  EXPECT_EQ(Parse({"--keys", "-h"})->action, CommandAction::kRun);
 }
 
 TEST(ParseCommandLine, HelpWinsOverVersionAndBothOverRunning) {
-  EXPECT_EQ(Parse({"--help"}).options.action, CommandAction::kHelp);
-  EXPECT_EQ(Parse({"--version"}).options.action, CommandAction::kVersion);
-  EXPECT_EQ(Parse({"--version", "--help"}).options.action, CommandAction::kHelp);
-  EXPECT_EQ(Parse({"--help", "--version"}).options.action, CommandAction::kHelp);
-  EXPECT_EQ(Parse({"--scale=2", "--version"}).options.action, CommandAction::kVersion);
+  EXPECT_EQ(Parse({"--help"})->action, CommandAction::kHelp);
+  EXPECT_EQ(Parse({"--version"})->action, CommandAction::kVersion);
+  EXPECT_EQ(Parse({"--version", "--help"})->action, CommandAction::kHelp);
+  EXPECT_EQ(Parse({"--help", "--version"})->action, CommandAction::kHelp);
+  EXPECT_EQ(Parse({"--scale=2", "--version"})->action, CommandAction::kVersion);
 }
 
 TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
@@ -174,6 +193,14 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--pace=10.5"}, "not \"10.5\""},
       {{"--pace="}, "from 1 to 1000000"},
       {{"--pace"}, "--pace needs a value"},
+      {{"--play=0"}, "--play takes a whole number from 1 to 60, not \"0\""},
+      {{"--play=61"}, "from 1 to 60"},
+      {{"--play="}, "from 1 to 60"},
+      {{"--play=fast"}, "not \"fast\""},
+      {{"--play", "--play=3"}, "--play is given twice"},
+      {{"--play", "--keys=A"}, "--play cannot be used with --keys"},
+      {{"--keys-file=k", "--play=2"}, "--play cannot be used with --keys-file"},
+      {{"--play", "--display=headless"}, "which the headless display has not"},
       {{"--record=a.gif", "--frame-ms=5"}, "from 10 to 655350"},
       {{"--record=a.gif", "--frame-ms=655360"}, "from 10 to 655350"},
       {{"--record=a.gif", "--frame-ms=33"}, "a multiple of 10"},
@@ -203,13 +230,12 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--display=a\x7f\r"}, "not \"a\\x7F\\r\""},
   };
   for (const auto& [arguments, reason] : cases) {
-    const ParsedCommandLine parsed = Parse(arguments);
+    const Result<CommandLine> parsed = Parse(arguments);
     EXPECT_FALSE(parsed.ok()) << arguments.front();
     // One line, which the launch follows with the pointer to --help.
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
-    EXPECT_NE(parsed.error.find(reason), std::string::npos)
-        << arguments.front() << ": " << parsed.error;
-    EXPECT_EQ(parsed.options.action, CommandAction::kRun) << arguments.front();
+    EXPECT_EQ(parsed.failure().message.find('\n'), std::string::npos) << parsed.failure().message;
+    EXPECT_NE(parsed.failure().message.find(reason), std::string::npos)
+        << arguments.front() << ": " << parsed.failure().message;
   }
 }
 
@@ -225,12 +251,13 @@ TEST(ParseCommandLine, UsageAndHelpNameEveryOption) {
        {displays, std::string("--scale=N"), std::string("--fullscreen"),
         std::string("--record=DIR|FILE.gif"), std::string("--frame-ms=N"),
         std::string("--keys=SCRIPT|--keys-file=FILE"), std::string("--pace=N"),
-        std::string("--help"), std::string("--version")}) {
+        std::string("--play[=N]"), std::string("--help"), std::string("--version")}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
-  for (const char* option : {"--display=auto", "--display=headless", "--scale=N", "--fullscreen",
-                             "--record=DIR", "--record=FILE.gif", "--frame-ms=N", "--keys=SCRIPT",
-                             "--keys-file=FILE", "--pace=N", "-h, --help", "-V, --version"}) {
+  for (const char* option :
+       {"--display=auto", "--display=headless", "--scale=N", "--fullscreen", "--record=DIR",
+        "--record=FILE.gif", "--frame-ms=N", "--keys=SCRIPT", "--keys-file=FILE", "--pace=N",
+        "--play[=N]", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every display built, and only those.

@@ -1,6 +1,7 @@
 // Every table value a picture depends on, for every distance and every
-// image number, against a fingerprint committed from the x87 build: with
-// either arithmetic, a change in the last place of any of them fails here.
+// image number, against one fingerprint: with either arithmetic, on every
+// machine and with every C library, a change in the last place of any of
+// them fails here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 namespace ripple::testing {
 namespace {
 
-// The digests of the x87 build. The picture digest covers, for each
+// The digests, the same for both arithmetics. The picture digest covers, for each
 // distance entry in the order the drawing first meets it, the single the shading starts from in
 // each of the 17 images, then for each column the whole samples of the source row (read by the
 // trace) and of the bottom row (what the field holds when a column ends). The stored-value digest
@@ -29,9 +30,8 @@ namespace {
 // image w, FieldSin, FieldCos and that single, then the same column samples.
 constexpr const char* kPictureDigest =
     "324623b9dcf47dd3d63051c7ec598a059ac35530bc9f2f13a6c926af330bbaa0";
-// Read only where the arithmetic is the x87 itself (see below).
-[[maybe_unused]] constexpr const char* kStoredValueDigest =
-    "1d5f82d06d0e34629b8d0ca81201598e69df5399aa8ee3b1631eae53538b32b4";
+constexpr const char* kStoredValueDigest =
+    "ac0b6078d6a2ce70b1ef3e660081b181411265a5ca42ac4d634dc2d0c2429b02";
 
 // Beside the digests, two bytes of each entry's own digest (and of each
 // column's), so that a failure can name the first entry that differs.
@@ -222,7 +222,7 @@ std::string FirstDifference(AllTables& all, const Fingerprint& f, bool picture) 
   return "in no single entry's check";
 }
 
-// The digests and checks of the x87 build are written by
+// The digests and checks are written by
 //   RIPPLE_WRITE_FIELD_FINGERPRINT=1 build/tests/ripple_tests --gtest_filter='FieldFingerprint.*'
 // which prints the digests to commit above.
 void WriteChecksWhenAsked(const Fingerprint& f) {
@@ -235,7 +235,7 @@ void WriteChecksWhenAsked(const Fingerprint& f) {
               f.picture.c_str(), f.stored_values.c_str(), kChecksFile.c_str());
 }
 
-TEST(FieldFingerprint, EveryValueAPictureDependsOnIsTheX87BuildsInAllSeventeenImages) {
+TEST(FieldFingerprint, EveryValueAPictureDependsOnIsTheSameInAllSeventeenImages) {
   AllTables all;
   ASSERT_EQ(all.tables().frac.size(), 44380u);
   ASSERT_EQ(all.frames.size(), 17u);
@@ -245,16 +245,15 @@ TEST(FieldFingerprint, EveryValueAPictureDependsOnIsTheX87BuildsInAllSeventeenIm
       << "with " << NumericsName() << ": " << FirstDifference(all, f, true);
 }
 
-#if defined(RIPPLE_NUMERICS_X87)
-// The stricter fingerprint, of every stored double of the field: the
-// portable arithmetic may differ here in the last place of a few values
-// carried by sine and cosine, never in what the pictures read.
-TEST(FieldFingerprint, EveryStoredDoubleOfTheFieldIsUnchanged) {
+// The stricter fingerprint, of every stored double of the field, the
+// same number too: sine, cosine, arc tangent, power and square root are
+// each correctly rounded to 64 bits in both arithmetics.
+TEST(FieldFingerprint, EveryStoredDoubleOfTheFieldIsTheSame) {
   AllTables all;
   const Fingerprint f = FingerprintOf(all);
-  EXPECT_EQ(f.stored_values, kStoredValueDigest) << FirstDifference(all, f, false);
+  EXPECT_EQ(f.stored_values, kStoredValueDigest)
+      << "with " << NumericsName() << ": " << FirstDifference(all, f, false);
 }
-#endif
 
 }  // namespace
 }  // namespace ripple::testing

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "scoped_environment.h"
 #include "services/worker_threads.h"
 
 namespace ripple::testing {
@@ -47,7 +46,7 @@ TEST(SpreadOverThreads, GivesBackTheFailureOfTheEarliestFailingPart) {
     });
     // With one processor, or no thread allowed, it is done in one piece,
     // which cannot fail.
-    EXPECT_TRUE(std::thread::hardware_concurrency() == 1 || WorkerThreads(1) == 0);
+    EXPECT_EQ(WorkerPool::AllowedHelpers(), 0u);
   } catch (const std::runtime_error& failure) {
     std::size_t earliest = kCount;
     SpreadOverThreads(pool, kCount, [&](std::size_t first, std::size_t) {
@@ -59,9 +58,8 @@ TEST(SpreadOverThreads, GivesBackTheFailureOfTheEarliestFailingPart) {
   }
 }
 
-TEST(SpreadOverThreads, StartsNoThreadWhereTheEnvironmentAllowsNone) {
-  ScopedEnvironment none("RIPPLE_THREADS", "0");
-  WorkerPool pool;
+TEST(SpreadOverThreads, StartsNoThreadWhereTheSettingAllowsNone) {
+  WorkerPool pool(WorkerPool::AllowedHelpers(0, 0u));
   const std::thread::id caller = std::this_thread::get_id();
   std::set<std::thread::id> threads;
   SpreadOverThreads(pool, 100000,
@@ -154,9 +152,8 @@ TEST(WorkerPool, DoesTheWorkOnTheCallersThreadWhenItsThreadsNeverRun) {
   gate->opened.notify_all();
 }
 
-TEST(WorkerPool, GivesNothingToThreadsWhereTheEnvironmentAllowsNone) {
-  ScopedEnvironment none("RIPPLE_THREADS", "0");
-  WorkerPool pool;
+TEST(WorkerPool, GivesNothingToThreadsWhereTheSettingAllowsNone) {
+  WorkerPool pool(WorkerPool::AllowedHelpers(0, 0u));
   EXPECT_EQ(pool.Helpers(), 0u);
   std::atomic<int> runs{0};
   const std::function<void()> work = [&] { runs.fetch_add(1); };
@@ -180,8 +177,9 @@ TEST(WorkerPool, HasOneThreadFewerThanTheProcessorsItMayUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.processors << " processors, RIPPLE_THREADS="
                                       << (c.setting != nullptr ? c.setting : "(none)"));
-    ScopedEnvironment setting("RIPPLE_THREADS", c.setting);
-    EXPECT_EQ(WorkerPool::AllowedHelpers(c.processors), c.helpers);
+    const auto setting =
+        c.setting != nullptr ? std::optional<std::string_view>(c.setting) : std::nullopt;
+    EXPECT_EQ(WorkerPool::AllowedHelpers(c.processors, ReadWorkerThreads(setting)), c.helpers);
   }
 }
 

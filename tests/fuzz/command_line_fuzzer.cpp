@@ -27,7 +27,7 @@ std::vector<std::string> Arguments(std::string_view bytes) {
   return arguments;
 }
 
-ParsedCommandLine Parse(const std::vector<std::string>& arguments) {
+Result<CommandLine> Parse(const std::vector<std::string>& arguments) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   return ParseCommandLine(views);
 }
@@ -47,7 +47,7 @@ std::vector<std::string> WrittenOut(const CommandLine& options) {
 
 void FuzzCommandLine(FuzzInput& in) {
   const std::vector<std::string> arguments = Arguments(in.Bytes(in.Remaining()));
-  const ParsedCommandLine parsed = Parse(arguments);
+  const Result<CommandLine> parsed = Parse(arguments);
   if (!parsed.ok()) {
     // One line of its own: a line break comes only from an argument it
     // quotes.
@@ -55,22 +55,23 @@ void FuzzCommandLine(FuzzInput& in) {
     for (const std::string& argument : arguments) {
       breaks_given += static_cast<std::size_t>(std::count(argument.begin(), argument.end(), '\n'));
     }
-    FUZZ_CHECK(static_cast<std::size_t>(
-                   std::count(parsed.error.begin(), parsed.error.end(), '\n')) <= breaks_given);
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(parsed.failure().message.begin(),
+                                                   parsed.failure().message.end(), '\n')) <=
+               breaks_given);
     return;
   }
-  const CommandLine& options = parsed.options;
+  const CommandLine& options = *parsed;
   FUZZ_CHECK(options.display == kAutoDisplay || FindDisplay(options.display) != nullptr);
   if (options.scale) FUZZ_CHECK(*options.scale >= 1 && *options.scale <= kLargestScale);
   if (options.record_folder) FUZZ_CHECK(!options.record_folder->empty());
   if (options.action != CommandAction::kRun) return;
-  const ParsedCommandLine again = Parse(WrittenOut(options));
+  const Result<CommandLine> again = Parse(WrittenOut(options));
   FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(again.options.display == options.display);
-  FUZZ_CHECK(again.options.scale == options.scale);
-  FUZZ_CHECK(again.options.fullscreen == options.fullscreen);
-  FUZZ_CHECK(again.options.record_folder == options.record_folder);
-  FUZZ_CHECK(again.options.key_script == options.key_script);
+  FUZZ_CHECK(again->display == options.display);
+  FUZZ_CHECK(again->scale == options.scale);
+  FUZZ_CHECK(again->fullscreen == options.fullscreen);
+  FUZZ_CHECK(again->record_folder == options.record_folder);
+  FUZZ_CHECK(again->key_script == options.key_script);
 }
 
 }  // namespace

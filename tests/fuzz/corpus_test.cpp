@@ -31,7 +31,7 @@ TEST(Corpus, EveryStoredInputKeepsTheInvariants) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
                                           std::istreambuf_iterator<char>());
     // Named before the run: an abort leaves only what was printed.
-    std::fprintf(stderr, "replaying %s\n", file.filename().c_str());
+    std::fprintf(stderr, "replaying %s\n", file.filename().string().c_str());
     EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << file;
   }
 }

@@ -219,9 +219,10 @@ bool EndsWithin(int seconds, void (*check)()) {
 TEST(CheckKeyScript, AMegabyteOfMalformedKeysIsRejectedInLinearTime) {
   // A key list whose every > might close a key: checked by trying each
   // closing bracket in turn, this took hours.
+  // As long as a token may be.
   static const std::string brackets = [] {
     std::string text = "@1:<";
-    for (int k = 0; k < 350000; ++k) text += "xx>";
+    while (text.size() + 3 <= kLongestToken) text += "xx>";
     return text;
   }();
   // And one long token of a million characters after many short ones.
@@ -308,6 +309,43 @@ TEST(KeyScriptReader, ATextThatCannotBeReadFailsWithItsCauseAfterTheTokensBefore
   EXPECT_EQ(failed.failure().message, FailingText::kMessage);
   KeyScriptReader check(std::make_unique<FailingText>("A A"));
   EXPECT_EQ(FailureOf(CheckKeyScript(check)), FailingText::kMessage);
+}
+
+// A text that is one endless token, counting what is read of it.
+class EndlessToken : public ScriptText {
+ public:
+  explicit EndlessToken(std::size_t* read) : read_(read) {}
+  Result<std::size_t> Read(char* into, std::size_t size) override {
+    std::fill(into, into + size, 'q');
+    *read_ += size;
+    return size;
+  }
+
+ private:
+  std::size_t* read_;
+};
+
+TEST(CheckKeyScript, RefusesATokenLongerThan64KiBWithoutReadingTheRestOfIt) {
+  std::size_t read = 0;
+  KeyScriptReader endless(std::make_unique<EndlessToken>(&read));
+  EXPECT_EQ(FailureOf(CheckKeyScript(endless)),
+            "key script token \"" + std::string(40, 'q') + "...\": longer than 64 KiB");
+  EXPECT_LE(read, 4 * kLongestToken);
+  // The longest token is read whole, and said to be what it is.
+  const std::string longest(kLongestToken, 'q');
+  EXPECT_EQ(FailureOf(CheckKeyScript(longest)),
+            "key script token \"" + std::string(40, 'q') + "...\": not a key");
+  EXPECT_EQ(FailureOf(CheckKeyScript(longest + "q")),
+            "key script token \"" + std::string(40, 'q') + "...\": longer than 64 KiB");
+}
+
+TEST(CheckKeyScript, EscapesTheControlBytesOfATokenItQuotes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1B]0;PWNED\x07", "key script token \"\\x1B]0;PWNED\\x07\": not a key"},
+      {std::string("A\0<x>", 5), "key script token \"A\\x00<x>\": not a key"},
+      {"@1:\x9B", "key script token \"@1:\\x9B\": \"\\x9B\" has no character in code page 437"},
+  };
+  for (const auto& [script, message] : cases) EXPECT_EQ(FailureOf(CheckKeyScript(script)), message);
 }
 
 TEST(CheckKeyScript, ChecksARepeatedTokenOnceWhateverItsCount) {

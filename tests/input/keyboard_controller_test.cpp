@@ -161,6 +161,54 @@ TEST(KeyboardController, ThePresenterTakesPrintScreenAndAltEnterButNeverOnARepea
   }
 }
 
+TEST(KeyboardController, ThePlayersKeysGoToThePlayerOnlyWhileOneRuns) {
+  struct PlayerSpy : PlayerControl {
+    void PlayerKey(PresenterAction action) override { actions.push_back(action); }
+    std::vector<PresenterAction> actions;
+  };
+  const struct {
+    const char* what;
+    PcKey key;
+    KeyModifiers modifiers;
+    const char* text;
+    std::optional<PresenterAction> action;  // nothing: the key is typed as without a player
+  } cases[] = {
+      {"Space", pc_keys::kSpace, kNone, " ", PresenterAction::kPlayOrPause},
+      {"+ on the = key", PcKey{0x0D}, kShift, "+", PresenterAction::kPlayFaster},
+      {"= itself", PcKey{0x0D}, kNone, "=", PresenterAction::kPlayFaster},
+      {"-", PcKey{0x0C}, kNone, "-", PresenterAction::kPlaySlower},
+      {"keypad +", Keypad(0x4E), kNone, "+", PresenterAction::kPlayFaster},
+      {"keypad -", Keypad(0x4A), kNone, "-", PresenterAction::kPlaySlower},
+      {"Ctrl+Space is the PC's", pc_keys::kSpace, kCtrl, nullptr, std::nullopt},
+      {"Alt+- is the PC's", PcKey{0x0C}, kAlt, nullptr, std::nullopt},
+      {"A", PcKey{0x1E}, kNone, "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (const bool text_with_key : {true, false}) {
+      CountingEvents events;
+      KeyboardController without(events);
+      KeyboardController with(events);
+      PlayerSpy player;
+      with.AttachPlayer(&player);
+      for (KeyboardController* keyboard : {&without, &with}) {
+        KeyStroke stroke{c.key, c.modifiers, std::nullopt};
+        if (text_with_key) stroke.text = c.text ? c.text : "";
+        EXPECT_EQ(keyboard->Press(stroke), PresenterAction::kNone) << c.what;
+        if (!text_with_key && c.text != nullptr) keyboard->Type(c.text);
+      }
+      const std::vector<KeyPair> typed = ReadAll(without);
+      EXPECT_FALSE(typed.empty()) << c.what << ": without a player the program gets the key";
+      if (c.action) {
+        EXPECT_EQ(player.actions, std::vector<PresenterAction>{*c.action}) << c.what;
+        EXPECT_TRUE(ReadAll(with).empty()) << c.what << ": the player's key reaches no one else";
+      } else {
+        EXPECT_TRUE(player.actions.empty()) << c.what;
+        EXPECT_EQ(ReadAll(with), typed) << c.what;
+      }
+    }
+  }
+}
+
 TEST(KeyboardController, AHeldKeyTypesAgainEachTime) {
   CountingEvents events;
   KeyboardController keyboard(events);

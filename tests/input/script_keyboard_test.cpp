@@ -46,5 +46,17 @@ TEST(ScriptKeyboard, TypesAnAtTokenTogetherAfterItsColumnAndEndsAtAWaitBeforeIt)
   EXPECT_EQ(waiting.tokens_typed(), 0u);
 }
 
+TEST(ScriptKeyboard, DropsTheRepetitionsOfAnAtTokenOnceTheBufferIsFull) {
+  // Sixteen keys fill the buffer; the rest are lost, however many.
+  for (const char* script : {"@5:x*18446744073709551615 A", "@5:x*4294967296 @5:y*99 A"}) {
+    SCOPED_TRACE(script);
+    ScriptKeyboard keyboard{std::string(script)};
+    keyboard.ColumnDrawn(5);
+    EXPECT_EQ(Characters(keyboard), std::vector<std::uint8_t>(16, 'x'));
+    keyboard.keys().WaitForKey();
+    EXPECT_EQ(Characters(keyboard), (std::vector<std::uint8_t>{'A'}));
+  }
+}
+
 }  // namespace
 }  // namespace ripple

@@ -62,15 +62,21 @@ grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the AppStream file does not launch $id.desktop"
 grep -q '<screenshot' "$metainfo" || fail "the AppStream file has no screenshot"
+# What software centres show beside the name: who makes it (AppStream 1.0
+# reads <developer id>), and the accent colours of its page in a light and
+# in a dark theme.
+grep -q '<developer id="[a-z0-9_.]*">' "$metainfo" || fail "the AppStream file has no <developer id>"
+for scheme in light dark; do
+  grep -q "<color type=\"primary\" scheme_preference=\"$scheme\">#[0-9a-f]\{6\}</color>" "$metainfo" ||
+    fail "the AppStream file has no primary $scheme colour in <branding>"
+done
 grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo" ||
   fail "the AppStream file does not give the licence"
 grep -q 'Unifont' "$prefix/share/doc/ripple/copyright" ||
   fail "the copyright file does not name the font"
 
-if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate-tree --no-net --strict "$work/root" >"$work/tree" 2>&1 ||
-    fail "appstreamcli validate-tree: $(cat "$work/tree")"
-fi
+sh "$(dirname "$0")/validate.sh" tree "$work/root" >"$work/tree" 2>&1
+case $? in 0 | 77) ;; *) fail "appstreamcli validate-tree: $(cat "$work/tree")" ;; esac
 
 # Width and height are the first two fields of the PNG header.
 for side in $sides; do

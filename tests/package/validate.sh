@@ -4,6 +4,7 @@
 #
 #   validate.sh desktop  FILE.desktop
 #   validate.sh metainfo FILE.metainfo.xml PROJECT_VERSION
+#   validate.sh tree     ROOT (an installed root, its AppStream files)
 #   validate.sh manual   PAGE.1
 #
 # Exit 0 when valid, 1 when not, 77 (a skip) when the validator is missing.
@@ -21,6 +22,20 @@ failed() {
   exit 1
 }
 
+# appstream VERB PATH: appstreamcli VERB (validate a file, validate-tree an
+# installed root), where every finding fails, pedantic ones included, but
+# one: AppStream before 1.0 (Debian 12 has 0.16) does not know <developer>
+# yet, which 1.0 asks for in place of <developer_name>; the file has both.
+appstream() {
+  local report findings
+  report=$(appstreamcli "$1" --no-net --strict --pedantic "$2" 2>&1) && return 0
+  findings=$(printf '%s\n' "$report" | grep -E '^[EWIP]: ')
+  case $(appstreamcli --version | sed -n 's/.*version: *//p') in
+    0.*) findings=$(printf '%s\n' "$findings" | grep -v ': unknown-tag developer$') ;;
+  esac
+  [ -z "$findings" ] || failed "$report"
+}
+
 case $kind in
   desktop)
     need desktop-file-validate
@@ -30,10 +45,14 @@ case $kind in
     ;;
   metainfo)
     need appstreamcli
-    report=$(appstreamcli validate --no-net --strict "$file" 2>&1) || failed "$report"
+    appstream validate "$file"
     # The newest release named there is the one being built.
     newest=$(sed -n 's/.*<release [^>]*version="\([^"]*\)".*/\1/p' "$file" | head -n 1)
     [ "$newest" = "$3" ] || failed "the newest release is \"$newest\", the project is $3"
+    ;;
+  tree)
+    need appstreamcli
+    appstream validate-tree "$file"
     ;;
   manual)
     need groff
@@ -45,7 +64,7 @@ case $kind in
     [ -z "$report" ] || failed "$report"
     ;;
   *)
-    echo "usage: validate.sh desktop|metainfo|manual FILE [VERSION]" >&2
+    echo "usage: validate.sh desktop|metainfo|tree|manual FILE [VERSION]" >&2
     exit 2
     ;;
 esac

@@ -46,10 +46,27 @@ TEST(ToPixelCoordinate, RoundsHalfToEvenThroughThirtyTwoBits) {
     std::int16_t expected;
   };
   const Case cases[] = {
-      {0.5f, 0},      {1.5f, 2},          {-0.5f, 0},         {-1.5f, -2},
-      {258.5f, 258},  {259.5f, 260},      {249.72f, 250},     {268.28f, 268},
-      {639.49f, 639}, {32767.0f, 32767},  {32768.0f, -32768}, {65536.0f, 0},
-      {65537.0f, 1},  {-32769.0f, 32767}, {2.0e9f, -27648},   {-2147483648.0f, 0},
+      {0.5f, 0},
+      {1.5f, 2},
+      {-0.5f, 0},
+      {-1.5f, -2},
+      {258.5f, 258},
+      {259.5f, 260},
+      {249.72f, 250},
+      {268.28f, 268},
+      {639.49f, 639},
+      {32767.0f, 32767},
+      {32768.0f, -32768},
+      {65536.0f, 0},
+      {65537.0f, 1},
+      {-32769.0f, 32767},
+      {2.0e9f, -27648},
+      {-2147483648.0f, 0},
+      // Between 2^22 and 2^23 the singles step by halves: ties to even there too.
+      {4194304.5f, 0},
+      {4194305.5f, 2},
+      {-4194305.5f, -2},
+      {8388607.5f, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ToPixelCoordinate(c.value), c.expected) << c.value;
 }

@@ -1,15 +1,16 @@
-// How many threads the program may start: RIPPLE_THREADS when it is a
+// How many threads the program may start: the user's setting when it is a
 // whole number, the caller's default otherwise, and never beyond a bound.
 #include "services/worker_threads.h"
 
 #include <gtest/gtest.h>
 
-#include "scoped_environment.h"
+#include <optional>
+#include <string_view>
 
 namespace ripple::testing {
 namespace {
 
-TEST(WorkerThreads, TakesAWholeNumberFromTheEnvironmentAndTheDefaultOtherwise) {
+TEST(WorkerThreads, TakesTheSettingWhenItIsAWholeNumberAndTheDefaultOtherwise) {
   struct Case {
     const char* setting;  // null: not set
     unsigned expected;
@@ -31,9 +32,12 @@ TEST(WorkerThreads, TakesAWholeNumberFromTheEnvironmentAndTheDefaultOtherwise) {
       {"99999999999", kMostWorkerThreads},
   };
   for (const Case& c : cases) {
-    ScopedEnvironment setting("RIPPLE_THREADS", c.setting);
-    EXPECT_EQ(WorkerThreads(7), c.expected) << (c.setting != nullptr ? c.setting : "(unset)");
+    const auto setting =
+        c.setting != nullptr ? std::optional<std::string_view>(c.setting) : std::nullopt;
+    EXPECT_EQ(WorkerThreads(ReadWorkerThreads(setting), 7), c.expected)
+        << (c.setting != nullptr ? c.setting : "(unset)");
   }
+  EXPECT_EQ(WorkerThreads(std::nullopt, 100), kMostWorkerThreads) << "a default beyond the bound";
 }
 
 }  // namespace

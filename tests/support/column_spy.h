@@ -25,6 +25,7 @@ class ColumnSpy : public Presenter {
     ++restores;
     shown_.RestoreTextMode(screen);
   }
+  void PlayStateChanged(const PlayState& state) override { shown_.PlayStateChanged(state); }
   std::vector<std::int32_t> images;  // last column of each image, in order
   int restores = 0;
 

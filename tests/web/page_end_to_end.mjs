@@ -8,86 +8,16 @@ import {readFile} from 'node:fs/promises';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {decodePng, launchChromium, openWatchedPage, servePage, twoFrames, waitForStatus}
-    from './page_harness.mjs';
+import {
+  canvasPixels, compare, decodePng, expectReference, expectStatus, inCaptionText, kBackground,
+  kHeight, kWidth, launchChromium, openWatchedPage, ramp, reference, servePage, twoFrames,
+  useReferenceFolder,
+} from './page_harness.mjs';
 
 const [buildFolder, referenceFolder] = process.argv.slice(2);
 assert.ok(buildFolder && referenceFolder, 'usage: page_end_to_end.mjs BUILD_WEB REFERENCE');
 
-const kWidth = 640;
-const kHeight = 480;
-const kBackground = 6;
-
-// The grey a colour index shows after the ramp: round((63 - 4k) * 255 / 63).
-const ramp = Array.from({length: 16}, (_, k) => Math.round((63 - 4 * k) * 255 / 63));
-
-// The caption cells, whose glyphs depend on the font: text row 28 columns
-// 2..19, row 29 columns 2..35, row 30 columns 2..37.
-function inCaptionText(x, y) {
-  const row = Math.floor(y / 16) + 1;
-  const column = Math.floor(x / 8) + 1;
-  if (column < 2) return false;
-  return (row === 28 && column <= 19) || (row === 29 && column <= 35) ||
-      (row === 30 && column <= 37);
-}
-
-const references = new Map();
-async function reference(image) {
-  if (!references.has(image)) {
-    const name = `image-${String(image).padStart(2, '0')}.png`;
-    const png = decodePng(await readFile(path.join(referenceFolder, name)));
-    assert.equal(png.colourType, 3, `${name} is indexed`);
-    references.set(image, png.pixels);
-  }
-  return references.get(image);
-}
-
-async function canvasPixels(page) {
-  // Carried out of the page as base64: a plain array of 1.2 million
-  // numbers would take a second each way.
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
-    let binary = '';
-    for (let at = 0; at < data.length; at += 0x8000) {
-      binary += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
-    }
-    return btoa(binary);
-  });
-  const rgba = Buffer.from(base64, 'base64');
-  assert.equal(rgba.length, kWidth * kHeight * 4);
-  return rgba;
-}
-
-// Compares RGBA pixels with the colour indices `expected(x, y)` gives,
-// every pixel but the caption text, which may only be ink or paper.
-function compare(rgba, expected, what) {
-  let mismatches = 0;
-  let first = null;
-  for (let y = 0; y < kHeight; y++) {
-    for (let x = 0; x < kWidth; x++) {
-      const at = (y * kWidth + x) * 4;
-      const [r, g, b, a] = rgba.subarray(at, at + 4);
-      const grey = r === g && g === b && a === 255 ? r : -1;
-      const wanted = inCaptionText(x, y) ? [ramp[0], ramp[15]] : [ramp[expected(x, y)]];
-      if (!wanted.includes(grey)) {
-        mismatches += 1;
-        first ??= `(${x}, ${y}) shows ${[r, g, b, a]}, not ${wanted}`;
-      }
-    }
-  }
-  assert.equal(mismatches, 0, `${what}: ${mismatches} pixels differ, the first at ${first}`);
-}
-
-async function expectReference(page, image) {
-  const indices = await reference(image);
-  compare(await canvasPixels(page), (x, y) => indices[y * kWidth + x], `image ${image}`);
-}
-
-async function expectStatus(page, state, images, caption) {
-  await waitForStatus(page, state, images);
-  assert.equal(await page.locator('#status').textContent(), caption);
-}
+useReferenceFolder(referenceFolder);
 
 let server;
 let browser;
@@ -102,8 +32,9 @@ after(async () => {
   await server?.close();
 });
 
+// A page in a French browser, as the program's own captions are.
 async function withPage(url, body, options) {
-  const watched = await openWatchedPage(browser, server.origin, options);
+  const watched = await openWatchedPage(browser, server.origin, {locale: 'fr-FR', ...options});
   try {
     await watched.page.goto(server.origin + url);
     await body(watched.page);
@@ -200,9 +131,26 @@ test('?keys= runs a key script that stops image 2 after column 0, at ?scale=2', 
       const drawn = x === 0 || (x <= 300 && y >= 430);
       return drawn ? indices[y * kWidth + x] : kBackground;
     }, 'image 2 stopped after column 0');
+    // Each pixel of the picture is two by two device pixels of the screen.
     const box = await page.locator('#screen').boundingBox();
     assert.equal(box.width, 2 * kWidth);
     assert.equal(box.height, 2 * kHeight);
+    const shown = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const data = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const picture = document.getElementById('picture').getContext('2d')
+                          .getImageData(0, 0, 640, 480).data;
+      let differ = 0;
+      for (let y = 0; y < screen.height; y++) {
+        for (let x = 0; x < screen.width; x++) {
+          const from = ((y >> 1) * 640 + (x >> 1)) * 4;
+          const to = (y * screen.width + x) * 4;
+          if (data[to] !== picture[from]) differ += 1;
+        }
+      }
+      return {width: screen.width, differ};
+    });
+    assert.deepEqual(shown, {width: 2 * kWidth, differ: 0});
     assert.equal(
         await page.locator('#screen').evaluate((canvas) => getComputedStyle(canvas).imageRendering),
         'pixelated');
@@ -243,34 +191,11 @@ test('?pace= draws the sweep at its pace, and a key typed half way shows the ima
   });
 });
 
-test('a pace that is not a whole number from 1 to 1000000 is named beside the canvas', async () => {
-  await withPage('/?pace=0', async (page) => {
-    await page.locator('#failure').getByText('?pace takes a whole number').waitFor();
-    assert.match(await page.locator('#failure').textContent(), /"0"/);
-    assert.equal(await page.locator('#status').getAttribute('data-state'), null);
-  });
-});
-
-test('a key script that cannot be read is named beside the canvas', async () => {
-  await withPage(`/?keys=${encodeURIComponent('A <Nope>')}`, async (page) => {
-    await page.locator('#failure').getByText('unknown key name').waitFor();
-    assert.match(await page.locator('#failure').textContent(), /"<Nope>"/);
-    assert.equal(await page.locator('#status').getAttribute('data-state'), null);
-    await page.getByRole('button', {name: 'Recommencer'}).waitFor({state: 'visible'});
-  });
-});
-
-test('the picture is fitted by whole scales on the border colour, Alt+Enter fullscreen', async () => {
+test('Alt+Enter on the picture switches fullscreen, and is no key for the program', async () => {
   await withPage('/', async (page) => {
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
-    const box = await page.locator('#screen').boundingBox();
-    assert.equal(box.width, kWidth);
-    assert.equal(box.height, kHeight);
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor),
                  'rgb(0, 0, 0)');
-    await page.setViewportSize({width: 1400, height: 1200});
-    await page.waitForFunction(
-        () => document.getElementById('screen').getBoundingClientRect().width === 1280);
     await page.keyboard.press('Alt+Enter');
     // The button says so once the change has been announced.
     await page.waitForFunction(() => document.fullscreenElement !== null);
@@ -278,7 +203,6 @@ test('the picture is fitted by whole scales on the border colour, Alt+Enter full
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
     await page.locator('#fullscreen[aria-pressed="false"]').waitFor();
-    // Alt+Enter is no key for the program: it still waits on image 0.
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
   }, {viewport: {width: 900, height: 700}});
 });

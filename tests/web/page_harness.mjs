@@ -1,38 +1,42 @@
 // What the page's end-to-end test and its benchmark share: the built page
-// served on 127.0.0.1 as any static host would serve it, Debian's Chromium
-// driven headless, and PNG pictures read back with node's zlib.
+// served on 127.0.0.1 by the project's own static server
+// (tools/serve_web.py), Debian's Chromium driven headless, and PNG pictures
+// read back with node's zlib.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
 import {readFile} from 'node:fs/promises';
-import http from 'node:http';
 import path from 'node:path';
+import {createInterface} from 'node:readline';
+import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
-const kContentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-};
+const kServer = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools',
+                          'serve_web.py');
 
-// The page's three files from the build folder, and nothing else of it.
+// The page's files from `folder` as tools/bootstrap web serves them, on a
+// free port; `origin` is where.
 export async function servePage(folder) {
-  const server = http.createServer(async (request, response) => {
-    const name = new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/$/, '/index.html');
-    const type = kContentTypes[path.extname(name)];
-    if (request.method !== 'GET' || type === undefined || name.lastIndexOf('/') !== 0) {
-      response.writeHead(404).end();
-      return;
-    }
-    try {
-      const body = await readFile(path.join(folder, name));
-      response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'}).end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  return {origin, close: () => new Promise((closed) => server.close(closed))};
+  const server = spawn('python3', [kServer, folder, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const lines = createInterface({input: server.stdout});
+  const [first] = await Promise.race([
+    once(lines, 'line'),
+    once(server, 'exit').then(([code]) => {
+      throw new Error(`serve_web.py ended with status ${code}`);
+    }),
+  ]);
+  const origin = new URL(first.replace(/^ripple: /, '')).origin;
+  return {
+    origin,
+    close: async () => {
+      if (server.exitCode === null) {
+        server.kill('SIGTERM');
+        await once(server, 'exit');
+      }
+    },
+  };
 }
 
 // Chromium from Debian, with nothing of its own to fetch on the closed
@@ -138,3 +142,87 @@ export async function waitForStatus(page, state, images) {
       },
       [state, String(images)], {timeout: 60000});
 }
+
+// The pictures of tests/data/reference, and the page's picture compared
+// with them.
+export const kWidth = 640;
+export const kHeight = 480;
+export const kBackground = 6;
+
+// The grey a colour index shows after the ramp: round((63 - 4k) * 255 / 63).
+export const ramp = Array.from({length: 16}, (_, k) => Math.round((63 - 4 * k) * 255 / 63));
+
+// The caption cells, whose glyphs depend on the font: text row 28 columns
+// 2..19, row 29 columns 2..35, row 30 columns 2..37.
+export function inCaptionText(x, y) {
+  const row = Math.floor(y / 16) + 1;
+  const column = Math.floor(x / 8) + 1;
+  if (column < 2) return false;
+  return (row === 28 && column <= 19) || (row === 29 && column <= 35) ||
+      (row === 30 && column <= 37);
+}
+
+const references = new Map();
+let referenceFolder = null;
+export function useReferenceFolder(folder) {
+  referenceFolder = folder;
+}
+
+export async function reference(image) {
+  if (!references.has(image)) {
+    const name = `image-${String(image).padStart(2, '0')}.png`;
+    const png = decodePng(await readFile(path.join(referenceFolder, name)));
+    assert.equal(png.colourType, 3, `${name} is indexed`);
+    references.set(image, png.pixels);
+  }
+  return references.get(image);
+}
+
+// The 640x480 picture the page shows, before it is fitted to the screen.
+export async function canvasPixels(page) {
+  // Carried out of the page as base64: a plain array of 1.2 million
+  // numbers would take a second each way.
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    let binary = '';
+    for (let at = 0; at < data.length; at += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
+    }
+    return btoa(binary);
+  });
+  const rgba = Buffer.from(base64, 'base64');
+  assert.equal(rgba.length, kWidth * kHeight * 4);
+  return rgba;
+}
+
+// Compares RGBA pixels with the colour indices `expected(x, y)` gives,
+// every pixel but the caption text, which may only be ink or paper.
+export function compare(rgba, expected, what) {
+  let mismatches = 0;
+  let first = null;
+  for (let y = 0; y < kHeight; y++) {
+    for (let x = 0; x < kWidth; x++) {
+      const at = (y * kWidth + x) * 4;
+      const [r, g, b, a] = rgba.subarray(at, at + 4);
+      const grey = r === g && g === b && a === 255 ? r : -1;
+      const wanted = inCaptionText(x, y) ? [ramp[0], ramp[15]] : [ramp[expected(x, y)]];
+      if (!wanted.includes(grey)) {
+        mismatches += 1;
+        first ??= `(${x}, ${y}) shows ${[r, g, b, a]}, not ${wanted}`;
+      }
+    }
+  }
+  assert.equal(mismatches, 0, `${what}: ${mismatches} pixels differ, the first at ${first}`);
+}
+
+export async function expectReference(page, image) {
+  const indices = await reference(image);
+  compare(await canvasPixels(page), (x, y) => indices[y * kWidth + x], `image ${image}`);
+}
+
+export async function expectStatus(page, state, images, caption) {
+  await waitForStatus(page, state, images);
+  assert.equal(await page.locator('#status').textContent(), caption);
+}
+

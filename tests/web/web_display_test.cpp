@@ -17,6 +17,7 @@
 #include "display/machine.h"
 #include "display/run_display.h"
 #include "input/column_pace.h"
+#include "input/player.h"
 #include "reference_images.h"
 
 namespace ripple {
@@ -69,9 +70,11 @@ class FakePage : public WebPage {
     const auto typed = typed_at_refresh.find(refresh_times_ms.size());
     if (typed != typed_at_refresh.end()) arrived_.push_back(typed->second);
   }
+  void ShowPlayState(const PlayState& state) override { play_states.push_back(state); }
   void YieldUntilKeyEvent() override {
     ++key_waits;
     pictures_at_key_waits.push_back(pictures);
+    if (key_waits == 1) picture_at_first_key_wait = picture;
     if (typed_when_waiting.empty()) throw WaitedPastTheLastKey{};
     arrived_.push_back(typed_when_waiting.front());
     typed_when_waiting.pop_front();
@@ -86,9 +89,11 @@ class FakePage : public WebPage {
   int pictures = 0;
   std::optional<Rgb8> border;
   std::vector<PageStatus> statuses;
+  std::vector<PlayState> play_states;
   std::vector<double> refresh_times_ms;
   std::vector<int> pictures_at_refreshes;
   std::vector<int> pictures_at_key_waits;
+  std::vector<std::uint8_t> picture_at_first_key_wait;
   int key_waits = 0;
 
  private:
@@ -172,6 +177,77 @@ TEST(WebDisplay, KeysTypedAtTheWaitsStepTheImagesAndEscEnds) {
   EXPECT_EQ(run.machine->display.frame_index, 2);
   ASSERT_TRUE(page.border.has_value());
   EXPECT_EQ(*page.border, (Rgb8{0, 0, 0}));
+}
+
+// ?start=N: each of the first N images is drawn to its end before the
+// next A, and only then does the page wait for the browser's keys.
+TEST(WebDisplay, StartingAtAnImageDrawsEveryImageBeforeItInFullThenWaitsForKeys) {
+  FakePage page;
+  page.typed_when_waiting = {kLowerA, kEsc};
+  WebRun run(page);
+  run.display.TypeAAtWaits(3);
+  const RunOutcome outcome = run.Run();
+  EXPECT_EQ(outcome.exit_status, 0);
+  using S = RunState;
+  std::vector<PageStatus> expected;
+  for (int image = 0; image <= 4; ++image) {
+    const std::string caption = "Image No. " + std::to_string(image) + " / 16";
+    expected.push_back({S::kDrawing, image, caption});
+    expected.push_back({S::kWaiting, image + 1, caption});
+  }
+  expected.push_back({S::kEnded, 5, "Image No. 4 / 16"});
+  EXPECT_EQ(page.statuses, expected);
+  // The browser was waited on at image 3 (its A) and at image 4 (Esc),
+  // never while the A's of the start were typed.
+  EXPECT_EQ(page.key_waits, 2);
+  EXPECT_EQ(run.machine->display.frame_index, 4);
+  // What the browser showed while it first waited is image 3 in full.
+  const auto reference = ReadIndexedPng(ReferenceFolder() + "/image-03.png");
+  ASSERT_TRUE(reference.has_value());
+  ASSERT_EQ(page.picture_at_first_key_wait.size(), kPictureBytes);
+  int mismatches = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (InCaptionTextCells(x, y)) continue;
+      const int index = reference->indices[static_cast<std::size_t>(y) * kScreenWidth + x];
+      if (GreyAt(page.picture_at_first_key_wait, x, y) != RampGrey(index)) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// ?start=2&play=8: images 0 and 1 in full from the start's A's, then the
+// player plays from image 2, an image every 125 ms of the page's clock,
+// until Esc comes.
+TEST(WebDisplay, PlayingAfterAStartBeginsOnceTheStartImageIsShown) {
+  FakePage page(0.0, kRefreshMs);
+  // Esc at the 60th refresh: about a second of playing.
+  page.typed_at_refresh[60] = kEsc;
+  WebDisplay display(page, std::nullopt);
+  display.TypeAAtWaits(2);
+  Player player(display.keys(), display.presenter(), *display.column_wait(), 8);
+  player.PlayerKey(PresenterAction::kPlayOrPause);
+  display.PlayAfterStart(&player);
+  display.keyboard()->AttachPlayer(&player);
+  auto machine = std::make_unique<Machine>(PlatformLinks{player, player});
+  const RunOutcome outcome = RunProgram(*machine);
+  display.keyboard()->AttachPlayer(nullptr);
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(page.play_states, (std::vector<PlayState>{{false, 8}, {true, 8}}));
+  // Never waited on the browser's keys: the start typed, then the player.
+  EXPECT_EQ(page.key_waits, 0);
+  // 60 refreshes of 1/60 s, a second, from image 2 on: 8 images more, give
+  // or take the one whose time had not yet come.
+  const std::int64_t images = machine->display.frame_index;
+  EXPECT_GE(images, 2 + 7);
+  EXPECT_LE(images, 2 + 9);
+  // The images the player showed before Esc were each complete: every
+  // waiting status follows a drawing one with one more image ended.
+  ASSERT_GE(page.statuses.size(), 4u);
+  for (std::size_t at = 1; at + 1 < page.statuses.size(); at += 2) {
+    EXPECT_EQ(page.statuses[at].state, RunState::kWaiting) << at;
+    EXPECT_EQ(page.statuses[at].images_ended, static_cast<std::int64_t>(at / 2 + 1)) << at;
+  }
 }
 
 TEST(WebDisplay, TheFirstPictureShownIsTheReferenceImageThroughTheShownColours) {

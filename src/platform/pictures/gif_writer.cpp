@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#else
 #include "platform/posix/quiet_thread.h"
+#endif
 
 namespace ripple {
 
@@ -43,12 +47,12 @@ const char* GifMessage(int code, const char* otherwise) {
 
 // Rows are compared whole, and a row that differs is searched only where
 // it could widen the rectangle found so far.
-GifWriter::Rectangle GifWriter::ChangedRectangle(const std::vector<std::uint8_t>& previous,
+GifWriter::Rectangle GifWriter::ChangedRectangle(const std::uint8_t* previous,
                                                  const std::uint8_t* surface) {
   Rectangle changed{kScreenWidth, kScreenHeight, 0, 0};
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-    const std::uint8_t* before = previous.data() + row;
+    const std::uint8_t* before = previous + row;
     const std::uint8_t* now = surface + row;
     if (std::memcmp(before, now, kScreenWidth) == 0) continue;
     int left = 0;
@@ -72,12 +76,12 @@ int GifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int length
   return static_cast<int>(written);
 }
 
-GifWriter::GifWriter(std::string path, int frame_ms)
+GifWriter::GifWriter(std::string path, int frame_ms, int folder_fd)
     : path_(std::move(path)),
       frame_ms_(frame_ms),
+      folder_fd_(folder_fd),
       workers_(DefaultPictureWorkers()),
-      threads_(workers_),
-      jobs_(std::max(workers_, 1u)) {}
+      jobs_(2 * std::max(workers_, 1u)) {}
 
 GifWriter::~GifWriter() {
   WaitForFrames();
@@ -99,7 +103,7 @@ Failure GifWriter::WriteFailure() const {
 }
 
 Result<void> GifWriter::Start(const std::array<Rgb8, 16>& palette) {
-  if (auto opened = file_.Open(path_); !opened) return opened;
+  if (auto opened = file_.Open(path_, folder_fd_); !opened) return opened;
   int code = 0;
   sink_ = Sink{file_.stream(), 0};
   gif_ = EGifOpen(&sink_, WriteBytes, &code);
@@ -119,36 +123,18 @@ Result<void> GifWriter::Start(const std::array<Rgb8, 16>& palette) {
       EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
     return WriteFailure();
   }
-  previous_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
   return Success();
 }
 
 // One frame as the file holds it: the graphics control extension, the
 // image descriptor (with the frame's own colour table, if any) and the
-// compressed pixels. giflib writes a whole file, so the frame is made as
-// a file of its own in memory, its header and trailer left out.
-Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
-  struct Memory {
-    std::vector<std::uint8_t> bytes;
-    static int Write(GifFileType* gif, const GifByteType* bytes, int length) {
-      auto& to = static_cast<Memory*>(gif->UserData)->bytes;
-      to.insert(to.end(), bytes, bytes + length);
-      return length;
-    }
-  } memory;
+// compressed pixels, laid out as giflib lays them out.
+Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job, Coder& coder) {
   const Rectangle& frame = job.rectangle;
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  memory.bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
-  int code = 0;
-  GifFileType* gif = EGifOpen(&memory, Memory::Write, &code);
-  if (gif == nullptr) return Failure{GifMessage(code, "cannot make a GIF frame"), 0};
-  EGifSetGifVersion(gif, true);
-  const ColourMap global(job.file_palette);
-  const ColourMap local(job.palette);
-  bool made = EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, kColourResolution, 0,
-                                global.map) != GIF_ERROR;
-  const std::size_t header = memory.bytes.size();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -156,26 +142,35 @@ Result<std::vector<std::uint8_t>> GifWriter::EncodeFrame(const FrameJob& job) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
-  made = made &&
-         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
-             GIF_ERROR &&
-         EGifPutImageDesc(gif, frame.left, frame.top, width, height, false,
-                          job.own_colours ? local.map : nullptr) != GIF_ERROR;
-  for (int y = 0; made && y < height; ++y) {
-    made =
-        EGifPutLine(gif, &job.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                    width) != GIF_ERROR;
+  bytes.insert(bytes.end(), {0x21, GRAPHICS_EXT_FUNC_CODE, static_cast<std::uint8_t>(length)});
+  bytes.insert(bytes.end(), extension, extension + length);
+  bytes.push_back(0);
+  const auto word = [&bytes](int value) {
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  };
+  bytes.push_back(0x2C);
+  word(frame.left);
+  word(frame.top);
+  word(width);
+  word(height);
+  // A table of its own, of 2^(3 + 1) entries, not interlaced, not sorted.
+  bytes.push_back(job.own_colours ? 0x80 | (4 - 1) : 0);
+  if (job.own_colours) {
+    for (const Rgb8& colour : job.palette)
+      bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
   }
-  const int error = gif->Error;
-  int closed_code = 0;
-  // Closing adds the trailer, which is the whole file's to write.
-  const bool closed = EGifCloseFile(gif, &closed_code) == GIF_OK;
-  if (!made) return Failure{GifMessage(error, "cannot make a GIF frame"), 0};
-  if (!closed) return Failure{GifMessage(closed_code, "cannot make a GIF frame"), 0};
-  memory.bytes.pop_back();
-  memory.bytes.erase(memory.bytes.begin(),
-                     memory.bytes.begin() + static_cast<std::ptrdiff_t>(header));
-  return std::move(memory.bytes);
+  // The rectangle's colour indices, row by row.
+  coder.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = frame.top; y < frame.bottom; ++y) {
+    const std::uint8_t* row =
+        job.screen.get() + static_cast<std::size_t>(y) * kScreenWidth + frame.left;
+    std::uint8_t* line =
+        &coder.pixels[static_cast<std::size_t>(y - frame.top) * static_cast<std::size_t>(width)];
+    for (int x = 0; x < width; ++x) line[x] = row[x] & 0x0F;
+  }
+  coder.data.Append(coder.pixels.data(), coder.pixels.size(), bytes);
+  return bytes;
 }
 
 Result<void> GifWriter::AddFrame(const ScreenState& screen) {
@@ -184,72 +179,116 @@ Result<void> GifWriter::AddFrame(const ScreenState& screen) {
   const bool first = gif_ == nullptr;
   if (first) {
     if (auto started = Start(palette); !started) return started;
+    StartWorkers();
   }
   const std::uint8_t* surface = screen.surface.data();
   const std::int64_t number = frames_;
+  const auto slots = static_cast<std::int64_t>(jobs_.size());
+  // A slot is filled again once its last frame is written, and so read.
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return written_ > number - slots; });
+  }
+  FrameJob& job = jobs_[static_cast<std::size_t>(number % slots)];
+  // The screen before is the last frame's slot, or this one's when there
+  // is one slot: compared before it is overwritten.
+  const FrameJob& before = jobs_[static_cast<std::size_t>((number + slots - 1) % slots)];
   // A frame in other colours than the table brings its own, and all of it,
   // since the colours of the pixels it leaves in place would change too.
   const bool own_colours = palette != palette_;
-  const Rectangle frame = first || own_colours ? Rectangle{} : ChangedRectangle(previous_, surface);
-
-  // Each frame is compressed on a thread of its own, a few at once, and
-  // written in its turn: compressing is most of the time a frame costs.
-  // A slot's job is filled again once its last frame is written.
-  const std::size_t slot = workers_ == 0 ? 0 : static_cast<std::size_t>(number) % workers_;
-  if (workers_ != 0) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return written_ > number - static_cast<std::int64_t>(workers_); });
-  }
-  if (threads_.size() > slot && threads_[slot].joinable()) threads_[slot].join();
-  FrameJob& job = jobs_[slot];
-  if (!job.pixels) {
-    // Left unset: every frame writes the part it stores before it is read.
-    job.pixels.reset(new std::uint8_t[static_cast<std::size_t>(kScreenWidth) * kScreenHeight]);
-  }
+  const Rectangle frame =
+      first || own_colours ? Rectangle{} : ChangedRectangle(before.screen.get(), surface);
+  if (!job.screen) job.screen.reset(new std::uint8_t[screen.surface.size()]);
+  std::memcpy(job.screen.get(), surface, screen.surface.size());
   job.number = number;
   job.delay = frame_ms_ / 10;
   job.file_palette = palette_;
   job.palette = palette;
   job.own_colours = own_colours;
   job.rectangle = frame;
-  const auto width = static_cast<std::size_t>(frame.right - frame.left);
-  for (int y = frame.top; y < frame.bottom; ++y) {
-    const std::uint8_t* row = surface + static_cast<std::size_t>(y) * kScreenWidth + frame.left;
-    std::uint8_t* line = &job.pixels[static_cast<std::size_t>(y - frame.top) * width];
-    for (std::size_t x = 0; x < width; ++x) line[x] = row[x] & 0x0F;
-  }
-  std::copy(surface, surface + previous_.size(), previous_.begin());
   ++frames_;
-  if (workers_ != 0) {
-    try {
-      threads_[slot] = StartQuietThread([this, &job] {
-        GiveWayToTheDrawing();
-        WriteInTurn(job.number, EncodeFrame(job));
-      });
-      return Success();
-    } catch (const std::system_error&) {
-      // No thread to be had: the frame is compressed here.
-    }
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    queued_ = frames_;
+    // A busy worker takes the next frame as it finishes its own, so one
+    // frame waiting needs no other: a wake-up costs the drawing's thread
+    // more than a frame waiting a little. A second frame waiting, or no
+    // worker busy, wakes one.
+    const auto busy = static_cast<unsigned>(threads_.size()) - idle_workers_;
+    wake = idle_workers_ > 0 && (busy == 0 || queued_ - coded_ > 1);
   }
-  WriteInTurn(job.number, EncodeFrame(job));
-  if (auto failed = FailureSoFar()) return *failed;
+  if (threads_.empty()) {
+    // No worker: the frame is compressed here and now.
+    Settle(job, EncodeFrame(job, own_coder_));
+    if (auto failed = FailureSoFar()) return *failed;
+    return Success();
+  }
+  if (wake) frame_queued_.notify_one();
   return Success();
 }
 
-// The frames reach the file strictly in order; after one fails, none
-// after it is written.
-void GifWriter::WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return written_ == number; });
-  if (!failure_) {
-    if (!encoded) {
-      failure_ = Failure{path_ + ": " + encoded.failure().message, 0};
-    } else if (WriteBytes(gif_, encoded.value().data(), static_cast<int>(encoded.value().size())) !=
-               static_cast<int>(encoded.value().size())) {
-      failure_ = WriteFailure(0, "cannot write the GIF");
+// The workers live as long as the animation: a thread started for each
+// frame cost the drawing more than the frame's coding.
+void GifWriter::StartWorkers() {
+  for (unsigned k = 0; k < workers_; ++k) {
+    try {
+      threads_.push_back(StartQuietThread([this] {
+        GiveWayToTheDrawing();
+        Work();
+      }));
+    } catch (const std::exception&) {
+      break;  // the frames are shared among the threads there are, or coded here
     }
   }
-  ++written_;
+}
+
+void GifWriter::Work() {
+  Coder coder;
+  for (;;) {
+    std::int64_t number = 0;
+    {
+      std::unique_lock lock(mutex_);
+      if (!stopping_ && coded_ == queued_) {
+        ++idle_workers_;
+        frame_queued_.wait(lock, [this] { return stopping_ || coded_ < queued_; });
+        --idle_workers_;
+      }
+      if (coded_ == queued_) return;
+      number = coded_++;
+    }
+    FrameJob& job =
+        jobs_[static_cast<std::size_t>(number % static_cast<std::int64_t>(jobs_.size()))];
+    Settle(job, EncodeFrame(job, coder));
+  }
+}
+
+// A worker never waits for the frames before its own: it leaves its frame
+// coded, and whoever codes the frame whose turn it is writes it and every
+// coded one after it. The frames reach the file strictly in order; after
+// one fails, none after it is written.
+void GifWriter::Settle(FrameJob& job, Result<std::vector<std::uint8_t>> encoded) {
+  std::unique_lock lock(mutex_);
+  job.encoded = std::move(encoded);
+  const auto slots = static_cast<std::int64_t>(jobs_.size());
+  for (;;) {
+    // The frames up to queued_ are filled; the slot after them may be
+    // being filled now.
+    if (written_ == queued_) break;
+    FrameJob& next = jobs_[static_cast<std::size_t>(written_ % slots)];
+    if (!next.encoded) break;
+    const Result<std::vector<std::uint8_t>>& bytes = *next.encoded;
+    if (!failure_) {
+      if (!bytes) {
+        failure_ = Failure{path_ + ": " + bytes.failure().message, 0};
+      } else if (WriteBytes(gif_, bytes.value().data(), static_cast<int>(bytes.value().size())) !=
+                 static_cast<int>(bytes.value().size())) {
+        failure_ = WriteFailure(0, "cannot write the GIF");
+      }
+    }
+    next.encoded.reset();
+    ++written_;
+  }
   lock.unlock();
   changed_.notify_all();
 }
@@ -260,9 +299,13 @@ std::optional<Failure> GifWriter::FailureSoFar() const {
 }
 
 void GifWriter::WaitForFrames() {
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
+  frame_queued_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 Result<void> GifWriter::Finish() {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pictures/gif_image_data.h"
 #include "platform/pictures/picture_sink.h"
 #include "platform/pictures/replaced_file.h"
 #include "services/result.h"
@@ -29,7 +30,9 @@ namespace ripple {
 // goes unfinished leaves no file behind.
 class GifWriter : public PictureSink {
  public:
-  GifWriter(std::string path, int frame_ms);
+  // With a folder open for the *at calls, `path` names a file directly in
+  // it (see ReplacedFile::Open); it must stay open as long as the writer.
+  GifWriter(std::string path, int frame_ms, int folder_fd = ReplacedFile::kWorkingFolder);
   ~GifWriter() override;
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -58,8 +61,7 @@ class GifWriter : public PictureSink {
   // The smallest rectangle holding every pixel of `surface` that differs
   // from `previous` (both whole screens); one pixel when none does, since a
   // frame cannot be empty.
-  static Rectangle ChangedRectangle(const std::vector<std::uint8_t>& previous,
-                                    const std::uint8_t* surface);
+  static Rectangle ChangedRectangle(const std::uint8_t* previous, const std::uint8_t* surface);
 
  private:
   // What a frame's compression needs, copied from the screen.
@@ -70,14 +72,21 @@ class GifWriter : public PictureSink {
     std::array<Rgb8, 16> palette{};
     bool own_colours = false;
     Rectangle rectangle;
-    // The rectangle's colour indices, row by row, at the start of room for
-    // the whole screen.
-    std::unique_ptr<std::uint8_t[]> pixels;
+    std::unique_ptr<std::uint8_t[]> screen;  // the whole screen's indices
+    // The frame's bytes once coded, until they are written.
+    std::optional<Result<std::vector<std::uint8_t>>> encoded;
+  };
+  // What a thread codes frames with, kept from one frame to the next.
+  struct Coder {
+    GifImageData data;
+    std::vector<std::uint8_t> pixels;  // the rectangle's indices, row by row
   };
 
   static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
-  static Result<std::vector<std::uint8_t>> EncodeFrame(const FrameJob& job);
-  void WriteInTurn(std::int64_t number, Result<std::vector<std::uint8_t>> encoded);
+  static Result<std::vector<std::uint8_t>> EncodeFrame(const FrameJob& job, Coder& coder);
+  void StartWorkers();
+  void Work();
+  void Settle(FrameJob& job, Result<std::vector<std::uint8_t>> encoded);
   std::optional<Failure> FailureSoFar() const;
   void WaitForFrames();
   Result<void> Start(const std::array<Rgb8, 16>& palette);
@@ -86,6 +95,7 @@ class GifWriter : public PictureSink {
 
   std::string path_;
   int frame_ms_;
+  int folder_fd_;
   // Where giflib's bytes go, and what the last failed write said.
   struct Sink {
     std::FILE* stream = nullptr;
@@ -96,16 +106,23 @@ class GifWriter : public PictureSink {
   Sink sink_;
   GifFileType* gif_ = nullptr;
   int frames_ = 0;
-  std::array<Rgb8, 16> palette_{};      // the colours of the global colour table
-  std::vector<std::uint8_t> previous_;  // the last frame, whole
-  // The frames being compressed, one thread each, at most workers_ at once;
-  // frame n is slot n % workers_ (one slot, and no thread, for none).
+  std::array<Rgb8, 16> palette_{};  // the colours of the global colour table
+  // The frames being coded by workers_ threads (none: here, with
+  // own_coder_), in two slots a worker so that a frame slow to code holds
+  // up none after it: frame n is slot n % jobs_.size(), and the slot
+  // before it holds the screen it is compared with.
   unsigned workers_;
   std::vector<std::thread> threads_;
   std::vector<FrameJob> jobs_;
+  Coder own_coder_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;  // a frame was written
-  std::int64_t written_ = 0;         // frames written or given up, in order
+  std::condition_variable frame_queued_;  // a frame was queued, or the end
+  std::condition_variable changed_;       // a frame was written
+  std::int64_t queued_ = 0;               // frames filled in, in order
+  std::int64_t coded_ = 0;                // frames taken by a worker
+  unsigned idle_workers_ = 0;             // workers waiting for a frame
+  std::int64_t written_ = 0;              // frames written or given up, in order
+  bool stopping_ = false;
   std::optional<Failure> failure_;
 };
 

@@ -18,6 +18,13 @@ namespace ripple {
 // same thread's next call.
 Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows);
 
+// Frees what DeflateImageData keeps for the calling thread (the next call
+// makes it again). A thread that compresses calls it before it ends: the
+// state is not a thread_local object with a destructor, which MinGW runs
+// after it has freed the thread's storage, so that the thread crashes as
+// it ends.
+void ReleaseThreadCompression();
+
 // "ISA-L 2.30.0 (as built; ...)": the library, for --version.
 std::string DeflateLibraryVersion();
 

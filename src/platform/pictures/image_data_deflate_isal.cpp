@@ -23,7 +23,8 @@ struct Compression {
   std::vector<std::uint8_t> compressed;
 };
 
-thread_local Compression compression;
+// Made on the thread's first call, freed by ReleaseThreadCompression.
+thread_local Compression* compression = nullptr;
 
 std::size_t RoomFor(std::size_t rows) {
   return rows + rows / 8 + ISAL_DEF_MAX_HDR_SIZE + 64;
@@ -34,7 +35,9 @@ std::size_t RoomFor(std::size_t rows) {
 Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows) {
   // ISA-L counts its input and output in 32 bits.
   if (rows.size() > UINT32_MAX / 2) return Failure{"the picture is too large to compress", EFBIG};
-  Compression& data = compression;
+  if (compression == nullptr) compression = new (std::nothrow) Compression;
+  if (compression == nullptr) return Failure{"out of memory", ENOMEM};
+  Compression& data = *compression;
   try {
     if (data.stream == nullptr) {
       data.stream = std::make_unique<isal_zstream>();
@@ -60,6 +63,11 @@ Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint
     return Failure{"the picture did not compress", 0};
   }
   return std::span<const std::uint8_t>(data.compressed.data(), stream.total_out);
+}
+
+void ReleaseThreadCompression() {
+  delete compression;
+  compression = nullptr;
 }
 
 std::string DeflateLibraryVersion() {

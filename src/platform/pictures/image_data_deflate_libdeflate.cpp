@@ -25,12 +25,15 @@ struct Compression {
   std::vector<std::uint8_t> compressed;
 };
 
-thread_local Compression compression;
+// Made on the thread's first call, freed by ReleaseThreadCompression.
+thread_local Compression* compression = nullptr;
 
 }  // namespace
 
 Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint8_t> rows) {
-  Compression& data = compression;
+  if (compression == nullptr) compression = new (std::nothrow) Compression;
+  if (compression == nullptr) return Failure{"out of memory", ENOMEM};
+  Compression& data = *compression;
   if (data.compressor == nullptr) data.compressor = libdeflate_alloc_compressor(kLevel);
   if (data.compressor == nullptr) return Failure{"out of memory", ENOMEM};
   const std::size_t room = libdeflate_zlib_compress_bound(data.compressor, rows.size());
@@ -43,6 +46,11 @@ Result<std::span<const std::uint8_t>> DeflateImageData(std::span<const std::uint
                                                     data.compressed.data(), data.compressed.size());
   if (size == 0) return Failure{"the picture did not compress", 0};
   return std::span<const std::uint8_t>(data.compressed.data(), size);
+}
+
+void ReleaseThreadCompression() {
+  delete compression;
+  compression = nullptr;
 }
 
 std::string DeflateLibraryVersion() {

@@ -1,19 +1,25 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
+#include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
+#ifdef _WIN32
+#include "platform/windows/quiet_thread.h"
+#include "platform/windows/usable_processors.h"
+#else
 #include "platform/posix/quiet_thread.h"
 #include "platform/posix/usable_processors.h"
+#endif
+#include "platform/worker_thread_setting.h"
 #include "services/screen.h"
-#include "services/worker_threads.h"
 
 namespace ripple {
 
-PictureQueue::PictureQueue(unsigned workers, ThreadStarter start)
-    : workers_(workers), start_(std::move(start)) {}
+PictureQueue::PictureQueue(unsigned workers, ThreadStarter start, int folder_fd)
+    : workers_(workers), start_(std::move(start)), folder_fd_(folder_fd) {}
 
 // With the first picture. A process may be refused threads (a small limit
 // on processes): as many work as could be started, and with none the
@@ -25,10 +31,11 @@ void PictureQueue::StartWorkers() {
     auto work = [this] {
       GiveWayToTheDrawing();
       Work();
+      ReleaseThreadCompression();
     };
     try {
       threads_.push_back(start_ ? start_(work) : StartQuietThread(work));
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;
     }
   }
@@ -58,7 +65,7 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     StartWorkers();
   }
   if (workers_ == 0 || !first_opened_) {
-    if (auto opened = file->Open(path); !opened) return opened;
+    if (auto opened = file->Open(path, folder_fd_); !opened) return opened;
     first_opened_ = true;
   }
   Job job{0, path, nullptr, std::move(file)};
@@ -140,7 +147,8 @@ void PictureQueue::Work() {
 }
 
 void PictureQueue::Encode(Job& job) {
-  Result<void> written = job.file->stream() != nullptr ? Success() : job.file->Open(job.path);
+  Result<void> written =
+      job.file->stream() != nullptr ? Success() : job.file->Open(job.path, folder_fd_);
   if (written) written = WritePackedPngInto(*job.picture, job.file->stream(), job.path);
   if (written) written = job.file->Close();
   Settle(job, std::move(written));
@@ -208,7 +216,8 @@ std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
 }
 
 unsigned DefaultPictureWorkers() {
-  const unsigned workers = WorkerThreads(std::clamp(UsableProcessors(), 1u, 8u));
+  const unsigned workers =
+      WorkerThreads(WorkerThreadSetting(), std::clamp(UsableProcessors(), 1u, 8u));
   return workers > 0 && QuietThreadsGetToRun() ? workers : 0;
 }
 

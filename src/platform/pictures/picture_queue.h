@@ -44,7 +44,11 @@ class PictureQueue {
   // Threads are started by `start` (StartQuietThread when empty); as many
   // as the system gives, and with none the pictures are written by Queue
   // as with no worker.
-  explicit PictureQueue(unsigned workers = DefaultPictureWorkers(), ThreadStarter start = {});
+  // With a folder open for the *at calls, every path queued names a file
+  // directly in it (see ReplacedFile::Open); it must stay open as long as
+  // the queue.
+  explicit PictureQueue(unsigned workers = DefaultPictureWorkers(), ThreadStarter start = {},
+                        int folder_fd = ReplacedFile::kWorkingFolder);
   // Finishes every picture queued before it returns.
   ~PictureQueue();
   PictureQueue(const PictureQueue&) = delete;
@@ -88,6 +92,7 @@ class PictureQueue {
 
   unsigned workers_;
   ThreadStarter start_;
+  int folder_fd_;
   bool workers_started_ = false;
   std::vector<std::thread> threads_;
   mutable std::mutex mutex_;

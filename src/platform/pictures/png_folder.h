@@ -12,8 +12,12 @@ namespace ripple {
 // order (PictureQueue).
 class PngFolder : public PictureSink {
  public:
-  explicit PngFolder(std::string folder, unsigned workers = DefaultPictureWorkers())
-      : folder_(std::move(folder)), queue_(workers) {}
+  // With a folder open for the *at calls (a RecordPlace's), the pictures go
+  // into that very folder whatever its name becomes; it must stay open as
+  // long as this object.
+  explicit PngFolder(std::string folder, unsigned workers = DefaultPictureWorkers(),
+                     int folder_fd = ReplacedFile::kWorkingFolder)
+      : folder_(std::move(folder)), queue_(workers, ThreadStarter{}, folder_fd) {}
 
   Result<void> Take(const ScreenState& screen) override;
   Result<void> Check() const override;

@@ -59,7 +59,13 @@ Result<void> CheckRecordFolder(const std::string& folder) {
   if (!std::filesystem::is_directory(status)) {
     return Failure{"--record: " + folder + ": not a folder", ENOTDIR};
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return FailureFromErrno("--record: " + folder);
+  // Windows has no permission to enter a folder, only to write to it.
+#ifdef _WIN32
+  constexpr int kFolderUse = W_OK;
+#else
+  constexpr int kFolderUse = W_OK | X_OK;
+#endif
+  if (::access(folder.c_str(), kFolderUse) != 0) return FailureFromErrno("--record: " + folder);
   return Success();
 }
 

@@ -34,6 +34,7 @@ class RecordingPresenter : public Presenter {
   bool WatchesColumns() const override { return shown_.WatchesColumns(); }
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  void PlayStateChanged(const PlayState& state) override { shown_.PlayStateChanged(state); }
 
   // Pictures kept so far.
   int pictures_written() const { return sink_ ? sink_->pictures_kept() : kept_; }

@@ -15,6 +15,7 @@ namespace ripple {
 namespace {
 
 constexpr int kAttempts = 100;
+static_assert(ReplacedFile::kWorkingFolder == AT_FDCWD);
 
 // A hidden name beside the target: the process and a count make it
 // unlikely to be taken, and O_EXCL makes sure.
@@ -35,20 +36,22 @@ ReplacedFile::~ReplacedFile() {
   Discard();
 }
 
-Result<void> ReplacedFile::Open(const std::string& path) {
+Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
   Discard();
   path_ = path;
+  folder_fd_ = folder_fd;
+  name_ = folder_fd == kWorkingFolder ? path : std::filesystem::path(path).filename().string();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string temporary = TemporaryName(path);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string temporary = TemporaryName(name_);
+    const int fd = ::openat(folder_fd_, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return FailureFromErrno(path);
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
       const Failure failure = FailureFromErrno(path);
       ::close(fd);
-      ::unlink(temporary.c_str());
+      ::unlinkat(folder_fd_, temporary.c_str(), 0);
       return failure;
     }
     temporary_ = temporary;
@@ -87,18 +90,20 @@ Result<void> ReplacedFile::PutInPlace() {
   // Swapping the names replaces the old file as atomically as a rename,
   // and leaves dropping it (freeing its blocks) for later. Nothing at the
   // path, or a filesystem that cannot swap, leaves it to the rename.
-  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (::renameat2(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str(), RENAME_EXCHANGE) ==
+      0) {
     struct stat replaced {};
-    if (::lstat(temporary_.c_str(), &replaced) != 0 || !S_ISDIR(replaced.st_mode)) {
+    if (::fstatat(folder_fd_, temporary_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(replaced.st_mode)) {
       in_place_ = true;
       return Success();
     }
     // A folder is not ours to replace: back it goes, and the rename says
     // why not.
-    ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+    ::renameat2(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str(), RENAME_EXCHANGE);
   }
 #endif
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) != 0) {
     const int failed_errno = errno;
     Discard();
     return FailureFromErrno(path_, failed_errno);
@@ -128,7 +133,7 @@ void ReplacedFile::Discard() {
     ::close(held_);
     held_ = -1;
   }
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(folder_fd_, temporary_.c_str(), 0);
   temporary_.clear();
   in_place_ = false;
 }

@@ -21,13 +21,18 @@ namespace ripple {
 // replaced.
 class ReplacedFile {
  public:
+  // AT_FDCWD: paths as they stand.
+  static constexpr int kWorkingFolder = -100;
   ReplacedFile() = default;
   ~ReplacedFile();
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Creates the new file beside `path`; fails with "path: reason".
-  Result<void> Open(const std::string& path);
+  // Creates the new file beside `path`; fails with "path: reason". With a
+  // folder open for the *at calls, `path` names a file directly in that
+  // folder: only its last part is looked up, in the folder itself however
+  // its name changes meanwhile, and the whole path is what messages show.
+  Result<void> Open(const std::string& path, int folder_fd = kWorkingFolder);
 
   // The stream to write through, null until Open succeeds.
   std::FILE* stream() const { return stream_; }
@@ -53,6 +58,8 @@ class ReplacedFile {
 
  private:
   std::string path_;
+  int folder_fd_ = kWorkingFolder;
+  std::string name_;       // the path, relative to folder_fd_
   std::string temporary_;  // the new file's name, or once in place what it replaced
   std::FILE* stream_ = nullptr;
   int held_ = -1;  // the closed file, until it is in place and being written out

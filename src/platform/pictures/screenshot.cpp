@@ -15,6 +15,14 @@ namespace {
 
 constexpr int kMostScreenshots = 10000;
 
+// The descriptor is not handed to programs this one starts; on Windows it
+// never is unless asked for, and the file is written as bytes.
+#ifdef _WIN32
+constexpr int kOpenFlags = O_BINARY;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 // Claims the first free name by creating it exclusively; the picture then
 // takes the place of the empty file that is already ours.
 Result<std::string> ClaimName(const std::string& folder) {
@@ -22,7 +30,7 @@ Result<std::string> ClaimName(const std::string& folder) {
     char name[32];
     std::snprintf(name, sizeof name, "ripple-%04d.png", n);
     const std::string path = (std::filesystem::path(folder) / name).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0644);
     if (fd >= 0) {
       ::close(fd);
       return path;

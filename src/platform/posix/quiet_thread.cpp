@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <utility>
 
 namespace ripple {
@@ -46,7 +46,7 @@ bool ThreadsGetToRun(const std::function<std::thread(std::function<void()>)>& st
       seen->running = true;
       seen->ran.notify_all();
     });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     return false;
   }
   bool running = false;

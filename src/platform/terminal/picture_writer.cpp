@@ -45,13 +45,26 @@ PictureWriter::PictureWriter(int output_fd, Render render, Shown shown, Held hel
       shown_(std::move(shown)),
       held_(std::move(held)),
       waiting_(std::make_unique<PictureJob>()),
-      current_(std::make_unique<PictureJob>()) {
+      current_(std::make_unique<PictureJob>()),
+      rendered_(std::make_unique<PictureJob>()),
+      writing_(std::make_unique<PictureJob>()) {
   int stop[2] = {-1, -1};
   if (pipe2(stop, O_NONBLOCK | O_CLOEXEC) == 0) {
     stop_read_fd_ = stop[0];
     stop_write_fd_ = stop[1];
   }
-  thread_ = StartQuietThread([this] { Run(); });
+  thread_ = StartQuietThread([this] { WritePictures(); });
+  try {
+    render_thread_ = StartQuietThread([this] { RenderPictures(); });
+  } catch (...) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    throw;
+  }
 }
 
 PictureWriter::~PictureWriter() {
@@ -79,7 +92,9 @@ void PictureWriter::Post(const std::function<void(PictureJob&)>& fill, bool afre
 
 void PictureWriter::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return (!has_waiting_ && !busy_) || !thread_.joinable(); });
+  changed_.wait(lock, [this] {
+    return (!has_waiting_ && !rendering_ && !has_rendered_ && !writing_now_) || !thread_.joinable();
+  });
 }
 
 bool PictureWriter::Stopping() const {
@@ -103,26 +118,54 @@ void PictureWriter::Stop() {
     // The pipe holds a byte already: the thread is woken all the same.
   }
   thread_.join();
+  render_thread_.join();
   changed_.notify_all();
 }
 
-void PictureWriter::Run() {
+// The next picture is rendered while the last one is written, so that a
+// picture costs the longer of the two instead of their sum. A rendered
+// picture is always written: it may clear the terminal, which the next
+// one then counts on.
+void PictureWriter::RenderPictures() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return has_waiting_ || stopping_; });
+    // A picture is taken only once the last one rendered has gone to be
+    // written, so that it is the newest one then.
+    changed_.wait(lock, [this] { return (has_waiting_ && !has_rendered_) || stopping_; });
     if (stopping_) break;
     std::swap(waiting_, current_);
     has_waiting_ = false;
-    busy_ = true;
+    rendering_ = true;
     const bool broken = broken_;
     lock.unlock();
-    if (!broken) {
-      const std::string bytes = current_->prefix + render_(*current_);
-      // A picture rendered while the program was leaving is not begun.
-      if (!Stopping() && WriteAll(bytes)) shown_(*current_, bytes.size());
-    }
+    std::string bytes;
+    if (!broken) bytes = current_->prefix + render_(*current_);
     lock.lock();
-    busy_ = false;
+    if (!broken) {
+      std::swap(current_, rendered_);
+      rendered_bytes_ = std::move(bytes);
+      has_rendered_ = !stopping_;
+    }
+    rendering_ = false;
+    changed_.notify_all();
+  }
+}
+
+void PictureWriter::WritePictures() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return has_rendered_ || stopping_; });
+    if (stopping_) break;
+    std::swap(rendered_, writing_);
+    const std::string bytes = std::move(rendered_bytes_);
+    has_rendered_ = false;
+    writing_now_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    // A picture rendered while the program was leaving is not begun.
+    if (!Stopping() && WriteAll(bytes)) shown_(*writing_, bytes.size());
+    lock.lock();
+    writing_now_ = false;
     changed_.notify_all();
   }
 }

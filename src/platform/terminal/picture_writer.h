@@ -25,12 +25,14 @@ struct PictureJob {
   std::string prefix;   // written before the picture (the title)
 };
 
-// Renders and writes the pictures on a thread of its own, so that the
+// Renders and writes the pictures on threads of their own, so that the
 // drawing never waits for the terminal: a terminal such as tmux takes
-// longer to read a picture than the program takes to draw an image. It
-// holds at most one picture waiting; a newer one takes its place, so the
-// terminal always gets the newest screen next and never a queue of stale
-// ones. The last picture posted is always the last one shown.
+// longer to read a picture than the program takes to draw an image. One
+// thread renders the next picture while the other writes the last. It
+// holds at most one picture waiting to be rendered; a newer one takes its
+// place, so the terminal always gets the newest screen next and never a
+// queue of stale ones. The last picture posted is always the last one
+// shown.
 //
 // The writes go through a descriptor of their own that never blocks
 // (the shell shares the terminal's), so that Stop can always end a write
@@ -68,7 +70,8 @@ class PictureWriter {
   bool broken() const;
 
  private:
-  void Run();
+  void RenderPictures();
+  void WritePictures();
   bool WriteAll(const std::string& bytes);
   bool Stopping() const;
 
@@ -80,13 +83,20 @@ class PictureWriter {
   Held held_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  // Posted, being rendered, rendered and not yet written, being written.
   std::unique_ptr<PictureJob> waiting_;
   std::unique_ptr<PictureJob> current_;
+  std::unique_ptr<PictureJob> rendered_;
+  std::unique_ptr<PictureJob> writing_;
+  std::string rendered_bytes_;
   bool has_waiting_ = false;
-  bool busy_ = false;
+  bool rendering_ = false;
+  bool has_rendered_ = false;
+  bool writing_now_ = false;
   bool stopping_ = false;
   bool broken_ = false;
-  std::thread thread_;
+  std::thread thread_;  // writes
+  std::thread render_thread_;
 };
 
 }  // namespace ripple

@@ -163,6 +163,7 @@ void TerminalDisplay::ColumnDrawn(const ScreenState& screen, std::int32_t column
   last_screen_ = &screen;
   if (!session_) return;
   if (column == 0) {
+    image_ended_ = false;
     image_started_ms_ = NowMs();
     if (trace_) trace_->ImageStarted(images_begun_);
     ++images_begun_;
@@ -195,7 +196,15 @@ void TerminalDisplay::WaitUntil(const ScreenState& screen, std::int64_t deadline
   if (readable[1] && session_->TakeResize()) ShowAfresh();
 }
 
+void TerminalDisplay::PlayStateChanged(const PlayState& state) {
+  const auto changed = image_title_.PlayChanged(state);
+  if (!changed || last_screen_ == nullptr) return;
+  Show(*last_screen_, image_ended_ ? Ending::kImageEnded : Ending::kFollowing,
+       TitleSequence(*changed));
+}
+
 void TerminalDisplay::ImageEnded(const ScreenState& screen) {
+  image_ended_ = true;
   std::string title;
   if (const auto changed = image_title_.ImageEnded()) title = TitleSequence(*changed);
   Show(screen, Ending::kImageEnded, std::move(title));

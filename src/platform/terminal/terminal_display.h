@@ -58,8 +58,13 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  // The player's state goes in the terminal's title, beside the image number.
+  void PlayStateChanged(const PlayState& state) override;
 
   KeySource& keys() override { return keyboard_; }
+  KeyboardController* keyboard() override {
+    return keys_from_ == KeysFrom::kTerminal ? &keyboard_ : nullptr;
+  }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   // With keys from standard input: the terminal's Esc ends that input.
@@ -105,6 +110,7 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   std::optional<Failure> failure_;     // why the terminal could not be taken over
   bool behind_ = false;                // columns drawn since the picture was last shown
   int images_begun_ = 0;
+  bool image_ended_ = false;      // the image on the screen is finished
   std::int32_t last_column_ = 0;  // the last column of the field drawn
 };
 

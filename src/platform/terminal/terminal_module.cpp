@@ -2,6 +2,8 @@
 // so that no other run links libchafa and GLib.
 #include "platform/terminal/terminal_display.h"
 
-extern "C" const ripple::DisplayKind* ripple_display_kind() {
-  return &ripple::kTerminalDisplay;
+extern "C" const ripple::DisplayModule* ripple_display_module() {
+  static constexpr ripple::DisplayModule kModule{ripple::kDisplayInterfaceVersion,
+                                                 &ripple::kTerminalDisplay};
+  return &kModule;
 }

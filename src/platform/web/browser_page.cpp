@@ -16,8 +16,10 @@ EM_JS(void, PageShowBorder, (int red, int green, int blue),
 EM_JS(void, PageShowStatus, (int state, double images_ended, const char* caption),
       { RipplePage.showStatus(state, images_ended, UTF8ToString(caption)); });
 
-EM_JS(void, PageShowFailure, (const char* message),
-      { RipplePage.showFailure(UTF8ToString(message)); });
+// The detail with its length: a NUL written into a script stays in it.
+EM_JS(void, PageShowFailure, (int kind, const char* detail, int bytes), {
+  RipplePage.showFailure(kind, new TextDecoder().decode(HEAPU8.slice(detail, detail + bytes)));
+});
 
 // The modifier bits of the oldest keydown with its code and key written
 // out, or -1 when none is waiting.
@@ -28,6 +30,9 @@ EM_JS(int, PageTakeKeyEvent, (char* code, char* key, int size), {
   stringToUTF8(event.key, key, size);
   return event.modifiers;
 });
+
+EM_JS(void, PageShowPlayState, (int playing, int rate),
+      { RipplePage.showPlayState(Boolean(playing), rate); });
 
 EM_ASYNC_JS(void, PageYieldUntilRefresh, (), { await RipplePage.nextRefresh(); });
 
@@ -82,6 +87,10 @@ std::optional<BrowserKey> BrowserPage::TakeKeyEvent() {
   return event;
 }
 
+void BrowserPage::ShowPlayState(const PlayState& state) {
+  PageShowPlayState(state.playing ? 1 : 0, state.rate);
+}
+
 void BrowserPage::YieldUntilRefresh() {
   PageYieldUntilRefresh();
 }
@@ -90,8 +99,8 @@ void BrowserPage::YieldUntilKeyEvent() {
   PageYieldUntilKeyEvent();
 }
 
-void BrowserPage::ShowFailure(const std::string& message) {
-  PageShowFailure(message.c_str());
+void BrowserPage::ShowFailure(PageFailure kind, const std::string& detail) {
+  PageShowFailure(static_cast<int>(kind), detail.data(), static_cast<int>(detail.size()));
 }
 
 }  // namespace ripple

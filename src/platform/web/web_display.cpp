@@ -9,6 +9,13 @@
 
 namespace ripple {
 
+namespace {
+
+// The A key unshifted, as the page's « A » button types it.
+constexpr KeyPair kKeyA{'a', 0x1E};
+
+}  // namespace
+
 std::string ImageCaption(const ScreenState& screen) {
   std::string line;
   std::size_t kept = 0;
@@ -38,6 +45,15 @@ void WebDisplay::TakeEvents() {
 }
 
 void WebDisplay::WaitForEvents() {
+  if (starting_as_ > 0) {
+    --starting_as_;
+    keyboard_.TypePair(kKeyA);
+    return;
+  }
+  if (play_after_start_ != nullptr) {
+    std::exchange(play_after_start_, nullptr)->PlayerKey(PresenterAction::kPlayOrPause);
+    return;
+  }
   Present();
   page_.YieldUntilKeyEvent();
   resumed_ms_ = page_.NowMs();

@@ -46,6 +46,8 @@ class WebPage {
   // Hands the thread to the browser until a key event has come, then the
   // next display refresh.
   virtual void YieldUntilKeyEvent() = 0;
+  // Whether the player plays, and at how many images a second.
+  virtual void ShowPlayState(const PlayState& state) = 0;
 };
 
 // The screen in a canvas and the keyboard through the browser's key
@@ -71,7 +73,16 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   // The script, when there is one, must have passed CheckKeyScript.
   WebDisplay(WebPage& page, std::optional<std::string> script, double slice_ms = kDefaultSliceMs);
 
+  // Types A at each of the next `count` waits for a key, before the
+  // browser's keys are waited for: the page opened at image N (?start=N)
+  // shows each image before it in full, as N presses of A would.
+  void TypeAAtWaits(int count) { starting_as_ = count; }
+  // Starts `player` playing once those A's are typed and read (?start=N
+  // with ?play=R): an A read while playing would pause it.
+  void PlayAfterStart(PlayerControl* player) { play_after_start_ = player; }
+
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
+  KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
   Presenter& presenter() override { return *this; }
   ColumnWait* column_wait() override { return this; }
   Result<void> Close() override { return Success(); }
@@ -85,6 +96,7 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  void PlayStateChanged(const PlayState& state) override { page_.ShowPlayState(state); }
 
   // The page's clock, in microseconds.
   std::int64_t NowUs() override;
@@ -107,6 +119,8 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   std::optional<Rgb8> border_shown_;
   PageStatus status_;
   bool image_begun_ = false;  // the status says the image being drawn
+  int starting_as_ = 0;       // A's still to type at waits, for ?start=N
+  PlayerControl* play_after_start_ = nullptr;
 };
 
 // The caption line of the image on the screen (its number among the

@@ -1,5 +1,5 @@
 // The program's entry points for page.js: one run of the program on the
-// page, and the fit of the picture into the room the page has for it.
+// page, and the limit of its pace.
 #include <emscripten.h>
 
 #include <charconv>
@@ -12,10 +12,11 @@
 #include "display/run_display.h"
 #include "input/column_pace.h"
 #include "input/key_script.h"
+#include "input/keyboard_controller.h"
+#include "input/player.h"
 #include "platform/web/browser_page.h"
 #include "platform/web/web_display.h"
 #include "services/numeric.h"
-#include "services/picture_fit.h"
 
 namespace {
 
@@ -33,46 +34,70 @@ std::optional<int> ReadPace(std::string_view text) {
 }  // namespace
 
 // Runs the program once, to its end: with the browser's keyboard, or with
-// the key script when `script` is not null; at the pace of `pace` (columns
-// a second, as text) when it is not null. The page may start it again once
-// it has returned. Returns the exit status.
-extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, const char* pace) {
+// the key script of `script_bytes` bytes at `script` when it is not null;
+// at the pace of `pace` (columns a second, as text of `pace_bytes` bytes)
+// when it is not null; from image `start` (A typed at the first `start`
+// waits); playing at `play` images a second from the start (or from image
+// `start`) when it is above 0. Without a script the user's keyboard gets a
+// player, which Space and the page's play button start and stop; the page
+// checks that a script comes with neither `start` nor `play`. The page
+// passes every text with its length from its own allocation, so a text of
+// any length, a NUL inside it included, reaches the checks as it was
+// written. The page may start it again once it has returned. Returns the
+// exit status.
+extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_bytes,
+                                               const char* pace, int pace_bytes, int start,
+                                               int play) {
   using namespace ripple;
   InstallFloatingPointEnvironment();
   BrowserPage page;
   std::optional<std::string> keys;
   if (script != nullptr) {
-    keys = script;
+    keys.emplace(script, static_cast<std::size_t>(script_bytes));
     if (const auto checked = CheckKeyScript(*keys); !checked) {
-      page.ShowFailure(checked.failure().message);
+      page.ShowFailure(PageFailure::kKeyScript, checked.failure().message);
       return kExitUsage;
     }
   }
   std::optional<int> columns_per_second;
   if (pace != nullptr) {
-    columns_per_second = ReadPace(pace);
+    const std::string_view written(pace, static_cast<std::size_t>(pace_bytes));
+    columns_per_second = ReadPace(written);
     if (!columns_per_second) {
-      page.ShowFailure("?pace takes a whole number from 1 to " + std::to_string(kFastestPace) +
-                       ", not \"" + std::string(pace) + "\"");
+      page.ShowFailure(PageFailure::kPace, std::string(written));
       return kExitUsage;
     }
   }
   WebDisplay display(page, std::move(keys));
+  display.TypeAAtWaits(start);
   Presenter* presenter = &display.presenter();
   std::optional<PacedPresenter> paced;
   if (columns_per_second) {
     presenter = &paced.emplace(*presenter, display.keys(), *display.column_wait(),
                                ColumnPace(*columns_per_second));
   }
-  auto machine = std::make_unique<Machine>(PlatformLinks{display.keys(), *presenter});
+  KeySource* keys_read = &display.keys();
+  std::optional<Player> player;
+  if (KeyboardController* keyboard = display.keyboard()) {
+    player.emplace(*keys_read, *presenter, *display.column_wait(),
+                   play > 0 ? std::optional<int>(play) : std::nullopt);
+    if (play > 0 && start > 0) {
+      // Paused at that rate until image `start` is shown.
+      player->PlayerKey(PresenterAction::kPlayOrPause);
+      display.PlayAfterStart(&*player);
+    }
+    keyboard->AttachPlayer(&*player);
+    keys_read = &*player;
+    presenter = &*player;
+  }
+  auto machine = std::make_unique<Machine>(PlatformLinks{*keys_read, *presenter});
   const RunOutcome outcome = RunProgram(*machine);
-  if (!outcome.report.empty()) page.ShowFailure(outcome.report);
+  if (KeyboardController* keyboard = display.keyboard()) keyboard->AttachPlayer(nullptr);
+  if (!outcome.report.empty()) page.ShowFailure(PageFailure::kRun, outcome.report);
   return outcome.exit_status;
 }
 
-// The width in device pixels of the picture in a room of that many device
-// pixels: a whole multiple of 640x480, or the largest picture of the same
-// shape that fits when even 640x480 does not; the height is 3/4 of it.
-extern "C" EMSCRIPTEN_KEEPALIVE int ripple_fit_width(int room_width, int room_height) {
-  return ripple::FitPicture(room_width, room_height).width;
+// The fastest pace ?pace=N takes, for the page's message.
+extern "C" EMSCRIPTEN_KEEPALIVE int ripple_fastest_pace() {
+  return ripple::kFastestPace;
 }

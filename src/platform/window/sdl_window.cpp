@@ -53,7 +53,7 @@ int ChooseScale(const WindowOptions& options) {
 // terminal would: the screen given back, the last picture recorded, and
 // the process ended by SIGHUP.
 void ThrowIfServerGone() {
-  if (X11ConnectionLost()) throw StopRequested{SIGHUP, std::nullopt};
+  if (X11ConnectionLost()) throw StopRequested{ServerGoneSignal(), std::nullopt};
 }
 
 bool IsSet(const char* variable) {
@@ -124,7 +124,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Connect(WindowOptions options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
-  IgnoreWakeUpsOfGoneWindows();
+  IgnoreErrorsAboutGoneWindows();
   if (auto video = InitVideo(); !video) return video.failure();
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(options)));
 }
@@ -205,11 +205,29 @@ void SdlWindow::CloseWindow() {
   screen_ = nullptr;
 }
 
-void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t) {
-  Pump();
+// A column takes well under a microsecond, and asking the X server for
+// events or showing the picture takes many: while an image is drawn the
+// server is asked at most once a millisecond (a key is then seen as if
+// typed that much later, and still stops the image after the column being
+// drawn when it is seen), and the picture is shown once a refresh interval
+// has passed since the image began, not at its first column, whose picture
+// is the last one shown.
+void SdlWindow::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
+  const std::uint64_t now_ms = SDL_GetTicks64();
+  PumpWhileDrawing(now_ms);
   behind_ = true;
-  if (SDL_GetTicks64() - last_present_ms_ >= refresh_interval_ms_) Present(screen);
+  if (column == 0) {
+    last_present_ms_ = std::max(last_present_ms_, now_ms);
+  } else if (now_ms - last_present_ms_ >= refresh_interval_ms_) {
+    Present(screen);
+  }
   ThrowIfServerGone();
+}
+
+void SdlWindow::PumpWhileDrawing(std::uint64_t now_ms) {
+  if (now_ms == last_pump_ms_) return;
+  last_pump_ms_ = now_ms;
+  Pump();
 }
 
 void SdlWindow::WaitUntil(const ScreenState& screen, std::int64_t deadline_us) {
@@ -236,6 +254,11 @@ void SdlWindow::ImageEnded(const ScreenState& screen) {
   if (image_title_.ImageEnded() && title_reset_ms_ == 0) ShowTitle({});
   Present(screen);
   ThrowIfServerGone();
+}
+
+void SdlWindow::PlayStateChanged(const PlayState& state) {
+  // A note in the title (a screenshot saved) stays until its time is up.
+  if (image_title_.PlayChanged(state) && title_reset_ms_ == 0) ShowTitle({});
 }
 
 void SdlWindow::RestoreTextMode(const ScreenState&) {
@@ -288,7 +311,7 @@ void SdlWindow::Present(const ScreenState& screen) {
 }
 
 void SdlWindow::TakeEvents() {
-  Pump();
+  PumpWhileDrawing(SDL_GetTicks64());
   ThrowIfServerGone();
 }
 
@@ -369,7 +392,8 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
     case PresenterAction::kSaveScreenshot:
       SaveScreenshot();
       break;
-    case PresenterAction::kNone:
+    default:
+      // The player's keys went to the player; the rest are no one's.
       break;
   }
 }

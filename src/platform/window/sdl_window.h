@@ -51,6 +51,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override;
   void ImageEnded(const ScreenState& screen) override;
   void RestoreTextMode(const ScreenState& screen) override;
+  // The player's state goes in the title, beside the image number.
+  void PlayStateChanged(const PlayState& state) override;
 
   // Between the columns of a paced image: the events are handled as they
   // come, and a column not shown yet is shown at the next refresh.
@@ -61,6 +63,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   bool KeepAlive();
 
   KeySource& keys() override { return keyboard_; }
+  KeyboardController* keyboard() override { return &keyboard_; }
   ColumnWait* column_wait() override { return this; }
   Presenter& presenter() override { return *this; }
   std::function<bool()> WhileWaiting() override;
@@ -72,6 +75,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
 
   void Pump();
+  // Pump, unless it ran in the same millisecond.
+  void PumpWhileDrawing(std::uint64_t now_ms);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void Present(const ScreenState& screen);
@@ -99,6 +104,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   std::vector<std::uint32_t> pixels_;
   const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
   std::uint64_t last_present_ms_ = 0;
+  std::uint64_t last_pump_ms_ = 0;
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes

@@ -2,6 +2,8 @@
 // that no other run links SDL.
 #include "platform/window/sdl_window.h"
 
-extern "C" const ripple::DisplayKind* ripple_display_kind() {
-  return &ripple::kWindowDisplay;
+extern "C" const ripple::DisplayModule* ripple_display_module() {
+  static constexpr ripple::DisplayModule kModule{ripple::kDisplayInterfaceVersion,
+                                                 &ripple::kWindowDisplay};
+  return &kModule;
 }

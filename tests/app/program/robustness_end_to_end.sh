@@ -15,7 +15,8 @@ displays=$4
 built() { case " $displays " in *" $1 "*) return 0 ;; esac; return 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A run left behind by a check that failed must not go on recording.
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
@@ -193,6 +194,52 @@ done
 rm -rf "$work/many-threads" "$work/many-threads.gif"
 ok "RIPPLE_THREADS beyond any machine's processors"
 
+# Repetitions beyond what the buffer holds cost no more than a few: once
+# the sixteen keys are typed, the rest of the count is dropped at once.
+for script in '@5:A*4294967296' '@0:x*18446744073709551615 <Esc>'; do
+  timeout 20 "$ripple" --display=headless --keys="$script" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "--keys='$script': status $status: $(cat "$work/err")"
+done
+ok "huge repetitions of a token typed after a column end at once"
+
+# What a message quotes of a key file or the environment reaches the
+# terminal with its control bytes escaped, on one line, whole past a NUL.
+esc=$(printf '\033')
+bel=$(printf '\007')
+printf 'A \033]0;PWNED\007 <Esc>\n' >"$work/escape.keys"
+printf 'A B\000C <Esc>\n' >"$work/nul.keys"
+for keys in escape nul; do
+  "$ripple" --display=headless --keys-file="$work/$keys.keys" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "a key file with control bytes ($keys): status $status"
+  [ "$(lines "$work/err")" -eq 1 ] || fail "a key file with control bytes ($keys): not one line"
+  grep -q "[$esc$bel]" "$work/err" && fail "a key file's control bytes reached the terminal"
+done
+grep -qF 'key script token "\x1B]0;PWNED\x07": ' "$work/err.escape" 2>/dev/null ||
+  "$ripple" --display=headless --keys-file="$work/escape.keys" </dev/null 2>&1 >/dev/null |
+  grep -qF 'key script token "\x1B]0;PWNED\x07": ' || fail "the escape sequence is not quoted escaped"
+"$ripple" --display=headless --keys-file="$work/nul.keys" </dev/null 2>&1 >/dev/null |
+  grep -qF 'key script token "B\x00C": ' || fail "a NUL cuts the message short"
+if built window; then
+  DISPLAY="${esc}]0;PWNED${bel}" SDL_VIDEODRIVER=x11 timeout 10 "$ripple" --display=window \
+    </dev/null >/dev/null 2>"$work/err"
+  [ "$(lines "$work/err")" -eq 1 ] || fail "a DISPLAY of control bytes: not one line: $(cat -v "$work/err")"
+  grep -q "[$esc$bel]" "$work/err" && fail "the DISPLAY value's control bytes reached the terminal"
+fi
+ok "control bytes in messages are escaped"
+
+# A key file that is all one token, megabytes long, is refused in one line
+# without being read to its end.
+head -c 5000000 /dev/zero | tr '\0' 'q' >"$work/one-token.keys"
+"$ripple" --display=headless --keys-file="$work/one-token.keys" </dev/null >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "a 5 MB token: status $status"
+[ "$(lines "$work/err")" -eq 1 ] && grep -qF ': longer than 64 KiB' "$work/err" ||
+  fail "a 5 MB token: $(head -c 300 "$work/err")"
+rm -f "$work/one-token.keys"
+ok "a token longer than 64 KiB is refused"
+
 # Standard output into a file that reaches the file size limit: the rest of
 # the text is dropped, the run goes on, and its end says what was lost.
 (
@@ -249,20 +296,23 @@ record_failure "the file size limit" "0000.png: File too large" "$work/limit" 8 
 [ -z "$(ls -A "$work/limit")" ] ||
   fail "the file size limit: a partial picture was left: $(ls -A "$work/limit")"
 mkdir "$work/gone"
-# A run far longer than the test, and the folder taken away once pictures
-# are being written: a fixed delay loses the race on a fast machine, where
-# a few thousand images are recorded in under half a second.
-"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/gone" \
+# The folder taken away once pictures are being written: a fixed delay
+# loses the race on a fast machine, where a few thousand images are
+# recorded in under half a second. The run stays bounded, so a program that
+# went on recording could not fill the disk.
+"$ripple" --display=headless --keys='A*10000 <Esc>' --record="$work/gone" \
   </dev/null >/dev/null 2>"$work/err" &
 pid=$!
 for _ in $(seq 200); do
   [ -e "$work/gone/0005.png" ] && break
   sleep 0.05
 done
-# Moved away in one step, then removed: a plain rm -rf can lose the race
-# with the pictures still being written and leave the folder in place.
-mv "$work/gone" "$work/gone-away"
-rm -rf "$work/gone-away"
+# Removed while the program is stopped: the run writes into the folder it
+# opened whatever its name, so removing it while it runs is a race that rm
+# may never win. Once it goes on, nothing can be made in a removed folder.
+kill -s STOP "$pid"
+rm -rf "$work/gone"
+kill -s CONT "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 1 ] || fail "a folder removed mid-run: status $status, expected 1"
@@ -290,6 +340,95 @@ done
 [ "$(ls -A "$work/planted" | wc -l)" -eq 3 ] ||
   fail "planted names: files left beside the pictures: $(ls -A "$work/planted")"
 ok "links and FIFOs in the record folder are replaced"
+
+# wait_for_picture FOLDER NAME: until the recording has put NAME in place.
+wait_for_picture() {
+  for _ in $(seq 200); do
+    [ -e "$1/$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The place of a recording is taken for the run: a second recording into
+# the same folder, or into the same GIF, is refused in one line with status
+# 2 before it draws, while GIFs of other names go beside it.
+for place in "$work/shared" "$work/shared.gif"; do
+  rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+  mkdir "$work/shared"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$place" --pace=1000000 \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $place in
+    *.gif) for _ in $(seq 100); do ls -A "$work" | grep -q '^\.shared\.gif\..*\.part$' && break; sleep 0.05; done ;;
+    *) wait_for_picture "$place" 0001.png || fail "$place: the first recording did not start" ;;
+  esac
+  "$ripple" --display=headless --keys='A A' --record="$place" </dev/null >/dev/null 2>"$work/second-err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "a second recording into $place: status $status, not 2"
+  [ "$(lines "$work/second-err")" -eq 1 ] &&
+    grep -qF "ripple: --record: $place: another recording is being made there" "$work/second-err" ||
+    fail "a second recording into $place: $(cat "$work/second-err")"
+  "$ripple" --display=headless --keys='A' --record="$work/other.gif" </dev/null >/dev/null 2>&1 ||
+    fail "a GIF of another name beside $place: status $?"
+  kill -s TERM "$pid"
+  wait "$pid"
+  [ -z "$(ls -A "$work" | grep '\.part$\|\.lock$')" ] || fail "$place: files left: $(ls -A "$work")"
+done
+rm -rf "$work/shared" "$work/shared.gif" "$work/other.gif"
+ok "a second recording into the same place is refused"
+
+# A folder moved away during the recording and another made in its place
+# (mv rec rec.old; mkdir rec): the pictures go on into the folder the run
+# opened, the new one is left alone, and no temporary file is left.
+for record in "$work/moving" "$work/moving/run.gif"; do
+  rm -rf "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  "$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$record" \
+    </dev/null >/dev/null 2>"$work/err" &
+  pid=$!
+  case $record in
+    *.gif) sleep 0.5 ;;
+    *) wait_for_picture "$record" 0005.png || fail "$record: the recording did not start" ;;
+  esac
+  mv "$work/moving" "$work/moving.old"
+  mkdir "$work/moving"
+  sleep 0.3
+  kill -s TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 143 ] || fail "$record moved away: status $status: $(cat "$work/err")"
+  [ -z "$(ls -A "$work/moving")" ] || fail "$record moved away: the new folder was written: $(ls -A "$work/moving" | head -n 3)"
+  [ -z "$(ls -A "$work/moving.old" | grep '^\.')" ] ||
+    fail "$record moved away: hidden files left: $(ls -A "$work/moving.old" | grep '^\.')"
+done
+[ -s "$work/moving.old/run.gif" ] || fail "a GIF's folder moved away: the GIF is not in it"
+rm -rf "$work/moving" "$work/moving.old"
+ok "a recording folder moved away mid-run keeps its pictures"
+
+# A run killed outright leaves its temporary files; the next recording into
+# that place removes those of processes that no longer exist, and no other.
+sh -c 'exit 0' &
+dead=$!
+wait "$dead"
+mkdir "$work/killed"
+: >"$work/killed/.0007.png.$dead.3.part"
+: >"$work/killed/.0007.png.$$.4.part"  # this script's: a live process
+: >"$work/.killed.gif.$dead.1.part"
+"$ripple" --display=headless --keys='A*1000000 <Esc>' --record="$work/killed" </dev/null >/dev/null 2>&1 &
+pid=$!
+wait_for_picture "$work/killed" 0005.png
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+"$ripple" --display=headless --keys='A' --record="$work/killed" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the run after a killed one: $(cat "$work/err")"
+[ "$(ls -A "$work/killed" | grep '^\.')" = ".0007.png.$$.4.part" ] ||
+  fail "after a killed run: hidden files: $(ls -A "$work/killed" | grep '^\.')"
+"$ripple" --display=headless --keys='A' --record="$work/killed.gif" </dev/null >/dev/null 2>"$work/err" ||
+  fail "the GIF after a killed run: $(cat "$work/err")"
+[ -e "$work/.killed.gif.$dead.1.part" ] && fail "the GIF's stale temporary file was left"
+rm -rf "$work/killed" "$work/killed.gif"
+ok "temporary files of killed runs are removed by the next recording"
 
 # No display at all, without forcing SDL's choice of driver: the window and
 # the automatic choice both say so in one line, with status 1, and never

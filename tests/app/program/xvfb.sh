@@ -7,6 +7,7 @@
 #   start_window_manager    openbox on it, returning once it manages windows
 #   stop_window_manager     ends openbox
 #   stop_xvfb               ends both (nothing when none was started)
+#   focus_window WINDOW     gives WINDOW the keyboard focus, once it can take it
 xvfb_pid=
 xvfb_dir=
 window_manager_pid=
@@ -68,4 +69,15 @@ stop_xvfb() {
   xvfb_pid=
   [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
   xvfb_dir=
+}
+focus_window() {
+  # A window manager maps a new window only once it has framed it, and an
+  # unmapped window cannot take the focus: a search finds the window before
+  # that, so the focus is asked for again until the window is shown.
+  xvfb_tries=0
+  until xdotool windowfocus --sync "$1" 2>/dev/null; do
+    xvfb_tries=$((xvfb_tries + 1))
+    [ $xvfb_tries -gt 50 ] && return 1
+    sleep 0.1
+  done
 }

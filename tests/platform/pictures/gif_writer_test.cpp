@@ -171,7 +171,7 @@ TEST(GifWriter, TheChangedRectangleHoldsEveryChangedPixelAndNoMore) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> surface = previous;
     for (const Pixel& p : c.changed) surface[static_cast<std::size_t>(p.y) * 640 + p.x] = 5;
-    const GifWriter::Rectangle found = GifWriter::ChangedRectangle(previous, surface.data());
+    const GifWriter::Rectangle found = GifWriter::ChangedRectangle(previous.data(), surface.data());
     EXPECT_EQ(found.left, c.left);
     EXPECT_EQ(found.top, c.top);
     EXPECT_EQ(found.right, c.right);

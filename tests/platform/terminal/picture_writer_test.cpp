@@ -38,9 +38,11 @@ class HeldRender {
     bytes += '>';
     return bytes;
   }
-  void WaitUntilRendering() {
+  // False if it took more than a few seconds.
+  bool WaitUntilRendering(std::size_t pictures = 1) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !rendered_.empty(); });
+    return changed_.wait_for(lock, std::chrono::seconds(5),
+                             [&] { return rendered_.size() >= pictures; });
   }
   void Release() {
     const std::lock_guard lock(mutex_);
@@ -151,6 +153,32 @@ TEST_F(PictureWriterTest, WaitsWhileTheTerminalIsGivenBackForAStop) {
   writer_->Stop();
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(Written(), "");
+}
+
+TEST_F(PictureWriterTest, RendersTheNextPictureWhileTheLastIsWritten) {
+  std::atomic<bool> held{true};
+  render_.Release();
+  writer_ = std::make_unique<PictureWriter>(
+      pipe_[1], [this](const PictureJob& job) { return render_(job); },
+      [this](const PictureJob& job, std::size_t) { shown_.push_back(job.image); },
+      [&held] { return held.load(); });
+  Post(1);
+  ASSERT_TRUE(render_.WaitUntilRendering(1));
+  // Picture 1 waits to be written; picture 2 is rendered meanwhile, and
+  // of 3 and 4, posted while 2 waits to be written, 4 is rendered once the
+  // writer takes 2.
+  Post(2);
+  ASSERT_TRUE(render_.WaitUntilRendering(2)) << "picture 2 waited for picture 1 to be written";
+  EXPECT_EQ(Written(), "");
+  Post(3);
+  Post(4);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(render_.rendered(), (std::vector<int>{1, 2}));
+  held = false;
+  writer_->WaitUntilIdle();
+  EXPECT_EQ(render_.rendered(), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(shown_, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(Written(), "<1><2><4>");
 }
 
 class PictureWriterOnATerminalTest : public PseudoTerminalTest {};

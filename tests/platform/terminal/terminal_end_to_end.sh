@@ -554,6 +554,52 @@ wait_for_file "$work/jobs.stty-after" "jobs: the shell did not answer"
 cmp -s "$work/jobs.stty-before" "$work/jobs.stty-after" || stop "jobs: terminal settings not restored"
 echo "ok: a background job stops until fg, and SIGTERM or SIGHUP ends it by that signal"
 
+# The player: --play=10 moves the captions on by themselves and says so in
+# the title; Space pauses them where they are and plays again.
+pane_size=100x40
+start play - "" --play=10
+tries=0
+until tm display-message -p -t play '#{pane_title}' | grep -qF "▶ 10/s"; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && stop "play: the title \"$(tm display-message -p -t play '#{pane_title}')\" does not say it plays"
+  sleep 0.1
+done
+shown_number() {  # the image number of the captions in the pane
+  capture play
+  sed -n 's|.*Image No\. \([0-9]*\) / 16.*|\1|p' "$work/pane" | head -n 1
+}
+first=$(shown_number)
+sleep 1
+second=$(shown_number)
+[ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] ||
+  stop "play: the captions did not move on by themselves: $first, then $second"
+tm send-keys -t play Space
+tries=0
+until tm display-message -p -t play '#{pane_title}' | grep -qF "⏸"; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && stop "play: Space did not pause"
+  sleep 0.1
+done
+paused=$(shown_number)
+sleep 1
+[ "$(shown_number)" = "$paused" ] || stop "play: paused, the captions moved on"
+tm send-keys -t play Space
+sleep 1
+[ "$(shown_number)" != "$paused" ] || stop "play: playing again, the captions stayed"
+# Esc typed while an image is being drawn only stops that image, as any
+# key does; while playing that can happen, and the user types it again.
+tries=0
+until [ -s "$work/play.status" ]; do
+  [ $((tries % 10)) -eq 0 ] && tm send-keys -t play Escape
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && stop "play: Esc did not end the program"
+  sleep 0.1
+done
+expect_restored play
+[ -s "$work/play.err" ] && stop "play: ripple wrote to stderr"
+[ "$(cat "$work/play.status")" = 0 ] || stop "play: status $(cat "$work/play.status")"
+echo "ok: --play moves the captions on ($first, then $second), Space pauses at $paused and plays again"
+
 # Under script(1), as a CI job runs: a plain shell's background job is in
 # the terminal's foreground and shows the picture; SIGTERM gives the
 # terminal back and ends it by that signal.

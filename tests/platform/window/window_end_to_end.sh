@@ -4,7 +4,7 @@
 # of the window and compare them with the reference images through the DAC
 # colours, then end with Esc and check the exit status.
 #
-#   window_end_to_end.sh RIPPLE WINDOW_SHOT_CHECK REFERENCE_DIR
+#   window_end_to_end.sh RIPPLE WINDOW_SHOT_CHECK REFERENCE_DIR [X_LATE_EVENT]
 #
 # Xvfb, xdotool and ImageMagick's import come with tools/bootstrap; without
 # them the pictures cannot be compared, which fails the test.
@@ -12,6 +12,8 @@ set -u
 ripple=$1
 check=$2
 reference=$3
+# What another program's drag sends a window, from a window already gone.
+late_event=${4:-}
 
 for tool in xdotool import timeout xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -127,6 +129,15 @@ while :; do
   [ $tries -gt 50 ] && stop "image 4 was not stopped part way: $(cat "$work/check.out")"
 done
 echo "ok: image 4 $(cat "$work/check.out")"
+
+# A drag from another program whose window is gone by the time the window
+# answers it: the X server refuses the answer, and the program goes on.
+if [ -n "$late_event" ]; then
+  "$late_event" "$window" || stop "x_late_event could not send its events"
+  sleep 0.5
+  kill -0 "$ripple_pid" 2>/dev/null || stop "an answer to a gone window ended the program"
+  echo "ok: an answer to a window that is gone does not end the program"
+fi
 
 xdotool key Escape
 tries=0

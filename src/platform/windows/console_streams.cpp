@@ -1,0 +1,136 @@
+#include "platform/windows/console_streams.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/windows/termination_signals.h"
+#include "platform/windows/wide_text.h"
+
+namespace ripple {
+
+namespace {
+
+constexpr DWORD kWaitSliceMs = 50;
+// How often a pipe with nothing in it is looked at again: Windows cannot
+// wait on an anonymous pipe, only ask it.
+constexpr DWORD kPipeLookMs = 2;
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+bool ReaderGone(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+}
+
+}  // namespace
+
+bool OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+        reinterpret_cast<intptr_t>(handle) != -2) {
+      continue;
+    }
+    const int opened = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      const bool moved = ::_dup2(opened, fd) == 0;
+      ::_close(opened);
+      if (!moved) return false;
+    }
+  }
+  return true;
+}
+
+bool IsConsole(int fd) {
+  const HANDLE handle = HandleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return true;
+  const DWORD type = ::GetFileType(handle);
+  return !(type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE);
+}
+
+DescriptorInput::DescriptorInput(int fd)
+    : handle_(HandleOf(fd)),
+      pipe_(::GetFileType(static_cast<HANDLE>(handle_)) == FILE_TYPE_PIPE),
+      block_(kBlockBytes) {}
+
+std::optional<std::uint8_t> DescriptorInput::ReadByte() {
+  if (next_ == end_ && !Refill()) return std::nullopt;
+  return block_[next_++];
+}
+
+bool DescriptorInput::Refill() {
+  while (!ended_) {
+    if (!WaitUntilReadable()) break;
+    DWORD got = 0;
+    if (::ReadFile(static_cast<HANDLE>(handle_), block_.data(), static_cast<DWORD>(block_.size()),
+                   &got, nullptr) &&
+        got > 0) {
+      next_ = 0;
+      end_ = got;
+      return true;
+    }
+    break;  // the end of the input, or a read error, which ends it too
+  }
+  ended_ = true;
+  return false;
+}
+
+bool DescriptorInput::WaitUntilReadable() {
+  if (!pipe_) {
+    ThrowIfTerminationPending();
+    return true;  // a file is always readable, up to its end
+  }
+  DWORD waited_ms = 0;
+  for (;;) {
+    ThrowIfTerminationPending();
+    DWORD available = 0;
+    if (!::PeekNamedPipe(static_cast<HANDLE>(handle_), nullptr, 0, nullptr, &available, nullptr)) {
+      return true;  // the writer has gone: let the read say so
+    }
+    if (available > 0) return true;
+    ::WaitForSingleObject(static_cast<HANDLE>(TerminationSignals::WakeEvent()), kPipeLookMs);
+    waited_ms += kPipeLookMs;
+    if (waited_ms >= kWaitSliceMs) {
+      waited_ms = 0;
+      if (while_waiting_ && !while_waiting_()) return false;
+    }
+  }
+}
+
+DescriptorOutput::DescriptorOutput(int fd) : handle_(HandleOf(fd)) {}
+
+void DescriptorOutput::Write(std::string_view bytes) {
+  while (!broken_ && !bytes.empty()) {
+    ThrowIfTerminationPending();
+    DWORD put = 0;
+    if (::WriteFile(static_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()),
+                    &put, nullptr) &&
+        put > 0) {
+      bytes.remove_prefix(put);
+      continue;
+    }
+    const DWORD error = ::GetLastError();
+    broken_ = true;
+    if (!ReaderGone(error)) failure_cause_ = ErrnoFromWindowsError(error);
+  }
+}
+
+Failure StandardOutputFailure(int cause) {
+  return FailureFromErrno("standard output", cause);
+}
+
+int FinishStandardOutput(int exit_status, std::FILE* errors) {
+  errno = 0;
+  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!lost || errno == EPIPE || ReaderGone(::GetLastError())) return exit_status;
+  const int cause = errno != 0 ? errno : EIO;
+  std::fprintf(errors, "ripple: %s\n", StandardOutputFailure(cause).message.c_str());
+  return exit_status == 0 ? 1 : exit_status;
+}
+
+}  // namespace ripple

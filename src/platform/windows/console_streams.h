@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "services/console.h"
+#include "services/result.h"
+
+namespace ripple {
+
+// Opens NUL on each of standard input, output and error that the C
+// library has no stream for (a program started from the desktop may have
+// none), so that the first files the program opens never take their
+// numbers and receive what is written to the standard streams. Called
+// first thing in main. False when one could not be opened: the program
+// must not go on then.
+bool OpenClosedStandardStreams();
+
+// Standard input and output count as redirected only when they are a
+// disk file or a pipe (named or not). Everything else counts as the
+// console: a console, another character device such as NUL, and a stream
+// that is not there at all (a program started from the desktop has none).
+// `fd` is the C library's descriptor (0 for standard input).
+bool IsConsole(int fd);
+
+// Redirected standard input, read in large blocks and handed out one byte
+// at a time, so that a poll costs no system call.
+class DescriptorInput : public ByteInput {
+ public:
+  explicit DescriptorInput(int fd);
+
+  // Called about every 50 ms while a read has to wait (a window keeps its
+  // events flowing this way); returning false gives up: the input has ended.
+  void SetWhileWaiting(std::function<bool()> while_waiting) {
+    while_waiting_ = std::move(while_waiting);
+  }
+
+  std::optional<std::uint8_t> ReadByte() override;
+
+ private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  bool Refill();
+  bool WaitUntilReadable();
+
+  void* handle_;
+  bool pipe_;
+  std::vector<std::uint8_t> block_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  std::function<bool()> while_waiting_;
+};
+
+// Redirected standard output. A write that fails (the reader has gone, the
+// disk is full) does not stop the run: the rest of the output is dropped,
+// and the cause is kept for the report at the end, except for a reader
+// that went away, which a pipeline like `ripple | more` means.
+class DescriptorOutput : public ByteOutput {
+ public:
+  explicit DescriptorOutput(int fd);
+  void Write(std::string_view bytes) override;
+  bool broken() const { return broken_; }
+  // The errno value of the write that failed, 0 while none has or when the
+  // reader went away.
+  int failure_cause() const { return failure_cause_; }
+
+ private:
+  void* handle_;
+  bool broken_ = false;
+  int failure_cause_ = 0;
+};
+
+// What the report says of output that was lost: "standard output: No
+// space left on device".
+Failure StandardOutputFailure(int cause);
+
+// Flushes what the program printed through stdio (--help, --version) and
+// says so on `errors` when it was lost, except to a reader that went away;
+// the exit status becomes 1 then.
+int FinishStandardOutput(int exit_status, std::FILE* errors);
+
+}  // namespace ripple

@@ -1,0 +1,70 @@
+#include "platform/windows/key_script_file.h"
+
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/windows/wide_text.h"
+
+namespace ripple {
+
+namespace {
+
+// Reads at its own offset, so that the check and the run each read the
+// file from its start through the same handle.
+class FileText : public ScriptText {
+ public:
+  FileText(HANDLE handle, const std::string& path) : handle_(handle), path_(path) {}
+
+  Result<std::size_t> Read(char* into, std::size_t size) override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset_);
+    at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+    DWORD count = 0;
+    const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!::ReadFile(handle_, into, wanted, &count, &at)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) return std::size_t{0};
+      return FailureFromErrno("--keys-file: " + path_, ErrnoFromWindowsError(error));
+    }
+    offset_ += count;
+    return std::size_t{count};
+  }
+
+ private:
+  HANDLE handle_;
+  const std::string& path_;
+  unsigned long long offset_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<KeyScriptFile>> KeyScriptFile::Open(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failure{"--keys-file: " + path + ": is a folder", EISDIR};
+  }
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return FailureFromErrno("--keys-file: " + path, ErrnoFromWindowsError(::GetLastError()));
+  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return Failure{
+        "--keys-file: " + path + ": not a regular file (a pipe or a device is read once)", EINVAL};
+  }
+  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(handle, path));
+}
+
+KeyScriptFile::~KeyScriptFile() {
+  ::CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::unique_ptr<ScriptText> KeyScriptFile::Text() const {
+  return std::make_unique<FileText>(static_cast<HANDLE>(handle_), path_);
+}
+
+}  // namespace ripple

@@ -1,0 +1,40 @@
+#!/bin/sh
+# The Windows program's standard streams under Wine, against the Linux
+# build's: keys piped in, and the text that goes to redirected standard
+# output, byte for byte the same; the keys read from a file as well as from
+# a pipe that gives them slowly; standard input /dev/null counted as the
+# console, which the headless display cannot read keys from (status 2).
+#
+#   streams_under_wine.sh RIPPLE_EXE LINUX_RIPPLE
+set -u
+windows=$1
+linux=$2
+wine=${RIPPLE_WINE:-/usr/lib/wine/wine64}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+printf 'AA\033' >"$work/keys"
+printf 'AA\033' | "$linux" --display=headless >"$work/linux.out" || fail "the Linux build failed"
+printf 'AA\033' | "$wine" "$windows" --display=headless >"$work/piped.out" ||
+  fail "keys piped in: status $?"
+cmp -s "$work/linux.out" "$work/piped.out" ||
+  fail "keys piped in: the output differs from the Linux build's"
+echo "ok: keys piped in, the output the Linux build's byte for byte"
+"$wine" "$windows" --display=headless <"$work/keys" >"$work/file.out" || fail "keys from a file: status $?"
+cmp -s "$work/linux.out" "$work/file.out" || fail "keys from a file: the output differs"
+echo "ok: keys from a file"
+# A pipe that is empty for a while: the program waits for the keys.
+(sleep 1 && printf 'AA' && sleep 1 && printf '\033') | "$wine" "$windows" --display=headless \
+  >"$work/slow.out" || fail "keys piped slowly: status $?"
+cmp -s "$work/linux.out" "$work/slow.out" || fail "keys piped slowly: the output differs"
+echo "ok: keys piped slowly"
+"$wine" "$windows" --display=headless </dev/null >/dev/null 2>"$work/null.err"
+status=$?
+[ "$status" -eq 2 ] || fail "standard input /dev/null: status $status, not 2"
+grep -q 'standard input is the console' "$work/null.err" ||
+  fail "standard input /dev/null: $(cat "$work/null.err")"
+echo "ok: standard input /dev/null is the console"
