@@ -281,6 +281,17 @@ void SdlWindow::Present(const ScreenState& screen) {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  // The first picture after a change of size may still go to a buffer of
+  // the size before (Mesa's take the new size at the next swap), and show
+  // cut and off-centre until the next picture: after a change it is shown
+  // twice.
+  const bool resized = width != shown_width_ || height != shown_height_;
+  shown_width_ = width;
+  shown_height_ = height;
+  for (int pass = resized ? 2 : 1; pass > 0; --pass) Draw(screen, width, height);
+}
+
+void SdlWindow::Draw(const ScreenState& screen, int width, int height) {
   const PictureRect fit =
       fullscreen_ || options_.fit ? FillPicture(width, height) : FitPicture(width, height);
   const int enlargement = SharpEnlargement(fit);

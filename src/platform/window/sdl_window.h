@@ -80,6 +80,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void Present(const ScreenState& screen);
+  // Draws the picture into a drawable of that size and shows it.
+  void Draw(const ScreenState& screen, int width, int height);
   void ToggleFullscreen();
   void SetFullscreen(bool on);
   // The picture enlarged by a whole scale, from which the window's smaller
@@ -96,6 +98,8 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* sharp_ = nullptr;  // the picture at sharp_scale_ times its size
   int sharp_scale_ = 0;
+  int shown_width_ = 0;  // the drawable's size at the last picture shown
+  int shown_height_ = 0;
   bool fullscreen_ = false;
   // Fullscreen made by the window itself, where no window manager answers
   // the request; the place and size it came from.
