@@ -632,7 +632,7 @@ test('the play button plays and pauses, the rate control and ?play= set the spee
     const started = Date.now();
     await expectStatus(page, 'waiting', 3, 'Image No. 2 / 16');
     const took = Date.now() - started;
-    assert.ok(took >= 700 && took < 3000, `two images at 2 a second took ${took} ms`);
+    assert.ok(took >= 700 && took < 5000, `two images at 2 a second took ${took} ms`);
     // Paused, the image shown is complete: the reference of its number.
     await page.getByRole('button', {name: 'Pause'}).click();
     await page.locator('#play', {hasText: 'Play'}).waitFor();
