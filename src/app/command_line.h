@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "services/result.h"
 
 namespace ripple {

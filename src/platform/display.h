@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/key_script.h"
 #include "input/keyboard_controller.h"
 #include "services/keyboard.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "platform/display.h"
 #include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
