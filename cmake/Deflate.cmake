@@ -1,8 +1,13 @@
 # What compresses the PNG files' image data, chosen at configure time:
 #   RIPPLE_DEFLATE=isal        Intel's ISA-L (libisal-dev), the quickest
-#                              where it is built: x86-64 and 64-bit ARM
-#   RIPPLE_DEFLATE=libdeflate  libdeflate (libdeflate-dev), everywhere
-#   RIPPLE_DEFLATE=auto        ISA-L when pkg-config finds it, else libdeflate
+#                              where it is built (x86-64 and 64-bit ARM),
+#                              but not reproducible: a few pictures in a
+#                              thousand come out as other bytes (of the same
+#                              pixels) from one run to the next, as the
+#                              addresses the process is given change
+#   RIPPLE_DEFLATE=libdeflate  libdeflate (libdeflate-dev), everywhere: the
+#                              same script gives the same files every run
+#   RIPPLE_DEFLATE=auto        libdeflate
 # Sets RIPPLE_DEFLATE_SOURCE (the source file, relative to
 # src/platform/pictures/), RIPPLE_DEFLATE_TARGET (the library to link) and
 # RIPPLE_DEFLATE_NAME (how --version starts its line).
@@ -11,12 +16,7 @@ set_property(CACHE RIPPLE_DEFLATE PROPERTY STRINGS auto isal libdeflate)
 
 find_package(PkgConfig REQUIRED)
 if(RIPPLE_DEFLATE STREQUAL "auto")
-  pkg_check_modules(ISAL QUIET IMPORTED_TARGET libisal)
-  if(ISAL_FOUND)
-    set(ripple_deflate_backend isal)
-  else()
-    set(ripple_deflate_backend libdeflate)
-  endif()
+  set(ripple_deflate_backend libdeflate)
 elseif(RIPPLE_DEFLATE STREQUAL "isal" OR RIPPLE_DEFLATE STREQUAL "libdeflate")
   set(ripple_deflate_backend ${RIPPLE_DEFLATE})
 else()

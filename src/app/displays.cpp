@@ -13,7 +13,9 @@
 #ifdef RIPPLE_HAS_WINDOW
 #include "platform/window/sdl_window.h"
 #endif
-#ifdef RIPPLE_HAS_TERMINAL
+#if defined(RIPPLE_HAS_TERMINAL) && defined(_WIN32)
+#include "platform/windows/console_display.h"
+#elif defined(RIPPLE_HAS_TERMINAL)
 #include "platform/terminal/terminal_display.h"
 #endif
 #else

@@ -26,7 +26,7 @@ struct PlatformLinks {
   unsigned processors = 0;  // those the program may run on; 0 when the platform cannot say
   // The threads the user allows besides the program's own (RIPPLE_THREADS);
   // nothing for as many as the processors.
-  std::optional<unsigned> worker_threads;
+  std::optional<unsigned> worker_threads = std::nullopt;
 };
 
 // One run of the program: the service records, the display's values and the

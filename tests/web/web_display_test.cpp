@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "column_spy.h"
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/player.h"
 #include "reference_images.h"
 

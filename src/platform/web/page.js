@@ -24,10 +24,10 @@ var RipplePage = (function () {
   // after half a second 25 times a second.
   const kRepeatDelayMs = 500;
   const kRepeatMs = 40;
-  // What the program's failures are about (PageFailure in browser_page.h).
+  // What the program's failures are about (PageFailure in browser_page.h);
+  // any other is the run's own.
   const kFailureKeyScript = 0;
   const kFailurePace = 1;
-  const kFailureRun = 2;
 
   // Every word the page shows, in its two languages. The picture's own
   // captions are drawn by the program and stay French.
@@ -480,6 +480,9 @@ var RipplePage = (function () {
                  {async: true})
         .then(() => {
           if (failure !== null) return;
+          // Nothing plays once the program has ended.
+          playState = {playing: false, rate: playState.rate};
+          showPlayState();
           setRunning(false);
           element('restart').focus();
         }, (why) => {
@@ -495,6 +498,9 @@ var RipplePage = (function () {
   // The service worker keeps the page for use without a network; pages
   // opened from the disk have none.
   function keepForOffline() {
+    if (location.protocol === 'file:') {
+      for (const note of document.querySelectorAll('.from-disk')) note.hidden = false;
+    }
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/script_keyboard.h"
 #include "platform/display.h"
 #include "platform/web/web_key_map.h"

@@ -55,7 +55,9 @@ play_run() {
   LC_ALL=C.UTF-8 "$ripple" --display=window --scale=1 --play=10 </dev/null >/dev/null \
     2>"$work/ripple.err" &
   ripple_pid=$!
-  window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
+  # Only a shown window: SDL may open a first one and replace it as the
+  # renderer starts, and that first one never takes the focus.
+  window=$(timeout 20 xdotool search --sync --onlyvisible --class '^ripple$' | head -n 1)
   [ -n "$window" ] || fail "$1: no window of class ripple appeared"
   focus_window "$window" || fail "$1: cannot focus the window"
   expect_title_part "▶ 10/s" "$1: playing at 10 images a second"
