@@ -140,8 +140,14 @@ Result<void> ApplyDisplay(std::optional<std::string_view> given, CommandLine& op
 
 Result<void> ApplyScale(std::optional<std::string_view> given, CommandLine& options) {
   const std::string_view value = given.value_or("");
-  options.scale = TRY(ParseNumber("--scale", value, 1, kLargestScale));
-  return Success();
+  if (value == "fit") {
+    options.scale_fit = true;
+    return Success();
+  }
+  options.scale = WholeNumber(value, 1, kLargestScale);
+  if (options.scale) return Success();
+  return Failure{"--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                 " or fit, not " + Quoted(value)};
 }
 
 Result<void> ApplyFullscreen(std::optional<std::string_view>, CommandLine& options) {
@@ -232,7 +238,9 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--display", 0, Takes::kValue, ApplyDisplay, "", true},
     {"--scale", 0, Takes::kValue, ApplyScale,
-     "  --scale=N           window at N times 640x480 (default: the largest that fits)\n", true},
+     "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
+     "  --scale=fit         the picture fills the window, whatever its size\n",
+     true},
     {"--fullscreen", 0, Takes::kNothing, ApplyFullscreen,
      "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n", true},
     {"--record", 0, Takes::kValue, ApplyRecord,
@@ -400,7 +408,7 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> arguments
 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
-         "] [--scale=N] [--fullscreen] "
+         "] [--scale=N|fit] [--fullscreen] "
          "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
          "[--play[=N]] [-h|--help] [-V|--version]";
 }

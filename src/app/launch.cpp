@@ -12,12 +12,13 @@
 #include "app/notices.h"
 #include "app/script_keys.h"
 #include "app/version_text.h"
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/key_script.h"
 #include "input/player.h"
 #include "platform/display.h"
+#include "platform/display_wiring.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
 #include "platform/pictures/record_place.h"
@@ -55,6 +56,7 @@ void Report(std::FILE* errors, const std::string& line) {
 DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
   DisplayRequest request;
   request.scale = options.scale;
+  request.fit = options.scale_fit;
   request.fullscreen = options.fullscreen;
   if (options.record_folder) request.picture_folder = *options.record_folder;
   // Screenshots go beside a recorded GIF.
@@ -204,29 +206,16 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*&
   ProcessSettings settings(kInterruptNotice);
   const TerminationSignals termination;
   SignalWatchingKeys watched_keys(display.keys());
-  KeySource* keys = &watched_keys;
   SleepingWait sleeping;
   ColumnWait& wait = display.column_wait() != nullptr ? *display.column_wait() : sleeping;
-  std::optional<PacedPresenter> paced;
-  if (options.pace) {
-    presenter = &paced.emplace(*presenter, *keys, wait, ColumnPace(*options.pace));
-  }
-  // A keyboard the user types on gets a player: Space starts it when
-  // --play did not.
-  std::optional<Player> player;
-  KeyboardController* keyboard = input_redirected ? nullptr : display.keyboard();
-  if (keyboard != nullptr) {
-    player.emplace(*keys, *presenter, wait, options.play);
-    keyboard->AttachPlayer(&*player);
-    keys = &*player;
-    presenter = &*player;
-  }
-  auto machine = std::make_unique<Machine>(PlatformLinks{
-      *keys, *presenter, input_redirected ? &input : nullptr, output_redirected ? &output : nullptr,
-      &settings, StartQuietThread, UsableProcessors(), WorkerThreadSetting()});
+  DisplayWiring wiring(display.keyboard(), watched_keys, *presenter, wait,
+                       DisplayWiring::Settings{options.pace, options.play, !input_redirected});
+  auto machine = std::make_unique<Machine>(
+      PlatformLinks{wiring.keys(), wiring.presenter(), input_redirected ? &input : nullptr,
+                    output_redirected ? &output : nullptr, &settings, StartQuietThread,
+                    UsableProcessors(), WorkerThreadSetting()});
   doing = "running";
   RunOutcome outcome = RunProgram(*machine);
-  if (keyboard != nullptr) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) {
     std::fprintf(errors, "%s\n", PrintableText(outcome.report).c_str());
   }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/keyboard_controller.h"
 #include "services/keyboard.h"
 #include "services/presenter.h"

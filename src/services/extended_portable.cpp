@@ -1,6 +1,7 @@
 // The x87 extended format emulated on integers: conversions, the four
 // operations, the square root, rounding to an integer and comparison, each
 // rounded once to a 64-bit significand.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -31,6 +32,20 @@ std::uint64_t BitsOf(double value) {
 }
 double DoubleOf(std::uint64_t bits) {
   return BitCast<double>(bits);
+}
+
+// value * 2^exponent by powers of two that are normal doubles: exact while
+// the result is a double, infinite beyond the doubles, as ldexp gives it.
+double Scaled(double value, std::int32_t exponent) {
+  constexpr std::int32_t kStep = 1000;
+  // A whole number below 2^64 leaves the doubles well within these.
+  exponent = std::clamp(exponent, -3 * kStep, 3 * kStep);
+  const auto power = [](std::int32_t e) {
+    return DoubleOf(static_cast<std::uint64_t>(e + 1023) << 52);
+  };
+  for (; exponent > kStep; exponent -= kStep) value *= power(kStep);
+  for (; exponent < -kStep; exponent += kStep) value *= power(-kStep);
+  return value * power(exponent);
 }
 
 int LeadingZeros(Wide value) {
@@ -182,7 +197,7 @@ Extended::operator double() const {
     return DoubleOf(sign | (biased << 52) | (significand & ((std::uint64_t{1} << 52) - 1)));
   }
   // Subnormal: exact, at most 52 bits scaled.
-  const double magnitude = std::ldexp(static_cast<double>(n.significand), n.exponent);
+  const double magnitude = Scaled(static_cast<double>(n.significand), n.exponent);
   return negative_ ? -magnitude : magnitude;
 }
 
@@ -202,7 +217,7 @@ Extended::operator float() const {
   if (n.significand == 0) return negative_ ? -0.0f : 0.0f;
   // The significand has at most 25 bits: exact as a double and, scaled, a
   // single (or beyond the singles, an infinity).
-  const double magnitude = std::ldexp(static_cast<double>(n.significand), n.exponent);
+  const double magnitude = Scaled(static_cast<double>(n.significand), n.exponent);
   const auto single = magnitude > static_cast<double>(std::numeric_limits<float>::max())
                           ? kInfinity
                           : static_cast<float>(magnitude);

@@ -65,6 +65,31 @@ TEST(PortableExtended, RoundsEachOperationOnceToSixtyFourBits) {
   }
 }
 
+// Stored below the normal doubles and singles the value rounds once, on
+// their subnormal grid; beyond their range it is an infinity.
+TEST(PortableExtended, StoresRoundOnceIntoSubnormalsAndOverflowToInfinity) {
+  struct Case {
+    const char* what;
+    double stored;
+    double expected;
+  };
+  const Case cases[] = {
+      {"2^-1070", static_cast<double>(Extended{0x1p-1000} * 0x1p-70), 0x1p-1070},
+      {"1.5 x 2^-1074, a tie", static_cast<double>(Extended{0x1p-1000} * 0x1.8p-74), 0x1p-1073},
+      {"1.25 x 2^-1074", static_cast<double>(Extended{0x1p-1000} * 0x1.4p-74), 0x1p-1074},
+      {"-3 x 2^-1060", static_cast<double>(Extended{-0x1p-1000} * 0x1.8p-59), -0x1.8p-1059},
+      {"2^1000 x 2^1000", static_cast<double>(Extended{0x1p1000} * 0x1p1000), INFINITY},
+      {"single 0.75 x 2^-149", static_cast<float>(Extended{0x1.8p-150}), 0x1p-149},
+      {"single 1.5 x 2^-140", static_cast<float>(Extended{-0x1.8p-140}), -0x1.8p-140},
+      {"single 2^200", static_cast<float>(Extended{0x1p200}), INFINITY},
+      {"single 2^-1000 x 2^-1000", static_cast<float>(Extended{0x1p-1000} * 0x1p-1000), 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BitCast<std::uint64_t>(c.stored), BitCast<std::uint64_t>(c.expected))
+        << c.what << ": " << std::hexfloat << c.stored;
+  }
+}
+
 TEST(PortableExtended, NaNsAndInfinitiesFollowIeeeRules) {
   const Extended inf = INFINITY;
   EXPECT_TRUE((inf - inf).IsNaN());

@@ -20,6 +20,9 @@ const kServer = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 // free port; `origin` is where.
 export async function servePage(folder) {
   const server = spawn('python3', [kServer, folder, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  // A test that dies on the way leaves no server behind.
+  const stop = () => server.kill('SIGTERM');
+  process.on('exit', stop);
   const lines = createInterface({input: server.stdout});
   const [first] = await Promise.race([
     once(lines, 'line'),
@@ -31,6 +34,7 @@ export async function servePage(folder) {
   return {
     origin,
     close: async () => {
+      process.off('exit', stop);
       if (server.exitCode === null) {
         server.kill('SIGTERM');
         await once(server, 'exit');

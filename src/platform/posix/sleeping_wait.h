@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 
 namespace ripple {
 

@@ -24,10 +24,10 @@ var RipplePage = (function () {
   // after half a second 25 times a second.
   const kRepeatDelayMs = 500;
   const kRepeatMs = 40;
-  // What the program's failures are about (PageFailure in browser_page.h).
+  // What the program's failures are about (PageFailure in browser_page.h);
+  // any other is the run's own.
   const kFailureKeyScript = 0;
   const kFailurePace = 1;
-  const kFailureRun = 2;
 
   // Every word the page shows, in its two languages. The picture's own
   // captions are drawn by the program and stay French.
@@ -480,6 +480,9 @@ var RipplePage = (function () {
                  {async: true})
         .then(() => {
           if (failure !== null) return;
+          // Nothing plays once the program has ended.
+          playState = {playing: false, rate: playState.rate};
+          showPlayState();
           setRunning(false);
           element('restart').focus();
         }, (why) => {

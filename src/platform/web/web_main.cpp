@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
-#include "input/column_pace.h"
 #include "input/key_script.h"
 #include "input/keyboard_controller.h"
 #include "input/player.h"
+#include "platform/display_wiring.h"
 #include "platform/web/browser_page.h"
 #include "platform/web/web_display.h"
 #include "services/numeric.h"
@@ -70,29 +71,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ripple_run(const char* script, int script_by
   }
   WebDisplay display(page, std::move(keys));
   display.TypeAAtWaits(start);
-  Presenter* presenter = &display.presenter();
-  std::optional<PacedPresenter> paced;
-  if (columns_per_second) {
-    presenter = &paced.emplace(*presenter, display.keys(), *display.column_wait(),
-                               ColumnPace(*columns_per_second));
+  DisplayWiring wiring(
+      display.keyboard(), display.keys(), display.presenter(), *display.column_wait(),
+      DisplayWiring::Settings{columns_per_second,
+                              play > 0 ? std::optional<int>(play) : std::nullopt, true});
+  if (Player* player = wiring.player(); player != nullptr && play > 0 && start > 0) {
+    // Paused at that rate until image `start` is shown.
+    player->PlayerKey(PresenterAction::kPlayOrPause);
+    display.PlayAfterStart(player);
   }
-  KeySource* keys_read = &display.keys();
-  std::optional<Player> player;
-  if (KeyboardController* keyboard = display.keyboard()) {
-    player.emplace(*keys_read, *presenter, *display.column_wait(),
-                   play > 0 ? std::optional<int>(play) : std::nullopt);
-    if (play > 0 && start > 0) {
-      // Paused at that rate until image `start` is shown.
-      player->PlayerKey(PresenterAction::kPlayOrPause);
-      display.PlayAfterStart(&*player);
-    }
-    keyboard->AttachPlayer(&*player);
-    keys_read = &*player;
-    presenter = &*player;
-  }
-  auto machine = std::make_unique<Machine>(PlatformLinks{*keys_read, *presenter});
+  auto machine = std::make_unique<Machine>(PlatformLinks{wiring.keys(), wiring.presenter()});
   const RunOutcome outcome = RunProgram(*machine);
-  if (KeyboardController* keyboard = display.keyboard()) keyboard->AttachPlayer(nullptr);
   if (!outcome.report.empty()) page.ShowFailure(PageFailure::kRun, outcome.report);
   return outcome.exit_status;
 }

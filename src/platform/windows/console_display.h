@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 #include "input/keyboard_controller.h"
 #include "platform/display.h"
 #include "platform/image_title.h"

@@ -1,6 +1,6 @@
 // Pacing: when each column is due, and a paced run of the real display loop
 // on a clock that only moves when the program waits.
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 
 #include <gtest/gtest.h>
 

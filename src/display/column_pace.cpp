@@ -1,4 +1,4 @@
-#include "input/column_pace.h"
+#include "display/column_pace.h"
 
 #include <chrono>
 
