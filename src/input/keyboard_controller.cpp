@@ -6,8 +6,13 @@ namespace ripple {
 
 PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player) {
   // Print Screen alone takes a picture of the window; Ctrl+Print Screen is
-  // the PC's own key.
+  // the PC's own key. Many desktops take Print Screen for their own tool,
+  // so F12 does the same: no desktop takes it by default, and the wave
+  // display ignores it anyway.
   if (key == pc_keys::kPrintScreen && !modifiers.ctrl) {
+    return PresenterKey{PresenterAction::kSaveScreenshot, false};
+  }
+  if (key == pc_keys::kF12 && !modifiers.ctrl && !modifiers.alt) {
     return PresenterKey{PresenterAction::kSaveScreenshot, false};
   }
   // Alt+Enter also reaches the program, whose poll drops it.

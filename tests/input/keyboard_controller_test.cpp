@@ -100,6 +100,9 @@ TEST(KeyboardController, TypesEveryKeyAsAUsPcKeyboardWithTheCharacterOfTheLayout
       {"Print Screen alone is the presenter's", pc_keys::kPrintScreen, kNone, nullptr, {}},
       {"Shift+Print Screen is the presenter's too", pc_keys::kPrintScreen, kShift, nullptr, {}},
       {"Ctrl+Print Screen", pc_keys::kPrintScreen, kCtrl, nullptr, {{0, 0x72}}},
+      {"F12 alone is the presenter's", pc_keys::kF12, kNone, nullptr, {}},
+      {"Shift+F12 is the presenter's too", pc_keys::kF12, kShift, nullptr, {}},
+      {"Alt+F12", pc_keys::kF12, kAlt, nullptr, {{0, 0x8C}}},
       {"keypad 7 without Num Lock", Keypad(0x47), kNone, nullptr, {{0, 0x47}}},
       {"keypad 7 with Num Lock", Keypad(0x47), kNumLock, "7", {{'7', 0x47}}},
       {"keypad Enter", Keypad(0x1C), kNone, nullptr, {{13, 0xE0}}},
@@ -150,6 +153,11 @@ TEST(KeyboardController, ThePresenterTakesPrintScreenAndAltEnterButNeverOnARepea
       {"Enter", pc_keys::kEnter, kNone, false, PresenterAction::kNone},
       {"a held Alt+Enter", pc_keys::kEnter, kAlt, true, PresenterAction::kNone},
       {"a held Print Screen", pc_keys::kPrintScreen, kNone, true, PresenterAction::kNone},
+      {"F12, which desktops leave alone", pc_keys::kF12, kNone, false,
+       PresenterAction::kSaveScreenshot},
+      {"Ctrl+F12 is the PC's key", pc_keys::kF12, kCtrl, false, PresenterAction::kNone},
+      {"Alt+F12 is the PC's key", pc_keys::kF12, kAlt, false, PresenterAction::kNone},
+      {"a held F12", pc_keys::kF12, kNone, true, PresenterAction::kNone},
       {"A", PcKey{0x1E}, kNone, false, PresenterAction::kNone},
   };
   for (const PresenterCase& c : cases) {

@@ -112,7 +112,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
-  ImageTitle image_title_;
+  ImageTitle image_title_{true};
   KeyboardController keyboard_{*this};
   bool closed_ = false;
   std::optional<Failure> failure_;  // why the window could not be opened
