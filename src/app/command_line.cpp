@@ -441,8 +441,9 @@ std::string HelpText() {
          "the window ends the program as Esc does.\n"
          "In the terminal, the captions are shown as text where the picture is too small\n"
          "for them; with standard output redirected the picture goes to /dev/tty.\n"
-         "Started in the background, the terminal display stops until it is brought\n"
-         "to the foreground (fg).\n";
+         "Ctrl+C, q and Ctrl+D do not end it: the first of them typed is answered once\n"
+         "in the terminal's title. Started in the background, the terminal display\n"
+         "stops until it is brought to the foreground (fg).\n";
 }
 
 }  // namespace ripple
