@@ -72,7 +72,9 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   Result<void> Close() override;
 
  private:
-  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
+  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {
+    keyboard_.TakeScreenshotKeys();
+  }
 
   void Pump();
   // Pump, unless it ran in the same millisecond.
