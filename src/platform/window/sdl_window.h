@@ -72,7 +72,9 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   Result<void> Close() override;
 
  private:
-  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
+  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {
+    keyboard_.TakeScreenshotKeys();
+  }
 
   void Pump();
   // Pump, unless it ran in the same millisecond.
@@ -112,7 +114,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
-  ImageTitle image_title_;
+  ImageTitle image_title_{true};
   KeyboardController keyboard_{*this};
   bool closed_ = false;
   std::optional<Failure> failure_;  // why the window could not be opened

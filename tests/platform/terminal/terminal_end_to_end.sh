@@ -258,6 +258,24 @@ grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || stop "keys: ca
 picture_lines | cmp -s - "$work/before-resize" && stop "keys: the picture was not laid out again"
 echo "ok: a resized terminal gets the picture and the captions again"
 
+# Ctrl+C, q and Ctrl+D end many terminal programs, not this one: the first
+# of them is answered once, in the title and never in the picture, with
+# the key that does; the next image's title takes its place, and later
+# ones say nothing again.
+hint="ripple — Esc ends ripple; Ctrl+C, q and Ctrl+D do not"
+tm send-keys -t keys C-c
+expect_title keys "$hint"
+capture keys
+grep -qF "Esc ends" "$work/pane" && stop "keys: the hint is inside the picture"
+tm send-keys -t keys a
+wait_for keys "Image No. 3 / 16"
+expect_title keys "ripple — image 3/16 · A: next · Esc: quit"
+tm send-keys -t keys q C-d
+sleep 1
+[ "$(tm display-message -p -t keys '#{pane_title}')" = "ripple — image 3/16 · A: next · Esc: quit" ] ||
+  stop "keys: q or Ctrl+D changed the title again: $(tm display-message -p -t keys '#{pane_title}')"
+echo "ok: Ctrl+C is answered once, in the title, with the key that ends"
+
 tm send-keys -t keys Escape
 expect_restored keys
 [ "$(cat "$work/keys.status")" = 0 ] || stop "keys: exit status $(cat "$work/keys.status")"
