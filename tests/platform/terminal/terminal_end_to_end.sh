@@ -605,12 +605,14 @@ tm send-keys -t play Space
 sleep 1
 [ "$(shown_number)" != "$paused" ] || stop "play: playing again, the captions stayed"
 # Esc typed while an image is being drawn only stops that image, as any
-# key does; while playing that can happen, and the user types it again.
+# key does; while playing that can happen, and the user types it again,
+# but not before the program has had time to end (slower under a
+# sanitizer), or the Esc would reach the shell after it.
 tries=0
 until [ -s "$work/play.status" ]; do
-  [ $((tries % 10)) -eq 0 ] && tm send-keys -t play Escape
+  [ $((tries % 30)) -eq 0 ] && tm send-keys -t play Escape
   tries=$((tries + 1))
-  [ $tries -gt 100 ] && stop "play: Esc did not end the program"
+  [ $tries -gt 300 ] && stop "play: Esc did not end the program"
   sleep 0.1
 done
 expect_restored play
