@@ -27,12 +27,17 @@ for tool in Xvfb xdotool xprop taskset; do
   fi
 done
 work=$(mktemp -d)
-display=:$((90 + $$ % 100))
-Xvfb "$display" -screen 0 3840x2160x24 -noreset >/dev/null 2>&1 &
+# The server picks a free display and writes its number when it is ready.
+Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1
-sleep 1
+tries=0
+until [ -s "$work/display" ]; do
+  tries=$((tries + 1))
+  [ "$tries" -le 100 ] || { echo "Xvfb did not start"; exit 1; }
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$work/display")" LIBGL_ALWAYS_SOFTWARE=1
 delay_ms=$((1000 / rate))
 
 # run DRIVER OPTIONS...: "CPU_SECONDS IMAGES" of one run.

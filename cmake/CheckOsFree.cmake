@@ -11,7 +11,7 @@ function(ripple_check_os_free source_root)
     initializer_list iterator limits map memory mutex new numeric optional span stdexcept tuple
     string string_view system_error thread type_traits utility variant vector
     # The compiler's own vector intrinsics: no system behind them.
-    immintrin.h emmintrin.h)
+    immintrin.h emmintrin.h wasm_simd128.h)
   set(problems "")
   foreach(file IN LISTS ARGN)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")

@@ -4,11 +4,14 @@
 // page) and once without.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "display/frame.h"
 #include "display/machine.h"
 #include "display/run_display.h"
+#include "display/scene.h"
 #include "services/keyboard.h"
 #include "services/numeric.h"
 #include "services/presenter.h"
@@ -65,5 +68,25 @@ int main() {
     std::printf("round %d: %d images in %.0f ms, %.0f images/s\n", round, kImages + 1, ms,
                 (kImages + 1) * 1000.0 / ms);
   }
+  // DrawFrame alone, as build/bench/ripple_bench's BM_DrawFrame times it
+  // natively: images 1 to 16 in turn, their tables built beforehand; the
+  // fastest of five rounds of 160 images.
+  TypingKeyboard keyboard;
+  auto machine = std::make_unique<Machine>(PlatformLinks{keyboard, keyboard});
+  SetUpScene(*machine);
+  for (std::int16_t k = 0; k <= 16; ++k) {
+    machine->display.frame_index = k;
+    DrawFrame(*machine);
+  }
+  double fastest_us = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    const double start_ms = emscripten_get_now();
+    for (int k = 0; k < 160; ++k) {
+      machine->display.frame_index = static_cast<std::int16_t>(k % 16 + 1);
+      DrawFrame(*machine);
+    }
+    fastest_us = std::min(fastest_us, (emscripten_get_now() - start_ms) * 1000.0 / 160);
+  }
+  std::printf("DrawFrame: %.0f us an image, the fastest of 5 rounds\n", fastest_us);
   return 0;
 }

@@ -140,8 +140,14 @@ Result<void> ApplyDisplay(std::optional<std::string_view> given, CommandLine& op
 
 Result<void> ApplyScale(std::optional<std::string_view> given, CommandLine& options) {
   const std::string_view value = given.value_or("");
-  options.scale = TRY(ParseNumber("--scale", value, 1, kLargestScale));
-  return Success();
+  if (value == "fit") {
+    options.scale_fit = true;
+    return Success();
+  }
+  options.scale = WholeNumber(value, 1, kLargestScale);
+  if (options.scale) return Success();
+  return Failure{"--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                 " or fit, not " + Quoted(value)};
 }
 
 Result<void> ApplyFullscreen(std::optional<std::string_view>, CommandLine& options) {
@@ -232,7 +238,9 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--display", 0, Takes::kValue, ApplyDisplay, "", true},
     {"--scale", 0, Takes::kValue, ApplyScale,
-     "  --scale=N           window at N times 640x480 (default: the largest that fits)\n", true},
+     "  --scale=N           window at N times 640x480 (default: the largest that fits)\n"
+     "  --scale=fit         the picture fills the window, whatever its size\n",
+     true},
     {"--fullscreen", 0, Takes::kNothing, ApplyFullscreen,
      "  --fullscreen        start in fullscreen; Alt+Enter switches at any time\n", true},
     {"--record", 0, Takes::kValue, ApplyRecord,
@@ -400,7 +408,7 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> arguments
 
 std::string UsageLine() {
   return "usage: ripple [--display=" + DisplayNames("|") +
-         "] [--scale=N] [--fullscreen] "
+         "] [--scale=N|fit] [--fullscreen] "
          "[--record=DIR|FILE.gif] [--frame-ms=N] [--keys=SCRIPT|--keys-file=FILE] [--pace=N] "
          "[--play[=N]] [-h|--help] [-V|--version]";
 }
@@ -428,12 +436,14 @@ std::string HelpText() {
          "--record and --pace work with every display; --play with the window and\n"
          "the terminal, where Space, + and - are the player's keys.\n"
          "\n"
-         "In the window, Print Screen saves the picture as a PNG file in the --record\n"
-         "folder or the current folder. Closing the window ends the program as Esc does.\n"
+         "In the window, Print Screen or F12 (which desktops leave alone) saves the\n"
+         "picture as a PNG file in the --record folder or the current folder. Closing\n"
+         "the window ends the program as Esc does.\n"
          "In the terminal, the captions are shown as text where the picture is too small\n"
          "for them; with standard output redirected the picture goes to /dev/tty.\n"
-         "Started in the background, the terminal display stops until it is brought\n"
-         "to the foreground (fg).\n";
+         "Ctrl+C, q and Ctrl+D do not end it: the first of them typed is answered once\n"
+         "in the terminal's title. Started in the background, the terminal display\n"
+         "stops until it is brought to the foreground (fg).\n";
 }
 
 }  // namespace ripple

@@ -19,6 +19,7 @@ struct CommandLine {
   // The name of a built display, or "auto" for the best one that opens.
   std::string display = "auto";
   std::optional<int> scale;  // whole scale of the window
+  bool scale_fit = false;    // --scale=fit: the window's picture fills it, at any size
   bool fullscreen = false;
   std::optional<std::string> record_folder;
   std::optional<std::string> record_gif;  // --record naming a .gif file

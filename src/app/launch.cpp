@@ -56,6 +56,7 @@ void Report(std::FILE* errors, const std::string& line) {
 DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
   DisplayRequest request;
   request.scale = options.scale;
+  request.fit = options.scale_fit;
   request.fullscreen = options.fullscreen;
   if (options.record_folder) request.picture_folder = *options.record_folder;
   // Screenshots go beside a recorded GIF.

@@ -19,25 +19,6 @@ float DitheredLevel(float shade_start, float dither_offset) {
   return s + dither_offset;
 }
 
-// A row's colour index from its finite dithered level and its two draws.
-// The clamps are written as the processor's minimum and maximum take their
-// operands (the first when it compares below, else the second): the upper
-// clamp first, then the lower, as the shading orders them. Here they follow
-// the rounding instead of preceding it, which gives the same whole number:
-// RoundSmallSingle is two additions, each never decreasing, so it keeps the
-// order of levels, and it leaves 0 and 15 as they are; a level beyond a
-// clamp rounds to beyond it or onto it, and one between them rounds to
-// between them. The level is never a NaN here, and the colour index cannot
-// tell -0 from +0.
-std::uint8_t ShadeRow(float level, std::uint32_t first, std::uint32_t second) {
-  const auto draws = static_cast<std::int32_t>(first) - static_cast<std::int32_t>(second);
-  const double jitter = static_cast<double>(draws) * shading::kNoiseStep;
-  float rounded = RoundSmallSingle(static_cast<float>(jitter + static_cast<double>(level)));
-  rounded = 15.0f < rounded ? 15.0f : rounded;
-  rounded = 0.0f > rounded ? 0.0f : rounded;
-  return static_cast<std::uint8_t>(static_cast<std::int32_t>(rounded) & 0x0F);
-}
-
 bool FormLevelsPortable(ColumnStarts starts, const float dither[2], LaneColumn& column) {
   // An offset below 1 takes no finite level past the largest single, and
   // leaves an infinity or a NaN one, so the dithered level is finite
@@ -80,6 +61,25 @@ bool ShadeColumnPortable(ColumnStarts starts, const float dither[2], LaneColumn&
 
 }  // namespace
 
+// A row's colour index from its finite dithered level and its two draws.
+// The clamps are written as the processor's minimum and maximum take their
+// operands (the first when it compares below, else the second): the upper
+// clamp first, then the lower, as the shading orders them. Here they follow
+// the rounding instead of preceding it, which gives the same whole number:
+// RoundSmallSingle is two additions, each never decreasing, so it keeps the
+// order of levels, and it leaves 0 and 15 as they are; a level beyond a
+// clamp rounds to beyond it or onto it, and one between them rounds to
+// between them. The level is never a NaN here, and the colour index cannot
+// tell -0 from +0.
+std::uint8_t ShadeRow(float level, std::uint32_t first, std::uint32_t second) {
+  const auto draws = static_cast<std::int32_t>(first) - static_cast<std::int32_t>(second);
+  const double jitter = static_cast<double>(draws) * shading::kNoiseStep;
+  float rounded = RoundSmallSingle(static_cast<float>(jitter + static_cast<double>(level)));
+  rounded = 15.0f < rounded ? 15.0f : rounded;
+  rounded = 0.0f > rounded ? 0.0f : rounded;
+  return static_cast<std::uint8_t>(static_cast<std::int32_t>(rounded) & 0x0F);
+}
+
 const Kernel kPortableKernel{FormLevelsPortable, StoreColoursPortable, ShadeColumnPortable};
 
 }  // namespace lanes
@@ -94,13 +94,16 @@ bool LaneKernelRuns(LaneKernel kernel) {
 #else
       return false;
 #endif
+    case LaneKernel::kWasmSimd:
+      return RIPPLE_LANES_WASM_SIMD != 0;
   }
   return false;
 }
 
 LaneKernel FastestLaneKernel() {
-  static const LaneKernel fastest =
-      LaneKernelRuns(LaneKernel::kAvx2) ? LaneKernel::kAvx2 : LaneKernel::kPortable;
+  static const LaneKernel fastest = LaneKernelRuns(LaneKernel::kAvx2)       ? LaneKernel::kAvx2
+                                    : LaneKernelRuns(LaneKernel::kWasmSimd) ? LaneKernel::kWasmSimd
+                                                                            : LaneKernel::kPortable;
   return fastest;
 }
 
@@ -109,6 +112,9 @@ namespace {
 const lanes::Kernel& KernelOf(LaneKernel kernel) {
 #if RIPPLE_LANES_AVX2
   if (kernel == LaneKernel::kAvx2) return lanes::kAvx2Kernel;
+#endif
+#if RIPPLE_LANES_WASM_SIMD
+  if (kernel == LaneKernel::kWasmSimd) return lanes::kWasmSimdKernel;
 #endif
   (void)kernel;
   return lanes::kPortableKernel;

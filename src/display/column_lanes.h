@@ -15,6 +15,13 @@
 #define RIPPLE_LANES_AVX2 0
 #endif
 
+// The WebAssembly SIMD kernel is in a page built with -msimd128.
+#if defined(__wasm_simd128__)
+#define RIPPLE_LANES_WASM_SIMD 1
+#else
+#define RIPPLE_LANES_WASM_SIMD 0
+#endif
+
 namespace ripple {
 
 // The most rows a column may have.
@@ -35,7 +42,7 @@ struct ColumnStarts {
 
 // The ways a column can be shaded in lanes. The portable one runs on every
 // processor; the others only where the processor has their instructions.
-enum class LaneKernel { kPortable, kAvx2 };
+enum class LaneKernel { kPortable, kAvx2, kWasmSimd };
 
 // Whether this processor runs the kernel, and the fastest one it runs.
 bool LaneKernelRuns(LaneKernel kernel);

@@ -83,9 +83,18 @@ struct Kernel {
 // One row at a time, in the plain arithmetic of any processor.
 extern const Kernel kPortableKernel;
 
+// A row's colour index from its finite dithered level and its two draws,
+// as the shading forms it: what the vector kernels fall back on.
+std::uint8_t ShadeRow(float level, std::uint32_t first, std::uint32_t second);
+
 #if RIPPLE_LANES_AVX2
 // Eight rows a vector, with AVX2.
 extern const Kernel kAvx2Kernel;
+#endif
+
+#if RIPPLE_LANES_WASM_SIMD
+// Four rows a vector, with WebAssembly's SIMD.
+extern const Kernel kWasmSimdKernel;
 #endif
 
 }  // namespace ripple::lanes

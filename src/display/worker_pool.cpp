@@ -124,14 +124,17 @@ WorkerPool::WorkerPool(std::size_t helpers, ThreadStarter start)
 // caller goes on: at the end of the program, waiting for each to wake
 // and end would be most of what is left to do. They share nothing with
 // the pool but what they keep alive themselves.
+//
+// The first thread is let go before it is told to leave, so that it cannot
+// end while it is being let go: MinGW's threads library frees a thread that
+// ends during its pthread_detach twice, and later starts a new thread on
+// the freed record.
 WorkerPool::~WorkerPool() {
   if (!root_.joinable()) return;
-  {
-    const std::lock_guard lock(shared_->mutex);
-    shared_->leaving = true;
-    shared_->slots[0].wake.notify_one();
-  }
   root_.detach();
+  const std::lock_guard lock(shared_->mutex);
+  shared_->leaving = true;
+  shared_->slots[0].wake.notify_one();
 }
 
 void WorkerPool::StartThreads() {

@@ -20,6 +20,7 @@ namespace ripple {
 // it and ignores the rest.
 struct DisplayRequest {
   std::optional<int> scale;  // a window's whole scale; default the largest that fits
+  bool fit = false;          // the picture fills the window at any size (--scale=fit)
   bool fullscreen = false;
   std::string picture_folder = ".";  // where a screenshot goes
   // The keys of a display that takes typed keys (--keys or --keys-file):

@@ -98,6 +98,10 @@ TEST(ParseCommandLine, NamesEachDisplayAndTheScaleRange) {
   EXPECT_EQ(Parse({"--display=auto"})->display, "auto");
   EXPECT_EQ(Parse({"--scale=1"})->scale, 1);
   EXPECT_EQ(Parse({"--scale=16"})->scale, 16);
+  EXPECT_TRUE(Parse({"--scale=fit"})->scale_fit);
+  EXPECT_TRUE(Parse({"--scale", "fit"})->scale_fit);
+  EXPECT_FALSE(Parse({"--scale=fit"})->scale.has_value());
+  EXPECT_FALSE(Parse({"--scale=2"})->scale_fit);
   // An empty script is a keyboard on which nothing is typed.
   EXPECT_EQ(Parse({"--keys="})->key_script, "");
 }
@@ -175,6 +179,8 @@ TEST(ParseCommandLine, RefusesUnknownAndMalformedOptionsWithAReason) {
       {{"--scale=17"}, "from 1 to 16"},
       {{"--scale=-2"}, "from 1 to 16"},
       {{"--scale=2x"}, "not \"2x\""},
+      {{"--scale=Fit"}, "--scale takes a whole number from 1 to 16 or fit, not \"Fit\""},
+      {{"--scale=fit", "--scale=2"}, "--scale is given twice"},
       {{"--scale="}, "from 1 to 16"},
       {{"--scale"}, "--scale needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},

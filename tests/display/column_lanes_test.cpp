@@ -118,7 +118,7 @@ ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], st
 // each both ways.
 std::vector<Way> WaysHere() {
   std::vector<Way> ways;
-  for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2}) {
+  for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2, LaneKernel::kWasmSimd}) {
     if (!LaneKernelRuns(kernel)) continue;
     ways.push_back({kernel, false});
     ways.push_back({kernel, true});

@@ -70,7 +70,7 @@ mkdir "$work/shots" "$work/shows"
 touch "$work/shot.png" "$work/short.gif"
 cd "$work" || exit 1
 expect "ripple --record=sh" short.gif shots shows
-expect "ripple --scale="
+expect "ripple --scale=" fit
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the completion offers the options of --help and their values"

@@ -5,6 +5,9 @@
 //   window_shot_check match   SHOT REFERENCE   the whole image is shown
 //   window_shot_check stopped SHOT REFERENCE   the image stopped part way
 //   window_shot_check decodes PICTURE...       each is a whole 640x480 PNG
+//   window_shot_check fit     SHOT REFERENCE   the whole image fills the
+//                                              shot's height (or width),
+//                                              centred, sharply scaled
 //
 // Exit 0 when the screenshot is as asked, 1 when it is not, 2 on bad input.
 
@@ -57,6 +60,99 @@ bool ColumnShows(const RgbImage& shot, const Placement& at, int x, Expected expe
   return true;
 }
 
+// The picture filling the shot at a scale that need not be whole: every
+// picture pixel whose neighbours are all of its colour shows that colour
+// at its centre; around the picture only the border's colour. Sharp
+// scaling (repeated pixels, then a smooth reduction) blends at most one
+// screen pixel where two picture pixels meet, and some; plain smoothing
+// blends up to two, and repeating alone none, which leaves some rows
+// twice as high as their neighbours.
+int CheckFit(const RgbImage& shot, const IndexedImage& reference) {
+  const int w = shot.width;
+  const int h = shot.height;
+  int width = w;
+  int height = h;
+  if (static_cast<long>(w) * 480 <= static_cast<long>(h) * 640) {
+    height = (w * 480 * 2 + 640) / 1280;
+  } else {
+    width = (h * 640 * 2 + 480) / 960;
+  }
+  const int left = (w - width) / 2;
+  const int top = (h - height) / 2;
+  const auto index_at = [&](int x, int y) {
+    return reference.indices[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+  };
+  // Around the picture: one colour, that of the top left corner.
+  const std::uint32_t border = shot.At(0, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+      if (!inside && shot.At(x, y) != border) {
+        std::printf("not filled: the border has another colour at %d,%d\n", x, y);
+        return 1;
+      }
+    }
+  }
+  const auto screen_x = [&](int x) { return left + (2 * x + 1) * width / 1280; };
+  const auto screen_y = [&](int y) { return top + (2 * y + 1) * height / 960; };
+  const auto uniform = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (index_at(x + dx, y + dy) != index_at(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  int checked = 0;
+  for (int y = 1; y < 479; ++y) {
+    for (int x = 1; x < 639; ++x) {
+      if (InCaptionTextCells(x, y) || !uniform(x, y)) continue;
+      ++checked;
+      if (shot.At(screen_x(x), screen_y(y)) != ShownGrey(index_at(x, y))) {
+        std::printf("differs at picture pixel %d,%d (screen %d,%d)\n", x, y, screen_x(x),
+                    screen_y(y));
+        return 1;
+      }
+    }
+  }
+  // Where two rows of one column meet, each side three rows deep: the
+  // screen pixels from the centre of the row above the upper one to that
+  // of the row below the lower one that show neither colour.
+  int edges = 0;
+  int blended_edges = 0;
+  for (int x = 1; x < 639 && width != 640; ++x) {
+    for (int y = 2; y < 477; ++y) {
+      const int above = index_at(x, y);
+      const int below = index_at(x, y + 1);
+      if (above == below || InCaptionTextCells(x, y) || InCaptionTextCells(x, y + 1)) continue;
+      if (!uniform(x, y - 1) || index_at(x - 1, y) != above || index_at(x + 1, y) != above ||
+          !uniform(x, y + 2) || index_at(x - 1, y + 1) != below ||
+          index_at(x + 1, y + 1) != below) {
+        continue;
+      }
+      int blended = 0;
+      for (int sy = screen_y(y - 1) + 1; sy < screen_y(y + 2); ++sy) {
+        const std::uint32_t c = shot.At(screen_x(x), sy);
+        if (c != ShownGrey(above) && c != ShownGrey(below)) ++blended;
+      }
+      ++edges;
+      if (blended > 0) ++blended_edges;
+      if (blended > 1) {
+        std::printf("blurred: %d screen rows blended between picture rows %d and %d, column %d\n",
+                    blended, y, y + 1, x);
+        return 1;
+      }
+    }
+  }
+  if (edges > 0 && blended_edges == 0) {
+    std::printf("not smoothed: no edge of %d blended, so some rows are doubled\n", edges);
+    return 1;
+  }
+  std::printf("fills %dx%d at %d,%d: %d pixels, %d edges of which %d blended\n", width, height,
+              left, top, checked, edges, blended_edges);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,9 +168,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc != 4 || (std::strcmp(argv[1], "match") != 0 && std::strcmp(argv[1], "stopped") != 0)) {
-    std::fprintf(stderr,
-                 "usage: window_shot_check match|stopped SHOT REFERENCE | decodes PICTURE...\n");
+  if (argc != 4 || (std::strcmp(argv[1], "match") != 0 && std::strcmp(argv[1], "stopped") != 0 &&
+                    std::strcmp(argv[1], "fit") != 0)) {
+    std::fprintf(
+        stderr, "usage: window_shot_check match|stopped|fit SHOT REFERENCE | decodes PICTURE...\n");
     return 2;
   }
   const auto shot = ReadRgbPng(argv[2]);
@@ -83,6 +180,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_shot_check: cannot read %s or %s\n", argv[2], argv[3]);
     return 2;
   }
+  if (std::strcmp(argv[1], "fit") == 0) return CheckFit(*shot, *reference);
   Placement at;
   at.scale = std::min(shot->width / 640, shot->height / 480);
   if (at.scale < 1) {

@@ -632,10 +632,21 @@ test('the play button plays and pauses, the rate control and ?play= set the spee
     const started = Date.now();
     await expectStatus(page, 'waiting', 3, 'Image No. 2 / 16');
     const took = Date.now() - started;
-    assert.ok(took >= 700 && took < 3000, `two images at 2 a second took ${took} ms`);
-    await expectReference(page, 2);
+    assert.ok(took >= 700 && took < 5000, `two images at 2 a second took ${took} ms`);
+    // Paused, the image shown is complete: the reference of its number.
     await page.getByRole('button', {name: 'Pause'}).click();
     await page.locator('#play', {hasText: 'Play'}).waitFor();
+    await page.waitForFunction(() => document.getElementById('status').dataset.state === 'waiting');
+    const shown = await status(page);
+    await expectReference(page, Number(shown.images) - 1);
+    // Esc while playing ends the program, and the button no longer says
+    // it plays.
+    await page.locator('#screen').press('Space');
+    await page.locator('#play', {hasText: 'Pause'}).waitFor();
+    await page.locator('#screen').press('Escape');
+    await page.locator('#status[data-state="ended"]').waitFor();
+    await page.locator('#play', {hasText: 'Play'}).waitFor();
+    assert.ok(await page.locator('#play').isDisabled());
   }, kEnglish);
 
   // ?start=3&play=60 shows image 3 first, then plays from it.

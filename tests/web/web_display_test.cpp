@@ -50,7 +50,10 @@ class FakePage : public WebPage {
   explicit FakePage(double ms_per_look = 0.0, double ms_per_refresh = 0.0)
       : ms_per_look_(ms_per_look), ms_per_refresh_(ms_per_refresh) {}
 
-  double NowMs() override { return now_ms_ += ms_per_look_; }
+  double NowMs() override {
+    ++clock_reads;
+    return now_ms_ += ms_per_look_;
+  }
   void ShowPicture(const std::uint8_t* rgba) override {
     picture.assign(rgba, rgba + kPictureBytes);
     ++pictures;
@@ -95,6 +98,7 @@ class FakePage : public WebPage {
   std::vector<int> pictures_at_key_waits;
   std::vector<std::uint8_t> picture_at_first_key_wait;
   int key_waits = 0;
+  int clock_reads = 0;
 
  private:
   double ms_per_look_;
@@ -279,14 +283,29 @@ TEST(WebDisplay, DrawingYieldsOncePerSliceAndShowsThePictureAtEachYield) {
   page.typed_when_waiting = {kEsc};
   WebRun run(page);
   run.Run();
-  // 640 looks at the keyboard in the image: one yield per 10 ms slice.
-  ASSERT_GE(page.refresh_times_ms.size(), 30u);
+  // 640 looks at the keyboard in the image, the clock read at every
+  // eighth: 80 ms, one yield per 10 ms slice.
+  ASSERT_GE(page.refresh_times_ms.size(), 7u);
   for (std::size_t k = 1; k < page.refresh_times_ms.size(); ++k) {
     EXPECT_GE(page.refresh_times_ms[k] - page.refresh_times_ms[k - 1], WebDisplay::kDefaultSliceMs);
   }
   for (std::size_t k = 0; k < page.pictures_at_refreshes.size(); ++k) {
     EXPECT_EQ(page.pictures_at_refreshes[k], static_cast<int>(k) + 1) << "yield " << k;
   }
+}
+
+// The clock is a call out to the page: read at most once every eight
+// columns while an image is drawn.
+TEST(WebDisplay, TheClockIsReadAtMostOnceEveryEightColumns) {
+  FakePage page;
+  page.typed_when_waiting = {kLowerA, kEsc};
+  WebRun run(page);
+  const int before = page.clock_reads;
+  ASSERT_EQ(run.Run().exit_status, 0);
+  // Two whole images of 640 columns, and a read after each of the two
+  // waits for a key.
+  EXPECT_LE(page.clock_reads - before, 2 * 640 / 8 + 2);
+  EXPECT_GE(page.clock_reads - before, 2 * 640 / 8 - 2) << "the slices are still timed";
 }
 
 TEST(WebDisplay, AKeyTypedWhileTheBrowserHasTheThreadStopsTheImageAndIsDropped) {

@@ -90,6 +90,10 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   void ShowAfresh();
   std::int64_t NextFollowMs() const;
   void ReadWaitingBytes();
+  // Ctrl+C, q and Ctrl+D end many terminal programs but not this one: the
+  // first of them typed is answered once, in the terminal's title and never
+  // inside the picture, with the key that does (kEscHint).
+  void NoteKeyThatDoesNotEnd(const KeyStroke& stroke);
   TerminalSize QuerySize() const;
 
   int input_fd_;
@@ -106,6 +110,8 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;
   ImageTitle image_title_;
+  bool esc_hint_due_ = false;          // the hint is to be put in the title
+  bool esc_hint_given_ = false;        // it has been, once and for all
   std::int64_t image_started_ms_ = 0;  // when the first column of this image was drawn
   std::optional<Failure> failure_;     // why the terminal could not be taken over
   bool behind_ = false;                // columns drawn since the picture was last shown

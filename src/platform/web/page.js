@@ -480,6 +480,9 @@ var RipplePage = (function () {
                  {async: true})
         .then(() => {
           if (failure !== null) return;
+          // Nothing plays once the program has ended.
+          playState = {playing: false, rate: playState.rate};
+          showPlayState();
           setRunning(false);
           element('restart').focus();
         }, (why) => {

@@ -40,7 +40,10 @@ WebDisplay::WebDisplay(WebPage& page, std::optional<std::string> script, double 
 }
 
 void WebDisplay::TakeEvents() {
-  YieldIfDue();
+  // The clock is a call out to the page, which costs more than a column:
+  // it is read at every eighth look at the keyboard, so a slice runs over
+  // by at most seven columns.
+  if (++looks_ % kLooksPerClockRead == 0) YieldIfDue();
   TakeBrowserKeys();
 }
 

@@ -119,7 +119,9 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   std::optional<Rgb8> border_shown_;
   PageStatus status_;
   bool image_begun_ = false;  // the status says the image being drawn
-  int starting_as_ = 0;       // A's still to type at waits, for ?start=N
+  static constexpr unsigned kLooksPerClockRead = 8;
+  unsigned looks_ = 0;   // looks at the keyboard
+  int starting_as_ = 0;  // A's still to type at waits, for ?start=N
   PlayerControl* play_after_start_ = nullptr;
 };
 

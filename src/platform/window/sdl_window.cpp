@@ -13,6 +13,7 @@
 #include "platform/window/window_kind.h"
 #include "platform/window/x11_connection.h"
 #include "platform/window/x11_title.h"
+#include "platform/window/x11_window_manager.h"
 #include "services/picture_fit.h"
 #include "services/screen.h"
 
@@ -123,6 +124,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Connect(WindowOptions options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  IgnoreErrorsAboutGoneWindows();
   if (auto video = InitVideo(); !video) return video.failure();
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(options)));
 }
@@ -134,12 +136,31 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::OpenGraphicsMode() {
-  const int scale = ChooseScale(options_);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  SDL_Rect usable{};
+  if (options_.fit && !options_.scale) {
+    // The largest window that fits, the picture filling it.
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      const PictureRect size = LargestFittingWindow(usable.w, usable.h);
+      width = size.width;
+      height = size.height;
+    }
+  } else {
+    const int scale = ChooseScale(options_);
+    width *= scale;
+    height *= scale;
+  }
+  // Fullscreen comes once the window is there, which tells whether a
+  // window manager makes it so or the window must cover the screen itself.
+  // The window is shown once its renderer is there: a renderer may need a
+  // window of another kind, and SDL then makes the window again, which
+  // would flash on the screen first.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
@@ -152,7 +173,8 @@ bool SdlWindow::OpenGraphicsMode() {
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
   ShowIcon(window_);
-  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(window_);
+  if (options_.fullscreen) SetFullscreen(true);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
       mode.refresh_rate > 0) {
@@ -171,9 +193,12 @@ void SdlWindow::CloseWindow() {
     renderer_ = nullptr;
     window_ = nullptr;
   }
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  sharp_ = nullptr;
+  sharp_scale_ = 0;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -253,18 +278,46 @@ void SdlWindow::Present(const ScreenState& screen) {
     pixels_[at] = colours[screen.surface[at] & 0x0F];
   }
   SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  // The first picture after a change of size may still go to a buffer of
+  // the size before (Mesa's take the new size at the next swap), and show
+  // cut and off-centre until the next picture: after a change it is shown
+  // twice.
+  const bool resized = width != shown_width_ || height != shown_height_;
+  shown_width_ = width;
+  shown_height_ = height;
+  for (int pass = resized ? 2 : 1; pass > 0; --pass) Draw(screen, width, height);
+}
+
+void SdlWindow::Draw(const ScreenState& screen, int width, int height) {
+  const PictureRect fit =
+      fullscreen_ || options_.fit ? FillPicture(width, height) : FitPicture(width, height);
+  const int enlargement = SharpEnlargement(fit);
+  SDL_Texture* drawn = texture_;
+  SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+  if (fit.width < kScreenWidth) {
+    scaling = SDL_ScaleModeLinear;
+  } else if (fit.width != kScreenWidth * enlargement || fit.height != kScreenHeight * enlargement) {
+    // Between two whole scales: repeated pixels up to the next one, then
+    // reduced smoothly, so that only where two pixels meet is blended.
+    scaling = SDL_ScaleModeLinear;
+    if (SDL_Texture* sharp = SharpTexture(enlargement); sharp != nullptr) {
+      SDL_SetRenderTarget(renderer_, sharp);
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      drawn = sharp;
+    }
+  }
   // The border around the picture shows the border register's DAC entry.
   const Rgb8 border = ToRgb8(screen.dac[screen.border]);
   SDL_SetRenderDrawColor(renderer_, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer_);
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect fit = FitPicture(width, height);
   const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetTextureScaleMode(texture_,
-                          fit.width < kScreenWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_SetTextureScaleMode(drawn, scaling);
+  SDL_RenderCopy(renderer_, drawn, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
@@ -356,11 +409,46 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
   }
 }
 
+SDL_Texture* SdlWindow::SharpTexture(int scale) {
+  if (sharp_ != nullptr && sharp_scale_ == scale) return sharp_;
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+  sharp_ = nullptr;
+  sharp_scale_ = 0;
+  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return nullptr;
+  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                             kScreenWidth * scale, kScreenHeight * scale);
+  if (sharp_ != nullptr) sharp_scale_ = scale;
+  return sharp_;
+}
+
 void SdlWindow::ToggleFullscreen() {
-  if (window_ == nullptr) return;
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  SetFullscreen(!fullscreen_);
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+  if (window_ == nullptr || on == fullscreen_) return;
+  fullscreen_ = on;
+  if (on && !WindowManagerPresent(window_)) {
+    // No one answers a request for fullscreen: the window takes the whole
+    // screen itself, without a frame, and gives it back the same way.
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+      covering_screen_ = true;
+    }
+  } else if (!on && covering_screen_) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    covering_screen_ = false;
+  } else {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   if (screen_ != nullptr) Present(*screen_);
 }
 
@@ -390,6 +478,7 @@ namespace {
 Result<std::unique_ptr<Display>> OpenWindow(const DisplayRequest& request) {
   WindowOptions options;
   options.scale = request.scale;
+  options.fit = request.fit;
   options.fullscreen = request.fullscreen;
   options.screenshot_folder = request.picture_folder;
   auto window = SdlWindow::Connect(std::move(options));

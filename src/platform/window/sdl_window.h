@@ -20,6 +20,7 @@ namespace ripple {
 
 struct WindowOptions {
   std::optional<int> scale;  // default: the largest whole scale that fits the desktop
+  bool fit = false;          // the picture fills the window at any size
   bool fullscreen = false;
   std::string screenshot_folder = ".";
 };
@@ -28,7 +29,9 @@ struct WindowOptions {
 //
 // The window opens when the program selects the graphics mode and closes
 // when it returns to text mode. The picture is scaled by whole numbers with
-// nearest-neighbour sampling, centred on the border colour, and follows the
+// nearest-neighbour sampling, centred on the border colour; in fullscreen
+// and with --scale=fit it fills the window's height (or width) by sharp
+// scaling (SharpEnlargement) instead. It follows the
 // drawing: shown at the per-column polls at most once per display refresh,
 // and always when an image ends. Waiting for a key sleeps on the event
 // queue. Closing the window ends the input, which ends the program as Esc.
@@ -69,7 +72,9 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   Result<void> Close() override;
 
  private:
-  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {}
+  explicit SdlWindow(WindowOptions options) : options_(std::move(options)) {
+    keyboard_.TakeScreenshotKeys();
+  }
 
   void Pump();
   // Pump, unless it ran in the same millisecond.
@@ -77,7 +82,14 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void Present(const ScreenState& screen);
+  // Draws the picture into a drawable of that size and shows it.
+  void Draw(const ScreenState& screen, int width, int height);
   void ToggleFullscreen();
+  void SetFullscreen(bool on);
+  // The picture enlarged by a whole scale, from which the window's smaller
+  // one is reduced smoothly; null where the renderer cannot draw into a
+  // texture.
+  SDL_Texture* SharpTexture(int scale);
   void SaveScreenshot();
   void ShowTitle(const std::string& note);
   void CloseWindow();
@@ -86,6 +98,15 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* sharp_ = nullptr;  // the picture at sharp_scale_ times its size
+  int sharp_scale_ = 0;
+  int shown_width_ = 0;  // the drawable's size at the last picture shown
+  int shown_height_ = 0;
+  bool fullscreen_ = false;
+  // Fullscreen made by the window itself, where no window manager answers
+  // the request; the place and size it came from.
+  bool covering_screen_ = false;
+  SDL_Rect windowed_{};
   std::vector<std::uint32_t> pixels_;
   const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
   std::uint64_t last_present_ms_ = 0;
@@ -93,7 +114,7 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   bool behind_ = false;  // columns drawn since the picture was last shown
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
-  ImageTitle image_title_;
+  ImageTitle image_title_{true};
   KeyboardController keyboard_{*this};
   bool closed_ = false;
   std::optional<Failure> failure_;  // why the window could not be opened

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <csignal>
 #include <cstring>
@@ -34,14 +35,25 @@ XErrorHandler previous_error_handler = nullptr;
 // of what other programs send (a drag's status to its source window): the
 // answer may reach the server after the window has gone, which refuses it
 // with BadWindow. That is no fault of this program, and the run goes on.
-// Every other error, and one about the program's own window, takes the
-// course it had.
+// SDL also wakes its wait for events by sending an event to the program's
+// own window, over a connection of its own; one sent as the window is
+// destroyed (Esc) meets a window that is gone, which that connection hears
+// of only as SDL closes it at the very end. Every other error, and any
+// other about the program's own window, takes the course it had.
 extern "C" int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow && error->resourceid != own_window) return 0;
+  if (error->error_code == BadWindow &&
+      (error->resourceid != own_window || error->request_code == X_SendEvent)) {
+    return 0;
+  }
   return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
 
 }  // namespace
+
+void IgnoreErrorsAboutGoneWindows() {
+  const XErrorHandler before = XSetErrorHandler(IgnoreGoneWindows);
+  if (before != IgnoreGoneWindows) previous_error_handler = before;
+}
 
 void WatchX11Connection(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -52,8 +64,6 @@ void WatchX11Connection(SDL_Window* window) {
   XSetIOErrorHandler(NoteConnectionLost);
   XSetIOErrorExitHandler(info.info.x11.display, GoOnWithoutTheServer, nullptr);
   own_window = info.info.x11.window;
-  const XErrorHandler before = XSetErrorHandler(IgnoreGoneWindows);
-  if (before != IgnoreGoneWindows) previous_error_handler = before;
 }
 
 bool X11ConnectionLost() {

@@ -16,6 +16,12 @@ namespace ripple {
 // which Xlib would otherwise end the program for.
 void WatchX11Connection(SDL_Window* window);
 
+// Puts that handler of protocol errors in place, before SDL starts: SDL
+// hands what it does not answer itself on to the handler it found, and
+// puts that one back as it closes its connections, when an error may still
+// come (see x11_connection.cpp).
+void IgnoreErrorsAboutGoneWindows();
+
 // True once the connection of the watched window has been lost.
 bool X11ConnectionLost();
 

@@ -22,8 +22,10 @@ HANDLE HandleOf(int fd) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
+// A pipe whose reader has closed it: Windows says ERROR_NO_DATA, Wine
+// ERROR_PIPE_NOT_CONNECTED.
 bool ReaderGone(DWORD error) {
-  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 }  // namespace

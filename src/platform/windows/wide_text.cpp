@@ -43,6 +43,7 @@ int ErrnoFromWindowsError(unsigned long error) {
       return ENOSPC;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return EPIPE;
     case ERROR_DIRECTORY:
       return ENOTDIR;

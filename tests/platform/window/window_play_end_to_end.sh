@@ -26,6 +26,12 @@ trap finish EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
+  # What the server holds, to tell a window never shown from one not found.
+  if [ -n "$ripple_pid" ]; then
+    echo "ripple: $(ps -o stat= -p "$ripple_pid" 2>/dev/null || echo ended)"
+  fi
+  xwininfo -root -tree 2>/dev/null | grep -i -e ripple -e openbox | sed 's/^/window: /'
+  [ -s "$xvfb_dir/openbox.log" ] && sed 's/^/openbox: /' "$xvfb_dir/openbox.log"
   exit 1
 }
 

@@ -3,7 +3,9 @@
 # build's: keys piped in, and the text that goes to redirected standard
 # output, byte for byte the same; the keys read from a file as well as from
 # a pipe that gives them slowly; standard input /dev/null counted as the
-# console, which the headless display cannot read keys from (status 2).
+# console, which the headless display cannot read keys from (status 2);
+# and a reader of standard output that goes away, which ends nothing and
+# is no failure (`ripple.exe | more` read in part).
 #
 #   streams_under_wine.sh RIPPLE_EXE LINUX_RIPPLE
 set -u
@@ -38,3 +40,13 @@ status=$?
 grep -q 'standard input is the console' "$work/null.err" ||
   fail "standard input /dev/null: $(cat "$work/null.err")"
 echo "ok: standard input /dev/null is the console"
+# The reader takes one byte and goes (nothing else holds the pipe open);
+# the program writes on, into nothing.
+{
+  "$wine" "$windows" --display=headless --keys='A A A A <Esc>' 2>"$work/gone.err"
+  echo $? >"$work/gone.status"
+} | head -c 1 >/dev/null
+[ "$(cat "$work/gone.status")" = 0 ] ||
+  fail "a reader that went away: status $(cat "$work/gone.status"): $(cat "$work/gone.err")"
+[ ! -s "$work/gone.err" ] || fail "a reader that went away: $(cat "$work/gone.err")"
+echo "ok: a reader of standard output that goes away"
