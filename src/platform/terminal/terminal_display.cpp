@@ -70,7 +70,10 @@ bool TerminalDisplay::OpenGraphicsMode() {
   auto session = TerminalSession::Begin(input_fd_, output_fd_,
                                         keys_from_ == KeysFrom::kStandardInput
                                             ? TerminalSession::UnreadInput::kDiscard
-                                            : TerminalSession::UnreadInput::kLeave);
+                                            : TerminalSession::UnreadInput::kLeave,
+                                        picture_->SetsConsolePalette()
+                                            ? TerminalSession::Palette::kReset
+                                            : TerminalSession::Palette::kLeave);
   picture_->Invalidate();
   if (!session) {
     failure_ = session.failure();
