@@ -59,12 +59,9 @@ TEST(ConsolePalette, IsTheLinuxConsoleOnlyOnTermLinux) {
     std::vector<std::string> environment;
     bool console;
   } kCases[] = {
-      {{"TERM=linux"}, true},
-      {{"HOME=/root", "TERM=linux", "LANG=C"}, true},
-      {{"TERM=xterm"}, false},
-      {{"TERM=linux2"}, false},
-      {{"MYTERM=linux"}, false},
-      {{}, false},
+      {{"TERM=linux"}, true},    {{"HOME=/root", "TERM=linux", "LANG=C"}, true},
+      {{"TERM=xterm"}, false},   {{"TERM=linux2"}, false},
+      {{"MYTERM=linux"}, false}, {{}, false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(IsLinuxConsole(c.environment), c.console)

@@ -159,7 +159,8 @@ TEST_F(PseudoTerminal, PutsTheConsolePaletteBackOnlyWhenAsked) {
   constexpr std::string_view kReset = "\x1b]R";
   for (const auto palette : {TerminalSession::Palette::kReset, TerminalSession::Palette::kLeave}) {
     const bool reset = palette == TerminalSession::Palette::kReset;
-    auto begun = TerminalSession::Begin(slave_, slave_, TerminalSession::UnreadInput::kLeave, palette);
+    auto begun =
+        TerminalSession::Begin(slave_, slave_, TerminalSession::UnreadInput::kLeave, palette);
     ASSERT_TRUE(begun) << begun.failure().message;
     EXPECT_EQ(Shown().find(kReset), std::string::npos) << "nothing put back at the start";
     (*begun)->Restore();
