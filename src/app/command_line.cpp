@@ -436,12 +436,14 @@ std::string HelpText() {
          "--record and --pace work with every display; --play with the window and\n"
          "the terminal, where Space, + and - are the player's keys.\n"
          "\n"
-         "In the window, Print Screen saves the picture as a PNG file in the --record\n"
-         "folder or the current folder. Closing the window ends the program as Esc does.\n"
+         "In the window, Print Screen or F12 (which desktops leave alone) saves the\n"
+         "picture as a PNG file in the --record folder or the current folder. Closing\n"
+         "the window ends the program as Esc does.\n"
          "In the terminal, the captions are shown as text where the picture is too small\n"
          "for them; with standard output redirected the picture goes to /dev/tty.\n"
-         "Started in the background, the terminal display stops until it is brought\n"
-         "to the foreground (fg).\n";
+         "Ctrl+C, q and Ctrl+D do not end it: the first of them typed is answered once\n"
+         "in the terminal's title. Started in the background, the terminal display\n"
+         "stops until it is brought to the foreground (fg).\n";
 }
 
 }  // namespace ripple

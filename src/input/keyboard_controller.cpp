@@ -4,10 +4,16 @@
 
 namespace ripple {
 
-PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player) {
+PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player,
+                             bool with_screenshots) {
   // Print Screen alone takes a picture of the window; Ctrl+Print Screen is
-  // the PC's own key.
+  // the PC's own key. Many desktops take Print Screen for their own tool,
+  // so F12 does the same: no desktop takes it by default, and the wave
+  // display ignores it anyway.
   if (key == pc_keys::kPrintScreen && !modifiers.ctrl) {
+    return PresenterKey{PresenterAction::kSaveScreenshot, false};
+  }
+  if (with_screenshots && key == pc_keys::kF12 && !modifiers.ctrl && !modifiers.alt) {
     return PresenterKey{PresenterAction::kSaveScreenshot, false};
   }
   // Alt+Enter also reaches the program, whose poll drops it.
@@ -52,9 +58,11 @@ void TypeText(std::string_view utf8, std::uint8_t scan_code, std::vector<KeyPair
 
 }  // namespace
 
-std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player) {
+std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player,
+                                  bool with_screenshots) {
   std::vector<KeyPair> pairs;
-  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).reaches_program) {
+  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, with_screenshots)
+                         .reaches_program) {
     return pairs;
   }
   if (TypesItsCharacter(stroke)) {
@@ -71,14 +79,15 @@ PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
   const bool with_player = player_ != nullptr;
   PresenterAction action = PresenterAction::kNone;
   if (stroke.key && !stroke.repeat) {
-    action = PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).action;
+    action = PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_).action;
   }
   if (action == PresenterAction::kPlayOrPause || action == PresenterAction::kPlayFaster ||
       action == PresenterAction::kPlaySlower) {
     player_->PlayerKey(action);
     action = PresenterAction::kNone;
   }
-  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player).reaches_program) {
+  if (stroke.key &&
+      !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_).reaches_program) {
     // A key the presenter takes types nothing, nor does the text after it.
     drop_text_ = !stroke.text.has_value();
     return action;
@@ -91,7 +100,7 @@ PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
   // The desktop may still send the character of a key typed through the
   // table (Alt+A as "a").
   drop_text_ = !stroke.text.has_value();
-  for (const KeyPair& pair : PairsTypedBy(stroke, with_player)) buffer_.Push(pair);
+  for (const KeyPair& pair : PairsTypedBy(stroke, with_player, screenshots_)) buffer_.Push(pair);
   return action;
 }
 

@@ -47,7 +47,10 @@ struct PresenterKey {
   PresenterAction action = PresenterAction::kNone;
   bool reaches_program = true;
 };
-PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player = false);
+// F12 is the presenter's second screenshot key only where the presenter
+// takes screenshots (with_screenshots): elsewhere it is the PC's F12.
+PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player = false,
+                             bool with_screenshots = false);
 
 // What takes the player's keys (Player).
 class PlayerControl {
@@ -60,7 +63,8 @@ class PlayerControl {
 // one for most keys, none for a combination the PC ignores or a character
 // it lacks, one a character for a text of several. Print Screen without
 // Ctrl types nothing: it is the presenter's.
-std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player = false);
+std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player = false,
+                                  bool with_screenshots = false);
 
 // What a back-end does for the keyboard: take the events that are waiting,
 // and wait a short while for more.
@@ -102,6 +106,8 @@ class KeyboardController : public KeySource {
 
   // From now on the player's keys go to `player` (null: to the program).
   void AttachPlayer(PlayerControl* player) { player_ = player; }
+  // From now on F12 saves a screenshot as Print Screen does (the window).
+  void TakeScreenshotKeys() { screenshots_ = true; }
   // Text typed after the key that typed it, or by no key at all (an input
   // method): the character of the key pressed last, or of none.
   void Type(std::string_view utf8);
@@ -121,6 +127,7 @@ class KeyboardController : public KeySource {
  private:
   KeyEvents& events_;
   PlayerControl* player_ = nullptr;
+  bool screenshots_ = false;
   KeyBuffer buffer_;
   // The scan code the next text lends its first character, and whether the
   // text that follows the last key is the desktop's echo of a key already

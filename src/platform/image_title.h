@@ -9,7 +9,8 @@
 namespace ripple {
 
 // The title a window or a terminal shows for the image on the screen:
-// "ripple — image 4/16 · A: next · Esc: quit", and once the player has
+// "ripple — image 4/16 · A: next · Esc: quit" (the window's also names its
+// screenshot keys, "· PrtSc/F12: screenshot" before Esc), and once the player has
 // played, "ripple — image 4/16 ▶ 8/s · Space: pause · Esc: quit" or
 // "ripple — image 4/16 ⏸ · Space: play · Esc: quit".
 //
@@ -20,6 +21,10 @@ namespace ripple {
 class ImageTitle {
  public:
   static constexpr int kImagesPerPeriod = 16;
+
+  ImageTitle() = default;
+  // A title that also names the keys that save a screenshot.
+  explicit ImageTitle(bool screenshot_keys) : screenshot_keys_(screenshot_keys) {}
 
   // An image has ended: the new title when its number differs from the one
   // the title shows, else nothing, so the title is set only when it changes.
@@ -43,15 +48,17 @@ class ImageTitle {
     if (shown_ < 0) return "ripple";
     std::string title =
         "ripple \u2014 image " + std::to_string(shown_) + "/" + std::to_string(kImagesPerPeriod);
-    if (!play_) return title + " \u00b7 A: next \u00b7 Esc: quit";
+    const std::string quit =
+        screenshot_keys_ ? " \u00b7 PrtSc/F12: screenshot \u00b7 Esc: quit" : " \u00b7 Esc: quit";
+    if (!play_) return title + " \u00b7 A: next" + quit;
     if (play_->playing) {
-      return title + " \u25b6 " + std::to_string(play_->rate) +
-             "/s \u00b7 Space: pause \u00b7 Esc: quit";
+      return title + " \u25b6 " + std::to_string(play_->rate) + "/s \u00b7 Space: pause" + quit;
     }
-    return title + " \u23f8 \u00b7 Space: play \u00b7 Esc: quit";
+    return title + " \u23f8 \u00b7 Space: play" + quit;
   }
 
  private:
+  bool screenshot_keys_ = false;
   int ended_ = 0;
   int shown_ = -1;
   std::optional<PlayState> play_;  // nothing until the player first plays

@@ -100,6 +100,12 @@ TEST(KeyboardController, TypesEveryKeyAsAUsPcKeyboardWithTheCharacterOfTheLayout
       {"Print Screen alone is the presenter's", pc_keys::kPrintScreen, kNone, nullptr, {}},
       {"Shift+Print Screen is the presenter's too", pc_keys::kPrintScreen, kShift, nullptr, {}},
       {"Ctrl+Print Screen", pc_keys::kPrintScreen, kCtrl, nullptr, {{0, 0x72}}},
+      {"F12 without a presenter that saves screenshots",
+       pc_keys::kF12,
+       kNone,
+       nullptr,
+       {{0, 0x86}}},
+      {"Alt+F12", pc_keys::kF12, kAlt, nullptr, {{0, 0x8C}}},
       {"keypad 7 without Num Lock", Keypad(0x47), kNone, nullptr, {{0, 0x47}}},
       {"keypad 7 with Num Lock", Keypad(0x47), kNumLock, "7", {{'7', 0x47}}},
       {"keypad Enter", Keypad(0x1C), kNone, nullptr, {{13, 0xE0}}},
@@ -158,6 +164,34 @@ TEST(KeyboardController, ThePresenterTakesPrintScreenAndAltEnterButNeverOnARepea
     KeyStroke stroke{c.key, c.modifiers, std::string()};
     stroke.repeat = c.repeat;
     EXPECT_EQ(keyboard.Press(stroke), c.action) << c.what;
+  }
+}
+
+// Where the presenter saves screenshots (the window), F12 is its second key
+// for them, and types nothing; with Ctrl or Alt it is the PC's key.
+TEST(KeyboardController, F12SavesAScreenshotWhereThePresenterTakesThem) {
+  struct Case {
+    const char* what;
+    KeyModifiers modifiers;
+    bool repeat;
+    PresenterAction action;
+    std::vector<KeyPair> keys;
+  };
+  const Case cases[] = {
+      {"F12", kNone, false, PresenterAction::kSaveScreenshot, {}},
+      {"Shift+F12", kShift, false, PresenterAction::kSaveScreenshot, {}},
+      {"a held F12", kNone, true, PresenterAction::kNone, {}},
+      {"Ctrl+F12 is the PC's key", kCtrl, false, PresenterAction::kNone, {{0, 0x8A}}},
+      {"Alt+F12 is the PC's key", kAlt, false, PresenterAction::kNone, {{0, 0x8C}}},
+  };
+  for (const Case& c : cases) {
+    CountingEvents events;
+    KeyboardController keyboard(events);
+    keyboard.TakeScreenshotKeys();
+    KeyStroke stroke{pc_keys::kF12, c.modifiers, std::string()};
+    stroke.repeat = c.repeat;
+    EXPECT_EQ(keyboard.Press(stroke), c.action) << c.what;
+    EXPECT_EQ(ReadAll(keyboard), c.keys) << c.what;
   }
 }
 

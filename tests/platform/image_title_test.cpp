@@ -50,5 +50,21 @@ TEST(ImageTitle, PlainFormIsAsciiAndKeepsTheWords) {
   }
 }
 
+// The window's title also names the keys that save a screenshot, with and
+// without the player.
+TEST(ImageTitle, TheWindowsTitleNamesTheScreenshotKeys) {
+  ImageTitle title(true);
+  ASSERT_TRUE(title.ImageEnded().has_value());
+  EXPECT_EQ(
+      title.Text(),
+      "ripple \u2014 image 0/16 \u00b7 A: next \u00b7 PrtSc/F12: screenshot \u00b7 Esc: quit");
+  title.PlayChanged(PlayState{true, 8});
+  EXPECT_EQ(title.Text(),
+            "ripple \u2014 image 0/16 \u25b6 8/s \u00b7 Space: pause \u00b7 PrtSc/F12: screenshot "
+            "\u00b7 Esc: quit");
+  EXPECT_EQ(PlainTitle(title.Text()),
+            "ripple - image 0/16 > 8/s - Space: pause - PrtSc/F12: screenshot - Esc: quit");
+}
+
 }  // namespace
 }  // namespace ripple

@@ -14,9 +14,17 @@ namespace {
 // file from its start through the same descriptor.
 class FileText : public ScriptText {
  public:
-  FileText(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  FileText(int fd, const std::string& path, const struct stat& opened)
+      : fd_(fd), path_(path), opened_(opened) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is of the file as it was checked, or the reading fails.
+    struct stat now {};
+    if (::fstat(fd_, &now) == 0 &&
+        (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)) {
+      return Failure{"--keys-file: " + path_ + ": changed while it was read", ESTALE};
+    }
     for (;;) {
       const ssize_t count = ::pread(fd_, into, size, offset_);
       if (count >= 0) {
@@ -31,6 +39,7 @@ class FileText : public ScriptText {
  private:
   int fd_;
   const std::string& path_;
+  struct stat opened_;
   off_t offset_ = 0;
 };
 
@@ -48,15 +57,18 @@ Result<std::unique_ptr<KeyScriptFile>> KeyScriptFile::Open(const std::string& pa
     return Failure{
         "--keys-file: " + path + ": not a regular file (a pipe or a device is read once)", EINVAL};
   }
-  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(fd, path));
+  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(fd, path, status));
 }
+
+KeyScriptFile::KeyScriptFile(int fd, std::string path, const struct stat& status)
+    : fd_(fd), path_(std::move(path)), opened_(status) {}
 
 KeyScriptFile::~KeyScriptFile() {
   ::close(fd_);
 }
 
 std::unique_ptr<ScriptText> KeyScriptFile::Text() const {
-  return std::make_unique<FileText>(fd_, path_);
+  return std::make_unique<FileText>(fd_, path_, opened_);
 }
 
 }  // namespace ripple

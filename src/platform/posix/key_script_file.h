@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -10,7 +12,10 @@ namespace ripple {
 
 // A key script in a file, read a piece at a time through one descriptor:
 // checked from its start before the run, then typed from its start again,
-// so a script may be far longer than a command line allows.
+// so a script may be far longer than a command line allows. A file that
+// changes meanwhile (rewritten, cut short, grown) is no longer the script
+// that was checked: its reading fails, saying so, rather than typing part
+// of one script and part of another or ending early without a word.
 class KeyScriptFile {
  public:
   // Fails for a name that cannot be a script: missing, unreadable, or not
@@ -25,10 +30,12 @@ class KeyScriptFile {
   std::unique_ptr<ScriptText> Text() const;
 
  private:
-  KeyScriptFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  KeyScriptFile(int fd, std::string path, const struct stat& status);
 
   int fd_;
   std::string path_;
+  // What the file was when opened: its size and when it was last changed.
+  struct stat opened_;
 };
 
 }  // namespace ripple

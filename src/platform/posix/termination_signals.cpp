@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -37,7 +38,9 @@ void ListSignals() {
 }
 
 // What the handler may touch: a flag and a pipe.
-volatile std::sig_atomic_t pending_signal = 0;
+// An atomic, as threads other than the one the handler runs on may look.
+std::atomic<int> pending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 std::array<struct sigaction, signals.size()> previous{};

@@ -226,7 +226,25 @@ void TerminalDisplay::ReadWaitingBytes() {
   }
   if (!read_any) decoder_.Expire(NowMs());
   // Keys beyond the sixteen the buffer holds are lost, as on the PC.
-  while (auto key = decoder_.NextKey()) (void)keyboard_.Press(*key);
+  while (auto key = decoder_.NextKey()) {
+    NoteKeyThatDoesNotEnd(*key);
+    (void)keyboard_.Press(*key);
+  }
+  if (esc_hint_due_ && last_screen_ != nullptr && writer_) {
+    esc_hint_due_ = false;
+    Show(*last_screen_, Ending::kFollowing, TitleSequence(kEscHint));
+  }
+}
+
+void TerminalDisplay::NoteKeyThatDoesNotEnd(const KeyStroke& stroke) {
+  if (esc_hint_given_) return;
+  for (const KeyPair& pair : PairsTypedBy(stroke)) {
+    const std::uint8_t c = pair.character;
+    if (c == 3 || c == 4 || c == 'q' || c == 'Q') {
+      esc_hint_given_ = true;
+      esc_hint_due_ = true;
+    }
+  }
 }
 
 void TerminalDisplay::WaitForEvents() {

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,11 +20,15 @@ namespace {
 // What a signal handler needs to give the terminal back. A signal may come
 // at any moment, so this cannot live in the session object; it is filled
 // before the handlers are installed and only flags change afterwards.
+//
+// The flags are atomics rather than volatile sig_atomic_t: the threads that
+// write the picture read them too, and a lock-free atomic is as safe in a
+// handler as a sig_atomic_t is.
 struct SignalState {
-  volatile std::sig_atomic_t active = 0;
-  volatile std::sig_atomic_t resized = 0;
+  std::atomic<int> active{0};
+  std::atomic<int> resized{0};
   // The terminal was given back for a stop and is to be taken again.
-  volatile std::sig_atomic_t stopped = 0;
+  std::atomic<int> stopped{0};
   int input_fd = -1;
   int output_fd = -1;
   int wake_write_fd = -1;
@@ -32,6 +37,7 @@ struct SignalState {
   termios raw{};
 };
 SignalState signal_state;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The signals of a fault. A request to end (SIGTERM, SIGHUP, SIGQUIT,
 // SIGUSR1, ...) is not among them: it unwinds the program, which gives the terminal back on

@@ -14,6 +14,12 @@ namespace ripple {
 inline constexpr std::string_view kSaveTitle = "\x1b[22;2t";
 inline constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
 
+// The title that answers, once, the first key typed that ends many terminal
+// programs but not this one (Ctrl+C, q, Ctrl+D); the next image's title
+// takes its place.
+inline constexpr std::string_view kEscHint =
+    "ripple \u2014 Esc ends ripple; Ctrl+C, q and Ctrl+D do not";
+
 // Sets the title: OSC 2, the text, BEL. The text is the program's own and
 // holds no control character.
 inline std::string TitleSequence(std::string_view title) {

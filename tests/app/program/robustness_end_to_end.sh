@@ -160,7 +160,9 @@ ok "a closed pipe on standard output"
 # Confined to some processors (taskset, a container's cpuset), the program
 # starts one thread fewer than it may use to build its tables: counted
 # while it waits for its first key, the tables of image 0 built.
-if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
+# ThreadSanitizer starts a thread of its own once the process has a second
+# one, which this count cannot tell from the program's: not counted there.
+if command -v taskset >/dev/null && [ -r /proc/self/status ] && [ -z "${RIPPLE_TSAN_BUILD:-}" ]; then
   for cpus in 0 0,1; do
     expected=$(($(echo "$cpus" | tr ',' '\n' | wc -l)))
     rm -f "$work/fifo"

@@ -258,6 +258,24 @@ grep -qF "Pour quitter, appuyez sur « Echap »." "$work/pane" || stop "keys: ca
 picture_lines | cmp -s - "$work/before-resize" && stop "keys: the picture was not laid out again"
 echo "ok: a resized terminal gets the picture and the captions again"
 
+# Ctrl+C, q and Ctrl+D end many terminal programs, not this one: the first
+# of them is answered once, in the title and never in the picture, with
+# the key that does; the next image's title takes its place, and later
+# ones say nothing again.
+hint="ripple — Esc ends ripple; Ctrl+C, q and Ctrl+D do not"
+tm send-keys -t keys C-c
+expect_title keys "$hint"
+capture keys
+grep -qF "Esc ends" "$work/pane" && stop "keys: the hint is inside the picture"
+tm send-keys -t keys a
+wait_for keys "Image No. 3 / 16"
+expect_title keys "ripple — image 3/16 · A: next · Esc: quit"
+tm send-keys -t keys q C-d
+sleep 1
+[ "$(tm display-message -p -t keys '#{pane_title}')" = "ripple — image 3/16 · A: next · Esc: quit" ] ||
+  stop "keys: q or Ctrl+D changed the title again: $(tm display-message -p -t keys '#{pane_title}')"
+echo "ok: Ctrl+C is answered once, in the title, with the key that ends"
+
 tm send-keys -t keys Escape
 expect_restored keys
 [ "$(cat "$work/keys.status")" = 0 ] || stop "keys: exit status $(cat "$work/keys.status")"
@@ -587,12 +605,14 @@ tm send-keys -t play Space
 sleep 1
 [ "$(shown_number)" != "$paused" ] || stop "play: playing again, the captions stayed"
 # Esc typed while an image is being drawn only stops that image, as any
-# key does; while playing that can happen, and the user types it again.
+# key does; while playing that can happen, and the user types it again,
+# but not before the program has had time to end (slower under a
+# sanitizer), or the Esc would reach the shell after it.
 tries=0
 until [ -s "$work/play.status" ]; do
-  [ $((tries % 10)) -eq 0 ] && tm send-keys -t play Escape
+  [ $((tries % 30)) -eq 0 ] && tm send-keys -t play Escape
   tries=$((tries + 1))
-  [ $tries -gt 100 ] && stop "play: Esc did not end the program"
+  [ $tries -gt 300 ] && stop "play: Esc did not end the program"
   sleep 0.1
 done
 expect_restored play

@@ -88,7 +88,7 @@ expect_title() {
 }
 
 expect_image 00
-expect_title "ripple — image 0/16 · A: next · Esc: quit" "ripple - image 0/16 - A: next - Esc: quit"
+expect_title "ripple — image 0/16 · A: next · PrtSc/F12: screenshot · Esc: quit" "ripple - image 0/16 - A: next - PrtSc/F12: screenshot - Esc: quit"
 # The icon the package installs, at 64 pixels, and no shrinking below
 # 640x480, where sampling would drop rows and columns of the captions.
 xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || stop "the window has no 64x64 icon"
@@ -99,7 +99,7 @@ xdotool key a
 expect_image 01
 xdotool key A
 expect_image 02
-expect_title "ripple — image 2/16 · A: next · Esc: quit" "ripple - image 2/16 - A: next - Esc: quit"
+expect_title "ripple — image 2/16 · A: next · PrtSc/F12: screenshot · Esc: quit" "ripple - image 2/16 - A: next - PrtSc/F12: screenshot - Esc: quit"
 # B is ignored: the picture stays, and the next A shows image 3, not 4.
 xdotool key B
 sleep 1
@@ -178,9 +178,26 @@ ripple_pid=$!
 window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
 [ -n "$window" ] || stop "paced: no window of class ripple appeared"
 xdotool windowfocus --sync "$window" || stop "paced: cannot focus the window"
-sleep 3
+# F12, the screenshot key desktops leave alone, saves the picture into the
+# --record folder and is no key of the program's: the image goes on.
+sleep 1
+xdotool key F12
+tries=0
+until [ -s "$work/paced/ripple-0001.png" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 50 ] && stop "paced: F12 saved no screenshot: $(ls "$work/paced")"
+  sleep 0.1
+done
+"$check" stopped "$work/paced/ripple-0001.png" "$reference/image-00.png" >"$work/check.out" ||
+  stop "paced: the screenshot is not image 0 being drawn: $(cat "$work/check.out")"
+at_f12=$(sed -n 's/^stopped after column //p' "$work/check.out")
+sleep 2
 shot && "$check" stopped "$work/shot.png" "$reference/image-00.png" >"$work/check.out" ||
   stop "paced: the window does not show image 0 being drawn: $(cat "$work/check.out")"
+later=$(sed -n 's/^stopped after column //p' "$work/check.out")
+[ "${later:-0}" -gt "${at_f12:-0}" ] ||
+  stop "paced: F12 stopped the image at column $at_f12 (still $later later)"
+echo "ok: paced: F12 saved the picture at column $at_f12 and the sweep went on to $later"
 echo "ok: paced: the window follows the sweep ($(cat "$work/check.out") at 3 s)"
 xdotool key x
 sleep 1

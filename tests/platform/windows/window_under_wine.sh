@@ -100,12 +100,12 @@ expect_title() {
   echo "ok${manager:+ (with $manager)}: the title reads $1"
 }
 
-expect_title "ripple — image 0/16 · A: next · Esc: quit"
+expect_title "ripple — image 0/16 · A: next · PrtSc/F12: screenshot · Esc: quit"
 expect_image 00
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 xdotool key --window "$window" a
 expect_image 01
-expect_title "ripple — image 1/16 · A: next · Esc: quit"
+expect_title "ripple — image 1/16 · A: next · PrtSc/F12: screenshot · Esc: quit"
 xdotool key --window "$window" Escape
 tries=0
 while kill -0 "$ripple_pid" 2>/dev/null; do
