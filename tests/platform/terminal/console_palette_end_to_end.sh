@@ -6,7 +6,8 @@
 # the console's own palette back (ESC ] R) after the last picture as it
 # gives the terminal back: when Esc comes on standard input (a pipe), and
 # when SIGTERM ends it with standard input /dev/null (the terminal's own
-# keys). Under any other TERM neither is sent.
+# keys), and for a stop, set again as it goes on. Under any other TERM
+# neither is sent.
 #
 #   console_palette_end_to_end.sh RIPPLE
 #
@@ -35,7 +36,8 @@ failure_context() {
 
 # run NAME TERM HOW: ripple on a fresh pseudo-terminal under TERM, ended by
 # Esc on a pipe a second after the start (HOW=esc) or by SIGTERM a second
-# after the start with standard input /dev/null (HOW=term); what it wrote
+# after the start with standard input /dev/null (HOW=term), or the same
+# after a stop (SIGTSTP) and SIGCONT in between (HOW=stop); what it wrote
 # goes to NAME.log, its exit status to NAME.status.
 run() {
   name=$1
@@ -50,6 +52,13 @@ run() {
       echo "TERM=$term '$ripple' --display=terminal </dev/null 2>'$work/$name.err' &"
       echo 'pid=$!'
       echo 'sleep 1'
+      if [ "$how" = stop ]; then
+        # A stop gives the console its palette back; going on sets it again.
+        echo 'kill -TSTP $pid'
+        echo 'sleep 0.5'
+        echo 'kill -CONT $pid'
+        echo 'sleep 1'
+      fi
       echo 'kill -TERM $pid'
       echo 'wait $pid'
       echo "echo \$? >'$work/$name.status'"
@@ -102,6 +111,22 @@ run term linux term
 wrong=$(palette_order "$work/term.log")
 [ -z "$wrong" ] || fail "term: $wrong"
 ok "TERM=linux, SIGTERM: the palette put back as the terminal is given back"
+
+run stop linux stop
+[ "$(cat "$work/stop.status" 2>/dev/null)" = 143 ] ||
+  fail "stop: status $(cat "$work/stop.status" 2>/dev/null), expected 143 (SIGTERM)"
+wrong=$(palette_order "$work/stop.log")
+[ -z "$wrong" ] || fail "stop: $wrong"
+# Put back once for the stop and once at the end, and the greys set again
+# in between.
+perl -0777 -e '
+  open my $f, "<", $ARGV[0] or die; local $/; my $log = <$f>;
+  open my $g, "<", $ARGV[1] or die; my $greys = <$g>;
+  my $stop = index($log, "\e]R");
+  exit 1 if $stop < 0 || $stop == rindex($log, "\e]R");
+  exit 1 if index($log, $greys, $stop) < 0;
+' "$work/stop.log" "$work/greys" || fail "stop: the palette not put back for the stop and set again after it"
+ok "TERM=linux, Ctrl+Z and fg: the palette put back for the stop and set again after it"
 
 for term in xterm xterm-256color; do
   run "other-$term" "$term" esc
