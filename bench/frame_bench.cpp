@@ -78,14 +78,15 @@ void ShadeColumns(benchmark::State& state, LaneKernel kernel) {
   DisplayState& d = machine->display;
   d.frame_index = 1;
   DrawFrame(*machine);
-  const FrameFieldTable* frame = PrepareFrameTable(d);
+  const FrameFieldTable* frame = PrepareFrameTable(d, machine->caches);
   const std::int32_t rows = d.scene.field_bottom + 1;
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(rows));
   for (auto _ : state) {
     for (std::int32_t x = 0; x <= d.scene.field_right; ++x) {
       const float dither[2] = {x % 2 == 0 ? -0.125f : 0.375f, x % 2 == 0 ? 0.125f : -0.375f};
-      const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
-                                frame->shade_start.data()};
+      const ColumnStarts starts{
+          &machine->caches.tables.entry_of_pixel[PixelIndex(machine->caches.tables, x, 0)],
+          frame->shade_start.data()};
       if (!ShadeColumnInLanes(starts, rows, dither, machine->random, d.shade, colours.data(),
                               kernel)) {
         state.SkipWithError("the lanes refused a column");
@@ -165,13 +166,14 @@ void BM_LimitLookupsIntoRows(benchmark::State& state) {
   DisplayState& d = machine->display;
   d.frame_index = 1;
   DrawFrame(*machine);
-  const FrameFieldTable* frame = PrepareFrameTable(d);
+  const FrameFieldTable* frame = PrepareFrameTable(d, machine->caches);
   const std::int32_t rows = d.scene.field_bottom + 1;
   const float* start_of_entry = frame->shade_start.data();
   std::uint8_t* surface = machine->screen.surface.data();
   for (auto _ : state) {
     for (std::int32_t x = 0; x <= d.scene.field_right; ++x) {
-      const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
+      const std::uint16_t* entry =
+          &machine->caches.tables.entry_of_pixel[PixelIndex(machine->caches.tables, x, 0)];
       std::uint8_t* pixel = surface + x;
       for (std::int32_t y = 0; y < rows; ++y) {
         pixel[static_cast<std::ptrdiff_t>(y) * kScreenWidth] =

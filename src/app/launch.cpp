@@ -23,6 +23,7 @@
 #include "platform/pictures/png_folder.h"
 #include "platform/pictures/record_place.h"
 #include "platform/pictures/recording_presenter.h"
+#include "platform/utf8_path.h"
 #ifdef _WIN32
 #include "platform/windows/console_streams.h"
 #include "platform/windows/process_settings.h"
@@ -61,8 +62,8 @@ DisplayRequest RequestFor(const CommandLine& options, KeyScriptReader* script) {
   if (options.record_folder) request.picture_folder = *options.record_folder;
   // Screenshots go beside a recorded GIF.
   if (options.record_gif) {
-    const auto folder = std::filesystem::path(*options.record_gif).parent_path();
-    if (!folder.empty()) request.picture_folder = folder.string();
+    const auto folder = PathFromUtf8(*options.record_gif).parent_path();
+    if (!folder.empty()) request.picture_folder = Utf8FromPath(folder);
   }
   request.key_script = script;
   return request;

@@ -168,6 +168,11 @@ struct DisplayState {
   FieldSample field;
   ShadeValues shade;
   TraceValues trace;
+};
+
+// What the drawing keeps to go faster, beside the wave display's values:
+// nothing here changes a pixel, and a fresh record draws the same images.
+struct DisplayCaches {
   FieldTables tables;
   std::vector<std::vector<KeptTraceColumn>> kept_trace;  // by FrameIndex, then column
   // The threads that build the tables beside the drawing's own, made on

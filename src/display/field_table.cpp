@@ -240,9 +240,9 @@ void FillPixels(const DisplayState& display, FieldTables& tables, const SquareRa
   FillColumns(display, tables, ranks, frame, (first + rows - 1) / rows, (last + rows - 1) / rows);
 }
 
-WorkerPool& Workers(DisplayState& display) {
-  if (!display.workers) display.workers = std::make_shared<WorkerPool>();
-  return *display.workers;
+WorkerPool& Workers(DisplayCaches& caches) {
+  if (!caches.workers) caches.workers = std::make_shared<WorkerPool>();
+  return *caches.workers;
 }
 
 // Makes room for the tables of a new geometry.
@@ -267,9 +267,9 @@ void SizeFrame(const SceneConstants& scene, FrameFieldTable& frame, std::size_t 
 // Numbers the distances and builds the geometry and, when frame is given,
 // that image's table, all in one pass over the columns. False when the
 // field cannot be tabulated.
-bool BuildGeometry(DisplayState& display, FrameFieldTable* frame) {
+bool BuildGeometry(const DisplayState& display, DisplayCaches& caches, FrameFieldTable* frame) {
   const SceneConstants& scene = display.scene;
-  FieldTables& tables = display.tables;
+  FieldTables& tables = caches.tables;
   tables.geometry_built = true;
   tables.scene = scene;
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
@@ -283,7 +283,7 @@ bool BuildGeometry(DisplayState& display, FrameFieldTable* frame) {
   tables.entry_of_pixel.resize(pixels);
   SizeTables(scene, tables, ranks->Count());
   if (frame != nullptr) SizeFrame(scene, *frame, ranks->Count());
-  SpreadOverThreads(Workers(display), pixels, [&](std::size_t first, std::size_t last) {
+  SpreadOverThreads(Workers(caches), pixels, [&](std::size_t first, std::size_t last) {
     FillPixels(display, tables, &*ranks, frame, first, last);
   });
   tables.frames.resize(static_cast<std::size_t>(scene.frame_count) + 1);
@@ -336,8 +336,8 @@ float ShadeStartOfEntry(const FieldTables& tables, const SceneConstants& scene, 
   return ShadeStartAt(PhaseAt(scene, frame_phase, tables.frac[entry]), tables.amplitude[entry]);
 }
 
-const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
-  FieldTables& tables = display.tables;
+const FrameFieldTable* PrepareFrameTable(const DisplayState& display, DisplayCaches& caches) {
+  FieldTables& tables = caches.tables;
   // Tables built for other scene constants hold nothing of this scene.
   if (tables.geometry_built && !(tables.scene == display.scene)) tables = FieldTables{};
   const auto index = static_cast<std::size_t>(display.frame_index);
@@ -346,7 +346,7 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
   if (!tables.geometry_built) {
     // The first image's table is built with the geometry, in the same pass.
     FrameFieldTable first_frame;
-    if (!BuildGeometry(display, in_range ? &first_frame : nullptr)) return nullptr;
+    if (!BuildGeometry(display, caches, in_range ? &first_frame : nullptr)) return nullptr;
     if (!in_range) return nullptr;
     tables.frames[index] = std::move(first_frame);
     FinishFrame(display, tables.frames[index]);
@@ -359,7 +359,7 @@ const FrameFieldTable* PrepareFrameTable(DisplayState& display) {
   if (!frame.built || frame.phase_bits != BitCast<std::uint64_t>(display.frame_phase)) {
     if (!tables.numbered_as_met) NumberAsMet(tables);
     SizeFrame(display.scene, frame, tables.frac.size());
-    SpreadOverThreads(Workers(display), tables.entry_of_pixel.size(),
+    SpreadOverThreads(Workers(caches), tables.entry_of_pixel.size(),
                       [&](std::size_t first, std::size_t last) {
                         FillPixels(display, tables, nullptr, &frame, first, last);
                       });

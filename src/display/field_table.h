@@ -11,7 +11,7 @@ namespace ripple {
 // once for each FrameIndex. Null when the field cannot be tabulated (more distance
 // entries than an index holds, or a source row outside the field); the
 // caller then works every pixel out literally.
-const FrameFieldTable* PrepareFrameTable(DisplayState& display);
+const FrameFieldTable* PrepareFrameTable(const DisplayState& display, DisplayCaches& caches);
 
 // FieldCos of a distance entry in the image of the given phase, from the
 // entry's distance terms by the field model's own statements.

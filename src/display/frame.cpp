@@ -97,7 +97,8 @@ void DrawLiteralField(Machine& machine) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
-  const std::uint16_t* entry = &d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)];
+  const std::uint16_t* entry =
+      &machine.caches.tables.entry_of_pixel[PixelIndex(machine.caches.tables, x, 0)];
   const float* shade_start = frame.shade_start.data();
   const std::int32_t source_y = d.scene.source_y;
   RandomState random = machine.random;
@@ -110,7 +111,7 @@ void DrawLiteralField(Machine& machine) {
     StorePixel(screen, x, y, ColourIndex(colour));
     if (y == source_y) {
       d.y = y;
-      LoadSourceRowSample(d.field, d.tables, frame, x);
+      LoadSourceRowSample(d.field, machine.caches.tables, frame, x);
       DrawTraceColumn(screen, d);
     }
   }
@@ -134,10 +135,11 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   if (rows <= 0 || rows > kMaxLaneRows || source_y < 0 || source_y >= rows) return false;
   // Entries are numbered by the square of the distance: the rows below the
   // source mirror those above it.
-  const ColumnStarts starts{&d.tables.entry_of_pixel[PixelIndex(d.tables, x, 0)],
-                            frame.shade_start.data(), source_y};
+  const ColumnStarts starts{
+      &machine.caches.tables.entry_of_pixel[PixelIndex(machine.caches.tables, x, 0)],
+      frame.shade_start.data(), source_y};
   FieldSample source_row = d.field;
-  LoadSourceRowSample(source_row, d.tables, frame, x);
+  LoadSourceRowSample(source_row, machine.caches.tables, frame, x);
   LaneColumn column;
   if (held != nullptr && TraceStaysBelow(d, source_row, rows - 1)) {
     // Nothing is drawn near the column while it is shaded, so all its rows
@@ -178,8 +180,8 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   const LaneKernel kernel = FastestLaneKernel();
   // The image's trace values, kept from the last time it was drawn.
   const auto image = static_cast<std::size_t>(d.frame_index);
-  if (d.kept_trace.size() <= image) d.kept_trace.resize(image + 1);
-  std::vector<KeptTraceColumn>& kept_trace = d.kept_trace[image];
+  if (machine.caches.kept_trace.size() <= image) machine.caches.kept_trace.resize(image + 1);
+  std::vector<KeptTraceColumn>& kept_trace = machine.caches.kept_trace[image];
   const auto columns = static_cast<std::size_t>(std::max(right + 1, 0));
   if (kept_trace.size() < columns) kept_trace.resize(columns);
   // Columns nobody looks at one by one reach the screen a band at a time;
@@ -199,7 +201,7 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
       if (held) held->Release();
       DrawSequentialColumn(machine, frame, dither);
     }
-    LoadBottomRowSample(d.field, d.tables, frame, x);
+    LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
     if (ColumnEndsImage(machine)) return;
   }
 }
@@ -222,7 +224,8 @@ void DrawFrame(Machine& machine) {
   d.frame_phase =
       RoundToDouble(static_cast<Extended>(d.frame_index) / scene.frame_count * 2.0 * scene.pi);
 
-  const FrameFieldTable* frame = CanTabulate(machine) ? PrepareFrameTable(d) : nullptr;
+  const FrameFieldTable* frame =
+      CanTabulate(machine) ? PrepareFrameTable(d, machine.caches) : nullptr;
   if (frame != nullptr) {
     DrawTabulatedField(machine, *frame);
   } else {

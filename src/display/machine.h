@@ -40,6 +40,7 @@ struct Machine {
   TextCursor cursor;
   RandomState random;
   DisplayState display;
+  DisplayCaches caches;
   PlatformLinks platform;
 };
 

@@ -23,7 +23,7 @@ void SetUpScene(Machine& machine) {
   scene.trace_baseline = static_cast<std::int16_t>(scene.field_bottom + 59);
   scene.grey_top = 63;
   scene.grey_step = 4;
-  machine.display.workers = std::make_shared<WorkerPool>(
+  machine.caches.workers = std::make_shared<WorkerPool>(
       WorkerPool::AllowedHelpers(machine.platform.processors, machine.platform.worker_threads),
       machine.platform.start_thread);
 

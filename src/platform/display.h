@@ -62,6 +62,24 @@ class Display {
   virtual Result<void> Close() = 0;
 };
 
+// Everything a display a person types at implements, in one: it is a
+// Display, hands the key events it reads to its keyboard (KeyEvents: the
+// keyboard then owns every rule about keys), shows the screen (Presenter)
+// and keeps its events answered between the columns of a paced image
+// (ColumnWait). The window, the terminal, the page and the Windows console
+// are such displays; the headless display, typed by a script, is only a
+// Display and a Presenter.
+class InteractiveDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
+ public:
+  KeySource& keys() override { return keyboard_; }
+  KeyboardController* keyboard() override { return &keyboard_; }
+  Presenter& presenter() override { return *this; }
+  ColumnWait* column_wait() override { return this; }
+
+ protected:
+  KeyboardController keyboard_{*this};
+};
+
 // One entry of the table of displays that --display chooses from.
 struct DisplayKind {
   std::string_view name;  // as --display=NAME writes it

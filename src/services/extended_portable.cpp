@@ -48,6 +48,17 @@ double Scaled(double value, std::int32_t exponent) {
   return value * power(exponent);
 }
 
+// The square root of a double in [2^126, 2^128], to within a few units in
+// its last place, by Newton's iteration on m = value / 2^126 in [1, 4]
+// from (m + 1) / 2, which lies above the root: five steps take the error
+// from at most 25 % to the rounding of the last.
+double RootOfWide(double value) {
+  const double m = value * 0x1p-126;
+  double root = 0.5 * (m + 1.0);
+  for (int step = 0; step < 5; ++step) root = 0.5 * (root + m / root);
+  return root * 0x1p63;
+}
+
 int LeadingZeros(Wide value) {
   const auto high = static_cast<std::uint64_t>(value >> 64);
   if (high != 0) return std::countl_zero(high);
@@ -334,9 +345,9 @@ Extended SquareRootOf(const Extended& x) {
   const std::int32_t e = Parts::ExponentOf(x);
   const int shift = (e % 2 == 0) ? 63 : 64;
   const Wide n = Wide{Parts::SignificandOf(x)} << shift;
-  // A first root from the double square root, one Newton step, and then
-  // the last unit settled exactly.
-  const double estimate = std::sqrt(static_cast<double>(n));
+  // A first root in doubles, one Newton step on the integers, and then the
+  // last unit settled exactly.
+  const double estimate = RootOfWide(static_cast<double>(n));
   Wide root =
       estimate >= 18446744073709551615.0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
   root = (root + n / root) / 2;

@@ -76,10 +76,10 @@ struct AllTables {
       d.frame_phase =
           RoundToDouble(static_cast<Extended>(k) / d.scene.frame_count * 2.0 * d.scene.pi);
       phases.push_back(d.frame_phase);
-      frames.push_back(PrepareFrameTable(d));
+      frames.push_back(PrepareFrameTable(d, fake->caches));
     }
   }
-  const FieldTables& tables() { return fake->display.tables; }
+  const FieldTables& tables() { return fake->caches.tables; }
   const SceneConstants& scene() { return fake->display.scene; }
 
   FakeMachine fake;

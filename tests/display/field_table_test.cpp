@@ -50,14 +50,14 @@ struct Mismatches {
 // One image both ways, pixel by pixel in drawing order: the literal
 // evaluation in one display state, the tables in another, X carried over
 // from pixel to pixel in both as the frame loop carries it.
-Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated) {
+Mismatches CompareImage(DisplayState& literal, DisplayState& tabulated, DisplayCaches& caches) {
   Mismatches found;
-  const FrameFieldTable* frame = PrepareFrameTable(tabulated);
+  const FrameFieldTable* frame = PrepareFrameTable(tabulated, caches);
   if (frame == nullptr) {
     ADD_FAILURE() << "no table for image " << tabulated.frame_index;
     return found;
   }
-  const FieldTables& tables = tabulated.tables;
+  const FieldTables& tables = caches.tables;
   const SceneConstants& scene = literal.scene;
   std::map<std::uint64_t, std::uint16_t> entry_of_distance;
   std::map<std::uint16_t, std::uint64_t> distance_of_entry;
@@ -106,15 +106,16 @@ TEST(FieldTables, HoldTheLiteralValuesOfEveryPixelOfAllSeventeenImages) {
   SetUpScene(*fake);
   DisplayState literal = fake->display;
   DisplayState tabulated = fake->display;
+  DisplayCaches caches;
   for (std::int16_t frame = 0; frame <= 16; ++frame) {
     literal.frame_index = tabulated.frame_index = frame;
     literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
     SCOPED_TRACE(::testing::Message() << "image " << frame);
-    ExpectNoMismatch(CompareImage(literal, tabulated));
+    ExpectNoMismatch(CompareImage(literal, tabulated, caches));
   }
-  EXPECT_EQ(tabulated.tables.frac.size(), 44380u);
+  EXPECT_EQ(caches.tables.frac.size(), 44380u);
   // Images 0 and 16 show the same wave with phases that round apart.
-  const auto& frames = tabulated.tables.frames;
+  const auto& frames = caches.tables.frames;
   ASSERT_EQ(frames.size(), 17u);
   EXPECT_NE(frames[0].phase_bits, frames[16].phase_bits);
 }
@@ -145,6 +146,7 @@ TEST(FieldTables, HoldTheLiteralValuesWhereverTheSourceIs) {
     scene.source_y = place.source_y;
     DisplayState literal = fake->display;
     DisplayState tabulated = fake->display;
+    DisplayCaches caches;
     // The first image is built with the geometry, a later one on its own.
     for (const std::int16_t frame : {std::int16_t{0}, std::int16_t{5}}) {
       SCOPED_TRACE(::testing::Message() << "source (" << place.source_x << ", " << place.source_y
@@ -152,7 +154,7 @@ TEST(FieldTables, HoldTheLiteralValuesWhereverTheSourceIs) {
                                         << place.field_bottom + 1 << ", image " << frame);
       literal.frame_index = tabulated.frame_index = frame;
       literal.frame_phase = tabulated.frame_phase = PhaseOf(literal, frame);
-      ExpectNoMismatch(CompareImage(literal, tabulated));
+      ExpectNoMismatch(CompareImage(literal, tabulated, caches));
     }
   }
 }
@@ -164,8 +166,8 @@ TEST(FieldTables, AreNotBuiltForMoreDistancesThanAnEntryNumberHolds) {
   d.scene.source_x = 639;  // a corner of the whole field: 75,295 distinct squares
   d.scene.source_y = 0;
   d.frame_phase = PhaseOf(d, 0);
-  EXPECT_EQ(PrepareFrameTable(d), nullptr);
-  EXPECT_EQ(PrepareFrameTable(d), nullptr);  // and not again either
+  EXPECT_EQ(PrepareFrameTable(d, fake->caches), nullptr);
+  EXPECT_EQ(PrepareFrameTable(d, fake->caches), nullptr);  // and not again either
 }
 
 // What a presenter could see after each column, bit for bit: the field

@@ -93,10 +93,10 @@ TEST(ShadePixel, AgreesWithTheExtendedEvaluationForEveryFieldValueOfEveryImage) 
     machine.display.frame_index = frame;
     machine.display.frame_phase =
         RoundToDouble(static_cast<Extended>(frame) / 16 * 2.0 * machine.display.scene.pi);
-    const FrameFieldTable* table = PrepareFrameTable(machine.display);
+    const FrameFieldTable* table = PrepareFrameTable(machine.display, machine.caches);
     ASSERT_NE(table, nullptr);
     for (std::size_t e = 0; e < table->shade_start.size(); ++e) {
-      values.push_back(FieldCosOfEntry(machine.display.tables, machine.display.scene,
+      values.push_back(FieldCosOfEntry(machine.caches.tables, machine.display.scene,
                                        machine.display.frame_phase, e));
     }
   }

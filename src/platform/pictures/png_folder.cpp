@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/utf8_path.h"
+
 namespace ripple {
 
 Result<void> PngFolder::Take(const ScreenState& screen) {
@@ -20,7 +22,7 @@ Result<void> PngFolder::Check() const {
 std::string RecordedPicturePath(const std::string& folder, int index) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d.png", index);
-  return (std::filesystem::path(folder) / name).string();
+  return Utf8FromPath(PathFromUtf8(folder) / name);
 }
 
 }  // namespace ripple

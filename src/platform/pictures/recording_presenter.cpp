@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "display/run_control.h"
+#include "platform/utf8_path.h"
 
 namespace ripple {
 
@@ -52,7 +53,7 @@ void RecordingPresenter::StopIfFailed(Result<void> kept) {
 
 Result<void> CheckRecordFolder(const std::string& folder) {
   std::error_code ec;
-  const auto status = std::filesystem::status(folder, ec);
+  const auto status = std::filesystem::status(PathFromUtf8(folder), ec);
   if (ec || !std::filesystem::exists(status)) {
     return Failure{"--record: " + folder + ": no such folder", ENOENT};
   }
@@ -70,8 +71,8 @@ Result<void> CheckRecordFolder(const std::string& folder) {
 }
 
 Result<void> CheckRecordGif(const std::string& path) {
-  const std::filesystem::path gif(path);
-  const std::string folder = gif.has_parent_path() ? gif.parent_path().string() : ".";
+  const std::filesystem::path gif = PathFromUtf8(path);
+  const std::string folder = gif.has_parent_path() ? Utf8FromPath(gif.parent_path()) : ".";
   if (auto usable = CheckRecordFolder(folder); !usable) return usable;
   std::error_code ec;
   if (std::filesystem::is_directory(gif, ec)) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/pictures/png_writer.h"
+#include "platform/utf8_path.h"
 
 namespace ripple {
 
@@ -29,7 +30,7 @@ Result<std::string> ClaimName(const std::string& folder) {
   for (int n = 1; n < kMostScreenshots; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "ripple-%04d.png", n);
-    const std::string path = (std::filesystem::path(folder) / name).string();
+    const std::string path = Utf8FromPath(PathFromUtf8(folder) / name);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0644);
     if (fd >= 0) {
       ::close(fd);

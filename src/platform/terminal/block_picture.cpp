@@ -152,6 +152,34 @@ void AppendIndexed(const char* which, Rgb8 colour, std::string& out) {
   AppendNumber(Index240(colour), out);
 }
 
+// The console's background is one of its first eight slots: the bright
+// ones (SGR 100 to 107) show as the first eight there.
+constexpr int kBackgroundSlots = 8;
+
+// The slot of the nearest of the first `count` colours of `slots`.
+int NearestSlot(Rgb8 colour, const std::array<Rgb8, 16>& slots, int count = 16) {
+  int best = 0;
+  for (int k = 1; k < count; ++k) {
+    if (Distance(slots[static_cast<std::size_t>(k)], colour) <
+        Distance(slots[static_cast<std::size_t>(best)], colour)) {
+      best = k;
+    }
+  }
+  return best;
+}
+
+// The console's bright foregrounds are its bold, which a plain 30 to 37
+// leaves on: the intensity is spelt out with each.
+void AppendSlotInk(int slot, std::string& out) {
+  out += slot < kBackgroundSlots ? "22;3" : "1;3";
+  out += static_cast<char>('0' + slot % kBackgroundSlots);
+}
+
+void AppendSlotPaper(int slot, std::string& out) {
+  out += '4';
+  out += static_cast<char>('0' + slot);
+}
+
 void AppendMoveTo(int row, int column, std::string& out) {
   out += "\x1b[";
   AppendNumber(row + 1, out);
@@ -211,11 +239,16 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
   // channel and its colours copied to the other two.
   const bool grey = std::all_of(palette.begin(), palette.end(),
                                 [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
-  const bool indexed = colours_ == Colours::kIndexed240;
-  const auto mean = [grey, indexed](const Sum& sum, int count) {
+  slots_ = palette;
+  const Colours colours = colours_;
+  const auto mean = [grey, colours, &palette](const Sum& sum, int count) {
     Rgb8 colour = sum.Mean(count);
     if (grey) colour.green = colour.blue = colour.red;
-    return indexed ? Nearest240(colour) : colour;
+    if (colours == Colours::kIndexed240) return Nearest240(colour);
+    if (colours == Colours::kConsoleSlots) {
+      return palette[static_cast<std::size_t>(NearestSlot(colour, palette))];
+    }
+    return colour;
   };
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
@@ -336,10 +369,11 @@ void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
       char32_t symbol = kShapes[cell.shape].symbol;
       Rgb8 ink = cell.part;
       Rgb8 paper = cell.rest;
-      const bool uses_ink = cell.shape != kSolid;
+      bool uses_ink = cell.shape != kSolid;
       // The complement in swapped colours, where that keeps more of the
       // colours already set.
-      if (const char32_t other = kShapes[cell.shape].complement; other != 0) {
+      const char32_t other = kShapes[cell.shape].complement;
+      if (other != 0) {
         const int kept = (ink_known && ink == foreground) + (paper_known && paper == background);
         const int kept_other =
             (ink_known && paper == foreground) + (paper_known && ink == background);
@@ -348,9 +382,32 @@ void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
           std::swap(ink, paper);
         }
       }
+      const bool slots = colours_ == Colours::kConsoleSlots;
+      if (slots && NearestSlot(paper, slots_) >= kBackgroundSlots) {
+        // A colour the console's background cannot take goes to the
+        // foreground: a one-coloured cell as the full block, a split one
+        // as the complement where there is one.
+        if (!uses_ink) {
+          symbol = U'\u2588';
+          ink = paper;
+          uses_ink = true;
+          paper = paper_known ? background : slots_[0];
+        } else if (other != 0 && NearestSlot(ink, slots_) < kBackgroundSlots) {
+          symbol = symbol == other ? kShapes[cell.shape].symbol : other;
+          std::swap(ink, paper);
+        } else {
+          paper = slots_[static_cast<std::size_t>(NearestSlot(paper, slots_, kBackgroundSlots))];
+        }
+      }
       const bool set_ink = uses_ink && !(ink_known && ink == foreground);
       const bool set_paper = !(paper_known && paper == background);
-      if (set_ink || set_paper) {
+      if (slots && (set_ink || set_paper)) {
+        out += "\x1b[";
+        if (set_ink) AppendSlotInk(NearestSlot(ink, slots_), out);
+        if (set_ink && set_paper) out += ';';
+        if (set_paper) AppendSlotPaper(NearestSlot(paper, slots_), out);
+        out += 'm';
+      } else if (set_ink || set_paper) {
         out += "\x1b[";
         const auto colour = colours_ == Colours::kDirect ? AppendColour : AppendIndexed;
         const char* ink_prefix = colours_ == Colours::kDirect ? "38;2;" : "38;5;";
@@ -385,6 +442,28 @@ void BlockPicture::AppendText(int row, int column, const std::vector<TextCell>& 
       if (set_paper) AppendColour("48;2;", cell.paper, out);
       out += 'm';
     }
+    AppendUtf8(cell.character, out);
+  }
+}
+
+void BlockPicture::AppendSlotText(int row, int column, const std::vector<TextCell>& cells,
+                                  const std::array<Rgb8, 16>& slots, std::string& out) {
+  AppendMoveTo(row, column, out);
+  int ink = -1, paper = -1;
+  for (const TextCell& cell : cells) {
+    const int next_ink = NearestSlot(cell.ink, slots);
+    const int next_paper = NearestSlot(cell.paper, slots, kBackgroundSlots);
+    const bool set_ink = next_ink != ink;
+    const bool set_paper = next_paper != paper;
+    if (set_ink || set_paper) {
+      out += "\x1b[";
+      if (set_ink) AppendSlotInk(next_ink, out);
+      if (set_ink && set_paper) out += ';';
+      if (set_paper) AppendSlotPaper(next_paper, out);
+      out += 'm';
+    }
+    ink = next_ink;
+    paper = next_paper;
     AppendUtf8(cell.character, out);
   }
 }

@@ -27,8 +27,13 @@ class BlockPicture {
  public:
   // The colours a cell may take: any 24-bit colour, or the nearest of the
   // 240 colours of the 256-colour palette above the first sixteen (whose
-  // values are whatever the user's theme made them).
-  enum class Colours { kDirect, kIndexed240 };
+  // values are whatever the user's theme made them), or the nearest of the
+  // sixteen the screen shows, as slot k for colour k of a Linux console
+  // whose palette holds them (console_palette.h). The console has no
+  // bright backgrounds: there the background is one of slots 0 to 7, and a
+  // cell whose colours are both above them gives its background the
+  // nearest of those.
+  enum class Colours { kDirect, kIndexed240, kConsoleSlots };
   explicit BlockPicture(Colours colours = Colours::kDirect) : colours_(colours) {}
 
   // The shapes a cell can be split along.
@@ -55,6 +60,10 @@ class BlockPicture {
     Rgb8 paper{};
   };
   static void AppendText(int row, int column, const std::vector<TextCell>& cells, std::string& out);
+  // The same in the console's slots: each colour as the slot of the
+  // nearest of `slots`, the paper among the first eight.
+  static void AppendSlotText(int row, int column, const std::vector<TextCell>& cells,
+                             const std::array<Rgb8, 16>& slots, std::string& out);
 
   // The terminal no longer shows the last picture: the next one is drawn
   // whole.
@@ -71,6 +80,7 @@ class BlockPicture {
   void Append(const PictureLayout& layout, std::string& out) const;
 
   Colours colours_;
+  std::array<Rgb8, 16> slots_{};  // the screen's colours, for kConsoleSlots
   int columns_ = 0;
   int rows_ = 0;
   int surface_rows_ = 0;

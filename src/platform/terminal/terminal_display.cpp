@@ -67,10 +67,12 @@ TerminalDisplay::~TerminalDisplay() {
 
 bool TerminalDisplay::OpenGraphicsMode() {
   if (session_) return true;
-  auto session = TerminalSession::Begin(input_fd_, output_fd_,
-                                        keys_from_ == KeysFrom::kStandardInput
-                                            ? TerminalSession::UnreadInput::kDiscard
-                                            : TerminalSession::UnreadInput::kLeave);
+  auto session = TerminalSession::Begin(
+      input_fd_, output_fd_,
+      keys_from_ == KeysFrom::kStandardInput ? TerminalSession::UnreadInput::kDiscard
+                                             : TerminalSession::UnreadInput::kLeave,
+      picture_->SetsConsolePalette() ? TerminalSession::Palette::kReset
+                                     : TerminalSession::Palette::kLeave);
   picture_->Invalidate();
   if (!session) {
     failure_ = session.failure();

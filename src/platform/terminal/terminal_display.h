@@ -32,7 +32,7 @@ class TerminalSession;
 // are rendered and written on a thread of their own (PictureWriter), which
 // skips those the terminal had no time for, so the drawing never waits for
 // the terminal and the last picture asked for is the one that stays.
-class TerminalDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
+class TerminalDisplay : public InteractiveDisplay {
  public:
   // Where the program's keys come from. With standard input redirected
   // they come from there, and the terminal is only read for its Esc,
@@ -61,12 +61,10 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   // The player's state goes in the terminal's title, beside the image number.
   void PlayStateChanged(const PlayState& state) override;
 
-  KeySource& keys() override { return keyboard_; }
+  // With keys from standard input the terminal only gives its Esc.
   KeyboardController* keyboard() override {
     return keys_from_ == KeysFrom::kTerminal ? &keyboard_ : nullptr;
   }
-  ColumnWait* column_wait() override { return this; }
-  Presenter& presenter() override { return *this; }
   // With keys from standard input: the terminal's Esc ends that input.
   std::function<bool()> WhileWaiting() override;
   // Gives the terminal back; fails when it could not be taken over.
@@ -105,7 +103,6 @@ class TerminalDisplay : public Display, public KeyEvents, public Presenter, publ
   std::unique_ptr<TerminalTrace> trace_;
   std::unique_ptr<PictureWriter> writer_;  // while the terminal is taken over
   TerminalKeyDecoder decoder_;
-  KeyboardController keyboard_{*this};
   bool input_ended_ = false;
   const ScreenState* last_screen_ = nullptr;
   std::int64_t last_shown_ms_ = 0;

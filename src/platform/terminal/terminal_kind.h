@@ -11,7 +11,8 @@ inline constexpr DisplayKind kTerminalDescription{
     .help =
         "  --display=terminal  the picture and the keys in this text terminal (sixel,\n"
         "                      kitty or iTerm2 images where it has them, else\n"
-        "                      coloured block symbols)\n",
+        "                      coloured block symbols; on the Linux console its\n"
+        "                      palette holds the sixteen greys for the run)\n",
     .cannot_open = "cannot use the terminal",
     .absent = "no terminal",
     .automatic = true,

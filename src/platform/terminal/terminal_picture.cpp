@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "display/caption_text.h"
+#include "platform/terminal/console_palette.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -149,7 +150,9 @@ TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& enviro
 }
 
 TerminalPicture::TerminalPicture(const std::vector<std::string>& environment, PictureMode mode)
-    : mode_(mode), chafa_(std::make_unique<Chafa>()) {
+    : mode_(mode),
+      console_palette_(mode == PictureMode::kBlocks16 && IsLinuxConsole(environment)),
+      chafa_(std::make_unique<Chafa>()) {
   chafa_->term_info = DetectTermInfo(environment);
   chafa_->abilities = AbilitiesOf(chafa_->term_info);
   chafa_->symbols = chafa_symbol_map_new();
@@ -162,6 +165,9 @@ TerminalPicture::TerminalPicture(const std::vector<std::string>& environment, Pi
     blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kDirect);
   } else if (mode_ == PictureMode::kBlocks256) {
     blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kIndexed240);
+  } else if (console_palette_) {
+    // Chafa's sixteen colours are the usual ones, not the console's slots.
+    blocks_ = std::make_unique<BlockPicture>(BlockPicture::Colours::kConsoleSlots);
   }
 }
 
@@ -202,6 +208,13 @@ std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSiz
   const std::vector<std::u32string> lines = WrapCaptions(screen, size.columns);
   const PictureLayout layout = LayOutPicture(mode_, size, static_cast<int>(lines.size()));
   std::string out;
+  if (console_palette_) {
+    const std::array<Rgb8, 16> shown = ShownPalette(screen);
+    if (palette_set_ != shown) {
+      out += ConsolePaletteSequence(shown);
+      palette_set_ = shown;
+    }
+  }
   if (!last_layout_ || *last_layout_ != layout) {
     if (!layout.too_small) PrepareCanvases(layout);
     out += "\x1b[0m\x1b[2J";
@@ -263,9 +276,9 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
                ? line[static_cast<std::size_t>(at)]
                : U' ';
   };
-  if (mode_ == PictureMode::kBlocksTrueColour) {
-    // In 24-bit colour the text is written as it stands, without the
-    // threads chafa starts for a canvas.
+  if (mode_ == PictureMode::kBlocksTrueColour || console_palette_) {
+    // In 24-bit colour or the console's slots the text is written as it
+    // stands, without the threads chafa starts for a canvas.
     std::vector<BlockPicture::TextCell> cells(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
@@ -273,7 +286,12 @@ void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLay
             character_at(row, column), shown[kTextColour],
             shown[column < box_columns ? kGlyphBackgroundColour : screen.surface.back() & 0x0F]};
       }
-      BlockPicture::AppendText(layout.top + layout.rows + row, left, cells, out);
+      const int at_row = layout.top + layout.rows + row;
+      if (console_palette_) {
+        BlockPicture::AppendSlotText(at_row, left, cells, shown, out);
+      } else {
+        BlockPicture::AppendText(at_row, left, cells, out);
+      }
     }
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +19,8 @@ namespace ripple {
 TerminalAbilities DetectTerminalAbilities(const std::vector<std::string>& environment);
 
 // Draws the screen as shown into a text terminal (block symbols in 24-bit
-// or 256 colours with BlockPicture, everything else with libchafa): the
+// or 256 colours or the Linux console's slots with BlockPicture,
+// everything else with libchafa): the
 // surface's colours through the palette registers and the DAC, fitted to
 // the terminal, and where the glyphs would be too small, the caption rows
 // as terminal text under the picture, wrapped to the terminal's width, in
@@ -32,6 +34,11 @@ class TerminalPicture {
 
   PictureMode mode() const { return mode_; }
 
+  // Whether the pictures set the Linux console's palette to the screen's
+  // sixteen colours (console_palette.h): in sixteen colours on TERM=linux.
+  // The palette is then the session's to put back.
+  bool SetsConsolePalette() const { return console_palette_; }
+
   // The bytes that draw the screen into a terminal of this size. The first
   // picture, and the first after the size changed or after Invalidate,
   // clears the terminal before it.
@@ -39,7 +46,12 @@ class TerminalPicture {
 
   // The terminal's contents are no longer ours (it was cleared or given
   // back for a while): the next picture starts from a cleared screen.
-  void Invalidate() { last_layout_.reset(); }
+  // The console's palette is set again with it, since a stop gave the
+  // console its own back.
+  void Invalidate() {
+    last_layout_.reset();
+    palette_set_.reset();
+  }
 
  private:
   struct Chafa;
@@ -51,6 +63,9 @@ class TerminalPicture {
                       std::string& out);
 
   PictureMode mode_;
+  bool console_palette_ = false;
+  // The colours the console's slots hold, once set.
+  std::optional<std::array<Rgb8, 16>> palette_set_;
   std::unique_ptr<Chafa> chafa_;
   std::optional<PictureLayout> last_layout_;
   int caption_columns_ = 0;  // the size of the captions' canvas

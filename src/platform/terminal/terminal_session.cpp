@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/posix/termination_signals.h"
+#include "platform/terminal/console_palette.h"
 
 namespace ripple {
 
@@ -33,6 +34,7 @@ struct SignalState {
   int output_fd = -1;
   int wake_write_fd = -1;
   bool discard_unread = false;
+  bool reset_palette = false;
   termios saved{};
   termios raw{};
 };
@@ -58,6 +60,9 @@ stack_t previous_handler_stack;
 // CAN ends an escape sequence the interrupted program was in the middle of
 // writing, so that the terminal reads what follows as a fresh sequence.
 constexpr char kCancelThenLeave[] = "\x18\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
+// The same, with the Linux console's own palette put back first.
+constexpr char kCancelResetPaletteThenLeave[] =
+    "\x18\x1b]R\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[23;2t";
 
 // How long giving the terminal back may wait for a terminal that has
 // stopped reading: a few slices of 20 ms, well inside the second in which
@@ -88,6 +93,17 @@ void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
   if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
 }
 
+// The bytes a signal handler gives the screen back with. Only
+// async-signal-safe calls.
+void WriteLeaveFromHandler() {
+  if (signal_state.reset_palette) {
+    WriteWithoutWaiting(signal_state.output_fd, kCancelResetPaletteThenLeave,
+                        sizeof kCancelResetPaletteThenLeave - 1);
+  } else {
+    WriteWithoutWaiting(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
+  }
+}
+
 // The terminal's own settings again, and bytes typed but never read
 // thrown away where the program was not reading them. Only
 // async-signal-safe calls: tcflush and tcsetattr.
@@ -101,7 +117,7 @@ void GiveTerminalBackFromHandler() {
   if (signal_state.active != 0) {
     signal_state.active = 0;
     if (signal_state.stopped == 0) {
-      WriteWithoutWaiting(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
+      WriteLeaveFromHandler();
     }
     PutSettingsBack();
   }
@@ -113,7 +129,7 @@ void GiveTerminalBackFromHandler() {
 extern "C" void GiveTerminalBackAndStop(int signal_number) {
   const int saved_errno = errno;
   if (signal_state.active != 0 && signal_state.stopped == 0) {
-    WriteWithoutWaiting(signal_state.output_fd, kCancelThenLeave, sizeof kCancelThenLeave - 1);
+    WriteLeaveFromHandler();
     PutSettingsBack();
     signal_state.stopped = 1;
   }
@@ -271,7 +287,8 @@ Result<void> TerminalSession::WaitForForeground(int fd) {
 }
 
 Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, int output_fd,
-                                                                UnreadInput unread) {
+                                                                UnreadInput unread,
+                                                                Palette palette) {
   if (signal_state.active != 0) return Failure{"the terminal is already in use", EBUSY};
   termios saved{};
   if (tcgetattr(input_fd, &saved) != 0) {
@@ -285,6 +302,7 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::Begin(int input_fd, in
   signal_state.saved = saved;
   signal_state.raw = RawFrom(saved);
   signal_state.discard_unread = unread == UnreadInput::kDiscard;
+  signal_state.reset_palette = palette == Palette::kReset;
   signal_state.resized = 0;
   signal_state.stopped = 0;
   InstallHandlers();
@@ -319,6 +337,10 @@ void TerminalSession::Restore() {
   sigset_t before;
   sigprocmask(SIG_BLOCK, &job_control, &before);
   if (signal_state.stopped == 0) {
+    if (signal_state.reset_palette) {
+      WriteWithoutWaiting(signal_state.output_fd, kConsolePaletteReset.data(),
+                          kConsolePaletteReset.size());
+    }
     WriteWithoutWaiting(signal_state.output_fd, kLeaveSequence.data(), kLeaveSequence.size());
   }
   PutSettingsBack();

@@ -32,12 +32,17 @@ class TerminalSession {
   // it is given back. A terminal whose keys the program does not read
   // would otherwise hand them to the shell as a command.
   enum class UnreadInput { kLeave, kDiscard };
+  // Whether giving the terminal back also puts back the Linux console's
+  // own palette (console_palette.h), which the pictures set: on a stop
+  // as well as at the end, since the shell's text is in those colours.
+  enum class Palette { kLeave, kReset };
 
   // Takes the terminal whose keys come from input_fd and whose screen is
   // output_fd (often the same device). Fails when its settings cannot be
   // read or changed or a session is already open.
   static Result<std::unique_ptr<TerminalSession>> Begin(int input_fd, int output_fd,
-                                                        UnreadInput unread = UnreadInput::kLeave);
+                                                        UnreadInput unread = UnreadInput::kLeave,
+                                                        Palette palette = Palette::kLeave);
   ~TerminalSession();
 
   // Returns once the process's job is the terminal's foreground job. A job

@@ -65,7 +65,7 @@ class WebPage {
 //
 // The page starts the run itself (web_main.cpp) rather than through the
 // table of displays: there is no command line to choose from.
-class WebDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
+class WebDisplay : public InteractiveDisplay {
  public:
   // How long the loop draws before it lets the browser show the picture.
   static constexpr double kDefaultSliceMs = 10.0;
@@ -83,8 +83,6 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
 
   KeySource& keys() override { return script_ ? script_->keys() : keyboard_; }
   KeyboardController* keyboard() override { return script_ ? nullptr : &keyboard_; }
-  Presenter& presenter() override { return *this; }
-  ColumnWait* column_wait() override { return this; }
   Result<void> Close() override { return Success(); }
 
   // With a script, the script's keyboard asks the page for its events
@@ -113,7 +111,6 @@ class WebDisplay : public Display, public KeyEvents, public Presenter, public Co
   std::optional<ScriptKeyboard> script_;
   double slice_ms_;
   double resumed_ms_ = 0.0;
-  KeyboardController keyboard_{*this};
   const ScreenState* screen_ = nullptr;  // the screen last reported, for the yields
   std::vector<std::uint8_t> rgba_;
   std::optional<Rgb8> border_shown_;

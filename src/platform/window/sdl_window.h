@@ -35,7 +35,7 @@ struct WindowOptions {
 // drawing: shown at the per-column polls at most once per display refresh,
 // and always when an image ends. Waiting for a key sleeps on the event
 // queue. Closing the window ends the input, which ends the program as Esc.
-class SdlWindow : public Display, public KeyEvents, public Presenter, public ColumnWait {
+class SdlWindow : public InteractiveDisplay {
  public:
   // Fails when no graphical display can be reached.
   static Result<std::unique_ptr<SdlWindow>> Connect(WindowOptions options);
@@ -62,10 +62,6 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   // input; false once the window has been closed.
   bool KeepAlive();
 
-  KeySource& keys() override { return keyboard_; }
-  KeyboardController* keyboard() override { return &keyboard_; }
-  ColumnWait* column_wait() override { return this; }
-  Presenter& presenter() override { return *this; }
   std::function<bool()> WhileWaiting() override;
   // Closes the window, if it is still open; fails when it could not be
   // opened at all.
@@ -115,7 +111,6 @@ class SdlWindow : public Display, public KeyEvents, public Presenter, public Col
   std::uint64_t refresh_interval_ms_ = 16;
   std::uint64_t title_reset_ms_ = 0;  // when a note in the title goes
   ImageTitle image_title_{true};
-  KeyboardController keyboard_{*this};
   bool closed_ = false;
   std::optional<Failure> failure_;  // why the window could not be opened
 };

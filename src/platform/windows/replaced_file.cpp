@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/utf8_path.h"
 #include "platform/windows/wide_text.h"
 
 namespace ripple {
@@ -26,12 +27,12 @@ constexpr int kAttempts = 100;
 std::string TemporaryName(const std::string& path) {
   // Files are opened on several threads at once.
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path target(path);
-  std::string name = target.filename().string();
+  const std::filesystem::path target = PathFromUtf8(path);
+  std::string name = Utf8FromPath(target.filename());
   name.insert(name.begin(), '.');
   name.append(".").append(std::to_string(::GetCurrentProcessId()));
   name.append(".").append(std::to_string(++counter)).append(".part");
-  return (target.parent_path() / name).string();
+  return Utf8FromPath(target.parent_path() / PathFromUtf8(name));
 }
 
 Failure LastFailure(const std::string& path) {

@@ -43,7 +43,7 @@ expect_in() {  # FILE TEXT WHAT
 # pointer to --help; status 2, nothing drawn.
 for bad in --bogus -x image --scale=0 --scale=two "--scale two" --display=somewhere \
   --fullscreen=1 --record= "--keys=A --display=window" "--keys=A --display=terminal" \
-  "-- --help" --scale; do
+  "-- --help" --scale --play=0 --play=61 "--play --keys=A" "--play --display=headless"; do
   # shellcheck disable=SC2086
   run "refuses $bad" 2 --record="$work" $bad && {
     [ "$(sed -n 1p "$work/err" | cut -c 1-8)" = "ripple: " ] ||
@@ -57,6 +57,15 @@ for bad in --bogus -x image --scale=0 --scale=two "--scale two" --display=somewh
   }
 done
 run "-x names -x" 2 -x && expect_in "$work/err" 'unknown option "-x"' "-x"
+# Keys from standard input already say when each key comes: --play with
+# them is refused before anything is drawn, in one line.
+echo A | "$ripple" --play --record="$work" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "--play with redirected input: status $status, expected 2"
+[ "$(cat "$work/err")" = "ripple: --play plays on the keyboard of the display; standard input is redirected" ] ||
+  fail "--play with redirected input: $(cat "$work/err")"
+[ -e "$work/0000.png" ] && fail "--play with redirected input drew something"
+echo "ok: --play with redirected input is refused"
 
 run "--help" 0 --help && expect_in "$work/out" "--keys=SCRIPT" "--help"
 cp "$work/out" "$work/help"

@@ -66,6 +66,12 @@ block "## Running it" >>"$work/commands"
 }
 grep -q 'mkdir' "$work/commands" || fail "the recording example does not make its folder"
 
+# Every preset of CMakePresets.json is named, as the README lists them.
+for preset in $(sed -n 's/^ *"name": "\([a-z0-9-]*\)",*$/\1/p' "$source_dir/CMakePresets.json" |
+  sort -u); do
+  grep -qF "\`$preset\`" "$readme" || fail "the README does not name the preset $preset"
+done
+
 start_xvfb 1280x1024 || exit 1
 unset WAYLAND_DISPLAY
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <string_view>
 
 #include "platform/posix/termination_signals.h"
 #include "platform/terminal/terminal_title.h"
@@ -148,6 +149,46 @@ TEST_F(PseudoTerminal, ASecondRequestToEndGivesTheTerminalBackAndEndsAtOnce) {
   const std::string shown = Shown();
   EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "main screen";
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor";
+}
+
+// The Linux console's own palette comes back before the main screen, on
+// the ordinary way out and from the crash handler, and only where the
+// session was asked to: elsewhere ESC ] would open a string that swallows
+// what follows.
+TEST_F(PseudoTerminal, PutsTheConsolePaletteBackOnlyWhenAsked) {
+  constexpr std::string_view kReset = "\x1b]R";
+  for (const auto palette : {TerminalSession::Palette::kReset, TerminalSession::Palette::kLeave}) {
+    const bool reset = palette == TerminalSession::Palette::kReset;
+    auto begun =
+        TerminalSession::Begin(slave_, slave_, TerminalSession::UnreadInput::kLeave, palette);
+    ASSERT_TRUE(begun) << begun.failure().message;
+    EXPECT_EQ(Shown().find(kReset), std::string::npos) << "nothing put back at the start";
+    (*begun)->Restore();
+    const std::string left = Shown();
+    const std::size_t at = left.find(kReset);
+    EXPECT_EQ(at != std::string::npos, reset) << "Restore, reset " << reset;
+    if (reset) {
+      EXPECT_LT(at, left.find("\x1b[?1049l")) << "before the main screen";
+    }
+    begun->reset();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGSEGV, SIG_DFL);
+      auto session =
+          TerminalSession::Begin(slave_, slave_, TerminalSession::UnreadInput::kLeave, palette);
+      if (!session) _exit(2);
+      raise(SIGSEGV);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    const std::string crashed = Shown();
+    EXPECT_EQ(crashed.find(kReset) != std::string::npos, reset) << "crash, reset " << reset;
+    EXPECT_NE(crashed.find("\x1b[?1049l"), std::string::npos) << "main screen after the crash";
+  }
 }
 
 TEST_F(PseudoTerminal, UnreadInputIsThrownAwayOnlyWhenTheProgramDidNotReadTheTerminal) {

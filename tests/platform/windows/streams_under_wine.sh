@@ -5,7 +5,8 @@
 # a pipe that gives them slowly; standard input /dev/null counted as the
 # console, which the headless display cannot read keys from (status 2);
 # and a reader of standard output that goes away, which ends nothing and
-# is no failure (`ripple.exe | more` read in part).
+# is no failure (`ripple.exe | more` read in part); and a key script and
+# a recording whose names are not ASCII.
 #
 #   streams_under_wine.sh RIPPLE_EXE LINUX_RIPPLE
 set -u
@@ -50,3 +51,15 @@ echo "ok: standard input /dev/null is the console"
   fail "a reader that went away: status $(cat "$work/gone.status"): $(cat "$work/gone.err")"
 [ ! -s "$work/gone.err" ] || fail "a reader that went away: $(cat "$work/gone.err")"
 echo "ok: a reader of standard output that goes away"
+# Names as a user's folders have them: the command line's UTF-8 reaches the
+# files, not the bytes read in another code page.
+mkdir "$work/Bilder für José"
+printf 'A <Esc>' >"$work/Bilder für José/clés.txt"
+"$wine" "$windows" --display=headless --keys-file="$work/Bilder für José/clés.txt" \
+  --record="$work/Bilder für José" </dev/null >/dev/null 2>"$work/names.err" ||
+  fail "a key script and a recording with names not in ASCII: $(cat "$work/names.err")"
+[ -f "$work/Bilder für José/0001.png" ] || fail "no recording in \"Bilder für José\""
+"$wine" "$windows" --display=headless --keys='A <Esc>' --record="$work/Bilder für José/rund.gif" \
+  </dev/null >/dev/null 2>"$work/names.err" || fail "a GIF in \"Bilder für José\": $(cat "$work/names.err")"
+[ -s "$work/Bilder für José/rund.gif" ] || fail "no GIF in \"Bilder für José\""
+echo "ok: a key script, a recording and a GIF with names not in ASCII"
