@@ -4,7 +4,7 @@
 #   start_xvfb WxH          starts the server with a screen of WxH and
 #                           exports DISPLAY; says why and returns 1 when it
 #                           cannot
-#   start_window_manager    openbox on it, returning once it manages windows
+#   start_window_manager    openbox on it, returning once it shows windows
 #   stop_window_manager     ends openbox
 #   stop_xvfb               ends both (nothing when none was started)
 #   focus_window WINDOW     gives WINDOW the keyboard focus, once it can take it
@@ -50,6 +50,30 @@ start_window_manager() {
       echo "FAIL: openbox did not start: $(cat "$xvfb_dir/openbox.log")"
       return 1
     fi
+    sleep 0.1
+  done
+  # It sets that property early in its start, and may take a while yet
+  # before it frames and shows a new window (the first start in a new home
+  # folder, on a loaded machine): a small window of its own is shown
+  # before the caller's.
+  command -v xclock >/dev/null 2>&1 || {
+    echo "FAIL: xclock is not installed (tools/bootstrap installs x11-apps)"
+    return 1
+  }
+  xclock -geometry 16x16+0+0 >/dev/null 2>&1 &
+  xvfb_probe_pid=$!
+  if ! timeout 60 xdotool search --sync --onlyvisible --class '^XClock$' >/dev/null 2>&1; then
+    kill "$xvfb_probe_pid" 2>/dev/null
+    echo "FAIL: openbox shows no window after a minute: $(cat "$xvfb_dir/openbox.log")"
+    return 1
+  fi
+  kill "$xvfb_probe_pid" 2>/dev/null
+  wait "$xvfb_probe_pid" 2>/dev/null
+  # Gone from the screen too, so that no search of the caller's finds it.
+  xvfb_tries=0
+  while xdotool search --onlyvisible --class '^XClock$' >/dev/null 2>&1; do
+    xvfb_tries=$((xvfb_tries + 1))
+    [ $xvfb_tries -gt 50 ] && break
     sleep 0.1
   done
 }
