@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,13 +70,27 @@ TEST(ConsolePalette, IsTheLinuxConsoleOnlyOnTermLinux) {
   }
 }
 
-// The colour codes of every SGR sequence in `out`.
-std::vector<std::string> ColourCodes(const std::string& out) {
-  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
-  std::vector<std::string> codes;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kSgr); it != std::sregex_iterator();
-       ++it) {
-    codes.push_back((*it)[1].str());
+// The parameters of every SGR sequence in `out`, one list a sequence.
+// Read by hand: GCC 12 warns inside <regex> in the sanitizer build.
+std::vector<std::vector<int>> ColourCodes(const std::string& out) {
+  std::vector<std::vector<int>> codes;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    const std::size_t first = at + 2;
+    std::size_t end = first;
+    while (end < out.size() &&
+           (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) {
+      ++end;
+    }
+    if (end == out.size() || out[end] != 'm') continue;
+    std::vector<int> parameters;
+    std::size_t start = first;
+    while (start <= end) {
+      const std::size_t stop = std::min(out.find(';', start), end);
+      parameters.push_back(stop > start ? std::stoi(out.substr(start, stop - start)) : 0);
+      start = stop + 1;
+    }
+    codes.push_back(parameters);
   }
   return codes;
 }
@@ -90,15 +105,18 @@ TEST(ConsolePalette, TheSixteenColourPictureOnTheConsoleUsesSlotKForColourK) {
   // The slots as foreground (22;3k normal, 1;3k bright) and background
   // (4k, the console having no bright ones): every one of the sixteen
   // bands shows in its own slot.
-  static const std::regex kInk("(?:^|;)(22|1);3([0-7])(?:;|$)");
-  static const std::regex kPaper("(?:^|;)4([0-7])(?:;|$)");
   std::set<int> inks, papers;
-  for (const std::string& code : ColourCodes(first)) {
-    EXPECT_FALSE(Has(code, "38;") || Has(code, "48;")) << code;
-    EXPECT_FALSE(std::regex_search(code, std::regex("(^|;)(9|10)[0-7](;|$)"))) << code;
-    std::smatch m;
-    if (std::regex_search(code, m, kInk)) inks.insert((m[1] == "1" ? 8 : 0) + std::stoi(m[2]));
-    if (std::regex_search(code, m, kPaper)) papers.insert(std::stoi(m[1]));
+  for (const std::vector<int>& code : ColourCodes(first)) {
+    for (std::size_t k = 0; k < code.size(); ++k) {
+      EXPECT_FALSE(code[k] == 38 || code[k] == 48) << "a colour outside the slots";
+      EXPECT_FALSE((code[k] >= 90 && code[k] <= 97) || (code[k] >= 100 && code[k] <= 107))
+          << "a bright colour code: " << code[k];
+      if (code[k] >= 40 && code[k] <= 47) papers.insert(code[k] - 40);
+      if (k + 1 < code.size() && (code[k] == 22 || code[k] == 1) && code[k + 1] >= 30 &&
+          code[k + 1] <= 37) {
+        inks.insert((code[k] == 1 ? 8 : 0) + code[k + 1] - 30);
+      }
+    }
   }
   std::set<int> shown = inks;
   shown.insert(papers.begin(), papers.end());
