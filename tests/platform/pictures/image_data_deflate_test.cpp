@@ -83,6 +83,9 @@ TEST(DeflateImageData, ThreadsCompressSideBySide) {
         const auto compressed = DeflateImageData(inputs[t]);
         if (compressed.ok() && Inflated(*compressed, inputs[t].size()) == inputs[t]) ++good[t];
       }
+      // As the picture workers do when they end: a thread's compressor is
+      // its own to give back.
+      ReleaseThreadCompression();
     });
   }
   for (auto& thread : threads) thread.join();
