@@ -224,7 +224,10 @@ grep -qF 'key script token "\x1B]0;PWNED\x07": ' "$work/err.escape" 2>/dev/null 
 "$ripple" --display=headless --keys-file="$work/nul.keys" </dev/null 2>&1 >/dev/null |
   grep -qF 'key script token "B\x00C": ' || fail "a NUL cuts the message short"
 if built window; then
-  DISPLAY="${esc}]0;PWNED${bel}" SDL_VIDEODRIVER=x11 timeout 10 "$ripple" --display=window \
+  # Without leak reports in the sanitized build: SDL's D-Bus connection
+  # keeps memory to the end, and the message must stay one line.
+  DISPLAY="${esc}]0;PWNED${bel}" SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    timeout 10 "$ripple" --display=window \
     </dev/null >/dev/null 2>"$work/err"
   [ "$(lines "$work/err")" -eq 1 ] || fail "a DISPLAY of control bytes: not one line: $(cat -v "$work/err")"
   grep -q "[$esc$bel]" "$work/err" && fail "the DISPLAY value's control bytes reached the terminal"
