@@ -39,43 +39,49 @@ start_window_manager() {
     echo "FAIL: openbox is not installed (tools/bootstrap installs it)"
     return 1
   }
-  openbox --sm-disable >"$xvfb_dir/openbox.log" 2>&1 &
-  window_manager_pid=$!
-  # A window manager says it is there by _NET_SUPPORTING_WM_CHECK on the
-  # root window.
-  xvfb_tries=0
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    xvfb_tries=$((xvfb_tries + 1))
-    if [ $xvfb_tries -gt 100 ]; then
-      echo "FAIL: openbox did not start: $(cat "$xvfb_dir/openbox.log")"
-      return 1
-    fi
-    sleep 0.1
-  done
-  # It sets that property early in its start, and may take a while yet
-  # before it frames and shows a new window (the first start in a new home
-  # folder, on a loaded machine): a small window of its own is shown
-  # before the caller's.
   command -v xclock >/dev/null 2>&1 || {
     echo "FAIL: xclock is not installed (tools/bootstrap installs x11-apps)"
     return 1
   }
-  xclock -geometry 16x16+0+0 >/dev/null 2>&1 &
-  xvfb_probe_pid=$!
-  if ! timeout 60 xdotool search --sync --onlyvisible --class '^XClock$' >/dev/null 2>&1; then
+  # In a new home folder openbox has been seen, now and then, to take the
+  # screen and then show no window at all: it is started once more then.
+  for xvfb_start in 1 2; do
+    openbox --sm-disable >"$xvfb_dir/openbox.log" 2>&1 &
+    window_manager_pid=$!
+    # A window manager says it is there by _NET_SUPPORTING_WM_CHECK on the
+    # root window.
+    xvfb_tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      xvfb_tries=$((xvfb_tries + 1))
+      if [ $xvfb_tries -gt 100 ]; then
+        echo "FAIL: openbox did not start: $(cat "$xvfb_dir/openbox.log")"
+        return 1
+      fi
+      sleep 0.1
+    done
+    # It sets that property early in its start, and may take a while yet
+    # before it frames and shows a new window: a small window of its own
+    # is shown before the caller's.
+    xclock -geometry 16x16+0+0 >/dev/null 2>&1 &
+    xvfb_probe_pid=$!
+    if timeout 30 xdotool search --sync --onlyvisible --class '^XClock$' >/dev/null 2>&1; then
+      kill "$xvfb_probe_pid" 2>/dev/null
+      wait "$xvfb_probe_pid" 2>/dev/null
+      # Gone from the screen too, so that no search of the caller's finds it.
+      xvfb_tries=0
+      while xdotool search --onlyvisible --class '^XClock$' >/dev/null 2>&1; do
+        xvfb_tries=$((xvfb_tries + 1))
+        [ $xvfb_tries -gt 50 ] && break
+        sleep 0.1
+      done
+      return 0
+    fi
     kill "$xvfb_probe_pid" 2>/dev/null
-    echo "FAIL: openbox shows no window after a minute: $(cat "$xvfb_dir/openbox.log")"
-    return 1
-  fi
-  kill "$xvfb_probe_pid" 2>/dev/null
-  wait "$xvfb_probe_pid" 2>/dev/null
-  # Gone from the screen too, so that no search of the caller's finds it.
-  xvfb_tries=0
-  while xdotool search --onlyvisible --class '^XClock$' >/dev/null 2>&1; do
-    xvfb_tries=$((xvfb_tries + 1))
-    [ $xvfb_tries -gt 50 ] && break
-    sleep 0.1
+    wait "$xvfb_probe_pid" 2>/dev/null
+    stop_window_manager
   done
+  echo "FAIL: openbox shows no window, started twice: $(cat "$xvfb_dir/openbox.log")"
+  return 1
 }
 stop_window_manager() {
   if [ -n "$window_manager_pid" ]; then
