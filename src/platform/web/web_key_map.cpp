@@ -116,7 +116,7 @@ std::optional<PcKey> PcKeyForBrowserKey(std::string_view code, std::string_view 
 }
 
 KeyStroke StrokeForBrowserKey(const BrowserKey& browser) {
-  KeyStroke stroke{PcKeyForBrowserKey(browser.code, browser.key), browser.modifiers};
+  KeyStroke stroke{PcKeyForBrowserKey(browser.code, browser.key), browser.modifiers, {}};
   // A place the PC does not have (a virtual keyboard sends none) still
   // types the character it gives, without a scan code.
   stroke.text = SingleCharacter(browser.key) ? browser.key : std::string();
