@@ -68,16 +68,23 @@ void BM_DrawFrameLiteral(benchmark::State& state) {
   DrawFrames(state, FieldPath::kLiteral);
 }
 
+// A machine that has drawn image 1, so that its tables are built and the
+// next preparation of the image's table finds them.
+std::unique_ptr<Machine> MachineAfterImageOne(ScriptedPlatform& platform) {
+  auto machine = std::make_unique<Machine>(LinksTo(platform));
+  SetUpScene(*machine);
+  machine->display.frame_index = 1;
+  DrawFrame(*machine);
+  return machine;
+}
+
 // The colours of every column of an image in lanes, with the kernel the
 // processor runs fastest or the portable one, and nothing else: no stores
 // to the screen, no trace.
 void ShadeColumns(benchmark::State& state, LaneKernel kernel) {
   ScriptedPlatform platform;
-  auto machine = std::make_unique<Machine>(LinksTo(platform));
-  SetUpScene(*machine);
+  const auto machine = MachineAfterImageOne(platform);
   DisplayState& d = machine->display;
-  d.frame_index = 1;
-  DrawFrame(*machine);
   const FrameFieldTable* frame = PrepareFrameTable(d, machine->caches);
   const std::int32_t rows = d.scene.field_bottom + 1;
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(rows));
@@ -161,11 +168,8 @@ void BM_FloorSetPixel(benchmark::State& state) {
 // the screen's rows, column by column as the drawing stores them.
 void BM_LimitLookupsIntoRows(benchmark::State& state) {
   ScriptedPlatform platform;
-  auto machine = std::make_unique<Machine>(LinksTo(platform));
-  SetUpScene(*machine);
+  const auto machine = MachineAfterImageOne(platform);
   DisplayState& d = machine->display;
-  d.frame_index = 1;
-  DrawFrame(*machine);
   const FrameFieldTable* frame = PrepareFrameTable(d, machine->caches);
   const std::int32_t rows = d.scene.field_bottom + 1;
   const float* start_of_entry = frame->shade_start.data();
