@@ -127,6 +127,13 @@ const std::uint32_t* ScaledPicture::Row(int row, int keep) {
   const std::uint8_t* source = indices_ + static_cast<std::ptrdiff_t>(row) * kScreenWidth;
   std::uint32_t* out = rows_[slot].data();
   const auto& colours = *colours_;
+  if (place_.width == kScreenWidth) {
+    // Across at its own size: one pixel each, in a loop the compiler can
+    // do several at a time.
+    for (int x = x0_; x < x1_; ++x) out[x - x0_] = colours[source[x] & 0x0F];
+    row_of_[slot] = row;
+    return out;
+  }
   for (int x = x0_; x < x1_; ++x) {
     const ScaleTap& tap = across_[static_cast<std::size_t>(x)];
     std::uint32_t colour = colours[source[tap.first] & 0x0F];

@@ -126,19 +126,27 @@ constexpr std::array<std::uint32_t, 16> kColours = {
 
 TEST(ScaledPicture, WholeScaleRepeatsEachPixelAndLeavesTheRestAlone) {
   const auto indices = Stripes();
-  Drawable drawable{1400, 1000};
-  ScaledPicture picture;
-  picture.Place(PictureRect{60, 20, 1280, 960});
-  const PictureRect drawn =
-      picture.Draw(indices.data(), kColours, kWholePicture, drawable.pixels.data(), 1400);
-  EXPECT_EQ(drawn, (PictureRect{60, 20, 1280, 960}));
-  for (int y = 0; y < drawable.height; ++y) {
-    for (int x = 0; x < drawable.width; ++x) {
-      const bool inside = x >= 60 && x < 1340 && y >= 20 && y < 980;
-      const std::uint32_t want =
-          inside ? kColours[indices[std::size_t((y - 20) / 2 * kScreenWidth + (x - 60) / 2)] & 15]
-                 : Drawable::kUntouched;
-      ASSERT_EQ(drawable.At(x, y), want) << x << "," << y;
+  // At its own size, twice and three times, off the drawable's corner.
+  const PictureRect places[] = {{3, 2, 640, 480}, {60, 20, 1280, 960}, {1, 5, 1920, 1440}};
+  for (const PictureRect& place : places) {
+    const int scale = place.width / kScreenWidth;
+    Drawable drawable{place.x + place.width + 7, place.y + place.height + 4};
+    ScaledPicture picture;
+    picture.Place(place);
+    const PictureRect drawn = picture.Draw(indices.data(), kColours, kWholePicture,
+                                           drawable.pixels.data(), drawable.width);
+    EXPECT_EQ(drawn, place);
+    for (int y = 0; y < drawable.height; ++y) {
+      for (int x = 0; x < drawable.width; ++x) {
+        const bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                            y < place.y + place.height;
+        const std::uint32_t want =
+            inside ? kColours[indices[std::size_t((y - place.y) / scale * kScreenWidth +
+                                                  (x - place.x) / scale)] &
+                              15]
+                   : Drawable::kUntouched;
+        ASSERT_EQ(drawable.At(x, y), want) << "scale " << scale << ", " << x << "," << y;
+      }
     }
   }
 }
