@@ -84,7 +84,8 @@ PictureRect ScaledPicture::Draw(const std::uint8_t* indices,
                                 const PictureArea& area, std::uint32_t* pixels,
                                 std::ptrdiff_t pitch_px) {
   const PictureArea clipped{std::max(area.left, 0), std::max(area.top, 0),
-                            std::min(area.right, kScreenWidth), std::min(area.bottom, kScreenHeight)};
+                            std::min(area.right, kScreenWidth),
+                            std::min(area.bottom, kScreenHeight)};
   if (clipped.Empty()) return {};
   // The taps go forward along each side, so the screen pixels that read
   // any pixel of the area are one run: from the first whose second pixel
@@ -107,7 +108,8 @@ PictureRect ScaledPicture::Draw(const std::uint8_t* indices,
   const auto width = static_cast<std::size_t>(x1 - x0);
   for (int y = y0; y < y1; ++y) {
     const ScaleTap& tap = down_[static_cast<std::size_t>(y)];
-    std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(place_.y + y) * pitch_px + place_.x + x0;
+    std::uint32_t* out =
+        pixels + static_cast<std::ptrdiff_t>(place_.y + y) * pitch_px + place_.x + x0;
     const std::uint32_t* upper = Row(tap.first, tap.second);
     if (tap.weight == 0) {
       std::memcpy(out, upper, width * sizeof(std::uint32_t));

@@ -138,8 +138,8 @@ TEST(ScaledPicture, WholeScaleRepeatsEachPixelAndLeavesTheRestAlone) {
     EXPECT_EQ(drawn, place);
     for (int y = 0; y < drawable.height; ++y) {
       for (int x = 0; x < drawable.width; ++x) {
-        const bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
-                            y < place.y + place.height;
+        const bool inside =
+            x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
         const std::uint32_t want =
             inside ? kColours[indices[std::size_t((y - place.y) / scale * kScreenWidth +
                                                   (x - place.x) / scale)] &

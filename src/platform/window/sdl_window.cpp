@@ -294,8 +294,8 @@ void SdlWindow::Present(const ScreenState& screen) {
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (redraw_) SDL_FillRect(surface, nullptr, border);
   const PictureRect drawn =
-      picture_.Draw(screen.surface.data(), colours, area, static_cast<std::uint32_t*>(surface->pixels),
-                    surface->pitch / 4);
+      picture_.Draw(screen.surface.data(), colours, area,
+                    static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   std::copy(screen.surface.begin(), screen.surface.end(), shown_.begin());
   shown_colours_ = colours;
