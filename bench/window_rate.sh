@@ -20,6 +20,8 @@ set -u
 ripple=$1
 shift
 [ $# -gt 0 ] || set -- --scale=1
+# Each a single word, such as --scale=3 or --fullscreen.
+all_options=$*
 runs=${RUNS:-3}
 keys=${KEYS:-150}
 rate=${RATE:-30}
@@ -89,22 +91,32 @@ summary() {
     printf "%.3g / %.3g", v[1], m }'
 }
 
-for options in "$@"; do
-  for way in $ways; do
-    : >"$work/pairs"
-    for k in $(seq "$runs"); do
+# Round by round, each way and option once a round (a headless run, then
+# the window's), so that a slower minute of a shared machine falls on all.
+for k in $(seq "$runs"); do
+  n=0
+  for options in $all_options; do
+    for way in $ways; do
+      n=$((n + 1))
       alone=$(headless)
       set -- $(window "$way" $options)
       shown=$1
       image=$2
       shift 2
+      title=$*
       ratio=$(awk -v a="$shown" -v b="$alone" 'BEGIN { printf "%.2f", a / b }')
-      echo "$way $options: $shown ms a key (headless $alone ms, $ratio times), $*"
-      echo "$shown $alone $ratio $image" >>"$work/pairs"
+      echo "$way $options: $shown ms a key (headless $alone ms, $ratio times), $title"
+      echo "$shown $alone $ratio $image" >>"$work/pairs.$n"
     done
-    lost=$(awk -v want="$expected" '$4 != want' "$work/pairs" | wc -l)
-    echo "$way $options, min / median: $(summary "$work/pairs" 1) ms a key," \
-      "headless $(summary "$work/pairs" 2) ms, window / headless $(summary "$work/pairs" 3);" \
+  done
+done
+n=0
+for options in $all_options; do
+  for way in $ways; do
+    n=$((n + 1))
+    lost=$(awk -v want="$expected" '$4 != want' "$work/pairs.$n" | wc -l)
+    echo "$way $options, min / median: $(summary "$work/pairs.$n" 1) ms a key," \
+      "headless $(summary "$work/pairs.$n" 2) ms, window / headless $(summary "$work/pairs.$n" 3);" \
       "$lost of $runs runs lost keys"
   done
 done
