@@ -98,9 +98,11 @@ int main() {
   }
   // The page's presenter looks at every column; the native benchmark's,
   // like the headless display, at none, so its columns are held.
-  std::printf("DrawFrame: %.0f us an image, columns watched as on the page, the fastest of 5 rounds\n",
-              FastestDrawFrameUs(true));
-  std::printf("DrawFrame: %.0f us an image, columns held as in BM_DrawFrame, the fastest of 5 rounds\n",
-              FastestDrawFrameUs(false));
+  std::printf(
+      "DrawFrame: %.0f us an image, columns watched as on the page, the fastest of 5 rounds\n",
+      FastestDrawFrameUs(true));
+  std::printf(
+      "DrawFrame: %.0f us an image, columns held as in BM_DrawFrame, the fastest of 5 rounds\n",
+      FastestDrawFrameUs(false));
   return 0;
 }

@@ -256,8 +256,7 @@ bool ShadeColumnWasm(ColumnStarts starts, const float dither[2], LaneColumn& col
     first = ShadeAndStep(c, level, first, colours + y);
   }
   if (y < all) {
-    const v128_t level =
-        LevelsOf(c, LoadLastStarts(entry + y, shade_start, all - y), not_finite);
+    const v128_t level = LevelsOf(c, LoadLastStarts(entry + y, shade_start, all - y), not_finite);
     std::uint32_t bytes = ShadeFourRows(c, level, first);
     for (; y < all; ++y, bytes >>= 8) colours[y] = static_cast<std::uint8_t>(bytes);
   }

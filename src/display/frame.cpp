@@ -190,9 +190,8 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes ||
-        !DrawColumnInLanes(machine, frame, dither, kernel, kept_trace[static_cast<std::size_t>(x)],
-                           held)) {
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
+                                        kept_trace[static_cast<std::size_t>(x)], held)) {
       if (held != nullptr) held->Release();
       DrawSequentialColumn(machine, frame, dither);
     }

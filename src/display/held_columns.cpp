@@ -43,32 +43,62 @@ Block16 Load16(const std::uint8_t* p) {
 void Store16(std::uint8_t* p, Block16 v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
-Block16 Low8(Block16 a, Block16 b) { return _mm_unpacklo_epi8(a, b); }
-Block16 High8(Block16 a, Block16 b) { return _mm_unpackhi_epi8(a, b); }
-Block16 Low16(Block16 a, Block16 b) { return _mm_unpacklo_epi16(a, b); }
-Block16 High16(Block16 a, Block16 b) { return _mm_unpackhi_epi16(a, b); }
-Block16 Low32(Block16 a, Block16 b) { return _mm_unpacklo_epi32(a, b); }
-Block16 High32(Block16 a, Block16 b) { return _mm_unpackhi_epi32(a, b); }
-Block16 Low64(Block16 a, Block16 b) { return _mm_unpacklo_epi64(a, b); }
-Block16 High64(Block16 a, Block16 b) { return _mm_unpackhi_epi64(a, b); }
+Block16 Low8(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi8(a, b);
+}
+Block16 High8(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi8(a, b);
+}
+Block16 Low16(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi16(a, b);
+}
+Block16 High16(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi16(a, b);
+}
+Block16 Low32(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi32(a, b);
+}
+Block16 High32(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi32(a, b);
+}
+Block16 Low64(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi64(a, b);
+}
+Block16 High64(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi64(a, b);
+}
 #else
 using Block16 = v128_t;
-Block16 Load16(const std::uint8_t* p) { return wasm_v128_load(p); }
-void Store16(std::uint8_t* p, Block16 v) { wasm_v128_store(p, v); }
+Block16 Load16(const std::uint8_t* p) {
+  return wasm_v128_load(p);
+}
+void Store16(std::uint8_t* p, Block16 v) {
+  wasm_v128_store(p, v);
+}
 Block16 Low8(Block16 a, Block16 b) {
   return wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 }
 Block16 High8(Block16 a, Block16 b) {
   return wasm_i8x16_shuffle(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
-Block16 Low16(Block16 a, Block16 b) { return wasm_i16x8_shuffle(a, b, 0, 8, 1, 9, 2, 10, 3, 11); }
+Block16 Low16(Block16 a, Block16 b) {
+  return wasm_i16x8_shuffle(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
 Block16 High16(Block16 a, Block16 b) {
   return wasm_i16x8_shuffle(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
 }
-Block16 Low32(Block16 a, Block16 b) { return wasm_i32x4_shuffle(a, b, 0, 4, 1, 5); }
-Block16 High32(Block16 a, Block16 b) { return wasm_i32x4_shuffle(a, b, 2, 6, 3, 7); }
-Block16 Low64(Block16 a, Block16 b) { return wasm_i64x2_shuffle(a, b, 0, 2); }
-Block16 High64(Block16 a, Block16 b) { return wasm_i64x2_shuffle(a, b, 1, 3); }
+Block16 Low32(Block16 a, Block16 b) {
+  return wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
+}
+Block16 High32(Block16 a, Block16 b) {
+  return wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+}
+Block16 Low64(Block16 a, Block16 b) {
+  return wasm_i64x2_shuffle(a, b, 0, 2);
+}
+Block16 High64(Block16 a, Block16 b) {
+  return wasm_i64x2_shuffle(a, b, 1, 3);
+}
 #endif
 
 // Sixteen columns of sixteen rows turned into sixteen rows of sixteen
