@@ -1,4 +1,4 @@
-#include "platform/posix/console_streams.h"
+#include "platform/system/console_streams.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/termination_signals.h"
+#include "platform/system/termination_signals.h"
 
 namespace ripple {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/caption_text.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/terminal_kind.h"
 #include "platform/terminal/terminal_title.h"
-#include "platform/windows/termination_signals.h"
 #include "services/screen.h"
 
 namespace ripple {

@@ -12,19 +12,21 @@
 
 namespace ripple {
 
-// Opens /dev/null on each of standard input, output and error that is
-// closed, so that the first files the program opens (a pipe, a picture)
-// never take their numbers and receive what is written to the standard
-// streams. Called first thing in main. False when one could not be opened:
-// the program must not go on then.
+// Opens the null device (/dev/null, NUL on Windows) on each of standard
+// input, output and error that is closed or missing (a program started
+// from the Windows desktop has none), so that the first files the program
+// opens (a pipe, a picture) never take their numbers and receive what is
+// written to the standard streams. Called first thing in main. False when
+// one could not be opened: the program must not go on then.
 bool OpenClosedStandardStreams();
 
 // Standard input and output count as redirected only when they are a
-// regular file or a pipe (named or not). Everything else counts as the
-// console: a terminal, another character device such as /dev/null, a
-// socket (a program started from a desktop menu writes to the session's
-// journal through one, and its captions must still reach the picture) and
-// a closed descriptor.
+// regular (disk) file or a pipe, named or not. Everything else counts as
+// the console: a terminal or a console, another character device such as
+// /dev/null or NUL, a socket (a program started from a desktop menu writes
+// to the session's journal through one, and its captions must still reach
+// the picture) and a closed or missing stream. `fd` is the C library's
+// descriptor (0 for standard input).
 bool IsConsole(int fd);
 
 // Redirected standard input, read in large blocks and handed out one byte
@@ -60,7 +62,7 @@ class DescriptorInput : public ByteInput {
 // that went away, which a pipeline like `ripple | head` means.
 //
 // A write that has to wait (a pipe nobody reads, a terminal that stopped
-// reading) gives way to a termination signal: it throws StopRequested.
+// reading) gives way to a request to end: it throws StopRequested.
 class DescriptorOutput : public ByteOutput {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}
