@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
+#include "platform/pictures/flush_and_close.h"
 #include "platform/utf8_path.h"
 #include "platform/windows/wide_text.h"
 
@@ -79,22 +81,9 @@ Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
 
 Result<void> ReplacedFile::Close() {
   if (stream_ == nullptr) return Failure{path_ + ": not open", EBADF};
-  // Only a clean close means the bytes reached the file (a full disk often
-  // shows here, not at the writes).
-  errno = 0;
-  const bool flushed = std::fflush(stream_) == 0;
-  const int flush_errno = errno;
-  errno = 0;
-  const bool closed = std::fclose(stream_) == 0;
-  const int close_errno = errno;
-  stream_ = nullptr;
-  int failed_errno = !flushed ? flush_errno : (!closed ? close_errno : 0);
-  if (failed_errno == 0 && (!flushed || !closed)) failed_errno = EIO;
-  if (failed_errno != 0) {
-    Discard();
-    return FailureFromErrno(path_, failed_errno);
-  }
-  return Success();
+  auto closed = FlushAndClose(std::exchange(stream_, nullptr), path_);
+  if (!closed) Discard();
+  return closed;
 }
 
 Result<void> ReplacedFile::PutInPlace() {
