@@ -16,17 +16,11 @@ modules=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../app/program/checks.sh"
 
 prefix=$work/root/usr
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
-  echo "FAIL: cmake --install: $(cat "$work/install.log")"
-  exit 1
-}
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  stop "cmake --install: $(cat "$work/install.log")"
 
 sides="16 32 48 64 128 256"
 {
