@@ -35,10 +35,6 @@ std::string TemporaryName(const std::string& path) {
 
 }  // namespace
 
-ReplacedFile::~ReplacedFile() {
-  Discard();
-}
-
 Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
   Discard();
   path_ = path;
@@ -100,13 +96,6 @@ Result<void> ReplacedFile::PutInPlace() {
     return FailureFromErrno(path_, failed_errno);
   }
   temporary_.clear();
-  Discard();
-  return Success();
-}
-
-Result<void> ReplacedFile::Commit() {
-  if (auto closed = Close(); !closed) return closed;
-  if (auto put = PutInPlace(); !put) return put;
   Discard();
   return Success();
 }

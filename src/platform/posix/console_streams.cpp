@@ -35,11 +35,6 @@ bool IsConsole(int fd) {
   return !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
 }
 
-std::optional<std::uint8_t> DescriptorInput::ReadByte() {
-  if (next_ == end_ && !Refill()) return std::nullopt;
-  return block_[next_++];
-}
-
 bool DescriptorInput::Refill() {
   while (!ended_) {
     if (!WaitUntilReadable()) break;
@@ -91,10 +86,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
       if (put == 0) failure_cause_ = EIO;
     }
   }
-}
-
-Failure StandardOutputFailure(int cause) {
-  return FailureFromErrno("standard output", cause);
 }
 
 int FinishStandardOutput(int exit_status, std::FILE* errors) {

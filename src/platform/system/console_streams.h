@@ -41,7 +41,10 @@ class DescriptorInput : public ByteInput {
     while_waiting_ = std::move(while_waiting);
   }
 
-  std::optional<std::uint8_t> ReadByte() override;
+  std::optional<std::uint8_t> ReadByte() override {
+    if (next_ == end_ && !Refill()) return std::nullopt;
+    return block_[next_++];
+  }
 
  private:
   static constexpr std::size_t kBlockBytes = 64 * 1024;
@@ -80,7 +83,9 @@ class DescriptorOutput : public ByteOutput {
 
 // What the report says of output that was lost: "standard output: No
 // space left on device".
-Failure StandardOutputFailure(int cause);
+inline Failure StandardOutputFailure(int cause) {
+  return FailureFromErrno("standard output", cause);
+}
 
 // Flushes what the program printed through stdio (--help, --version) and
 // says so on `errors` when it was lost, except to a reader that went away;

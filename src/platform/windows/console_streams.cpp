@@ -55,11 +55,6 @@ bool IsConsole(int fd) {
   return !(type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE);
 }
 
-std::optional<std::uint8_t> DescriptorInput::ReadByte() {
-  if (next_ == end_ && !Refill()) return std::nullopt;
-  return block_[next_++];
-}
-
 bool DescriptorInput::Refill() {
   while (!ended_) {
     if (!WaitUntilReadable()) break;
@@ -113,10 +108,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
     broken_ = true;
     if (!ReaderGone(error)) failure_cause_ = ErrnoFromWindowsError(error);
   }
-}
-
-Failure StandardOutputFailure(int cause) {
-  return FailureFromErrno("standard output", cause);
 }
 
 int FinishStandardOutput(int exit_status, std::FILE* errors) {

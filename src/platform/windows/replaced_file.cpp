@@ -43,10 +43,6 @@ Failure LastFailure(const std::string& path) {
 
 }  // namespace
 
-ReplacedFile::~ReplacedFile() {
-  Discard();
-}
-
 // The folder a RecordPlace holds is kept from being renamed or removed
 // while it records, so on Windows the path itself always names the file.
 Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
@@ -113,13 +109,6 @@ Result<void> ReplacedFile::PutInPlace() {
     return failure;
   }
   temporary_.clear();
-  Discard();
-  return Success();
-}
-
-Result<void> ReplacedFile::Commit() {
-  if (auto closed = Close(); !closed) return closed;
-  if (auto put = PutInPlace(); !put) return put;
   Discard();
   return Success();
 }
