@@ -249,6 +249,11 @@ void ConsoleDisplay::PlayStateChanged(const PlayState& state) {
 void ConsoleDisplay::TakeEvents() {
   const HANDLE input = static_cast<HANDLE>(input_);
   INPUT_RECORD records[64];
+  // Wine's console takes in what is typed at the terminal it runs in only
+  // when its input is waited on, so without this wait of no time a key
+  // typed while images are drawn one after another (playing) would reach
+  // the program seconds late; on Windows the wait costs next to nothing.
+  ::WaitForSingleObject(input, 0);
   for (;;) {
     DWORD waiting = 0;
     if (!::GetNumberOfConsoleInputEvents(input, &waiting)) {
