@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/windows/termination_signals.h"
 #include "platform/windows/wide_text.h"
 
 namespace ripple {
@@ -17,6 +18,10 @@ class FileText : public ScriptText {
   FileText(HANDLE handle, const std::string& path) : handle_(handle), path_(path) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is also a look for a termination signal: the tokens of one
+    // column are read in one go, however many the file holds, and a run
+    // told to end must not read on to the end of the file first.
+    ThrowIfTerminationPending();
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset_);
     at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);

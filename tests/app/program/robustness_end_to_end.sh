@@ -205,6 +205,44 @@ for script in '@5:A*4294967296' '@0:x*18446744073709551615 <Esc>'; do
 done
 ok "huge repetitions of a token typed after a column end at once"
 
+# Millions of tokens for one column are read in one go when the column
+# comes; SIGTERM meanwhile ends the run before it reads the rest of the
+# file. The program reads the whole file once to check it before the run,
+# so the signal goes once it reads the file a second time; how far it read
+# (/proc/PID/io) is followed until it ends.
+yes '@5:A' | head -n 4000000 >"$work/one-column.keys"
+size=$(stat -c %s "$work/one-column.keys")
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
+"$ripple" --display=headless --keys-file="$work/one-column.keys" </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+read_at_signal=
+for _ in $(seq 2000); do
+  now=$(bytes_read "$pid")
+  [ -z "$now" ] && break
+  if [ "$now" -gt $((size + 1000000)) ]; then
+    kill -s TERM "$pid"
+    read_at_signal=$now
+    break
+  fi
+  sleep 0.005
+done
+last_read=$read_at_signal
+while now=$(bytes_read "$pid") && [ -n "$now" ]; do
+  last_read=$now
+  sleep 0.005
+done
+wait "$pid"
+status=$?
+if [ -z "$read_at_signal" ]; then
+  echo "skipped: SIGTERM among one column's tokens (the run could not be followed in /proc)"
+else
+  [ "$status" -eq 143 ] || fail "SIGTERM among one column's tokens: status $status: $(cat "$work/err")"
+  [ $((last_read - read_at_signal)) -le 1000000 ] ||
+    fail "SIGTERM among one column's tokens: $((last_read - read_at_signal)) bytes more read after it"
+  ok "SIGTERM among the tokens of one column ends the run at once"
+fi
+rm -f "$work/one-column.keys"
+
 # What a message quotes of a key file or the environment reaches the
 # terminal with its control bytes escaped, on one line, whole past a NUL.
 esc=$(printf '\033')
