@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/system/termination_signals.h"
+
 namespace ripple {
 
 namespace {
@@ -24,6 +26,10 @@ class FileText : public ScriptText {
       : fd_(fd), path_(path), opened_(opened) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is also a look for a termination signal: the tokens of one
+    // column are read in one go, however many the file holds, and a run
+    // told to end must not read on to the end of the file first.
+    ThrowIfTerminationPending();
     // Each piece is of the file as it was checked, or the reading fails.
     struct stat now {};
     if (::fstat(fd_, &now) == 0 && StampOf(now) != opened_) {

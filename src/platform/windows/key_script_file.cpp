@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/system/termination_signals.h"
 #include "platform/windows/wide_text.h"
 
 namespace ripple {
@@ -35,6 +36,10 @@ class FileText : public ScriptText {
       : handle_(handle), path_(path), opened_(opened) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is also a look for a termination signal: the tokens of one
+    // column are read in one go, however many the file holds, and a run
+    // told to end must not read on to the end of the file first.
+    ThrowIfTerminationPending();
     // Each piece is of the file as it was checked, or the reading fails
     // (the C library here has no ESTALE, which POSIX says).
     if (const auto now = StampOf(handle_); now && *now != opened_) {
