@@ -25,17 +25,11 @@ stray_folder=$icons/24x24
 trap 'rm -rf "$work" $stray_files $stray_folder' EXIT
 mkdir -p "$icons/16x16/apps" "$icons/24x24/apps"
 for stray in $stray_files; do : >"$stray"; done
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../app/program/checks.sh"
 
 prefix=$work/root/usr
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
-  echo "FAIL: cmake --install: $(cat "$work/install.log")"
-  exit 1
-}
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  stop "cmake --install: $(cat "$work/install.log")"
 
 sides="16 32 48 64 128 256"
 {

@@ -8,13 +8,8 @@
 
 #include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
-#ifdef _WIN32
-#include "platform/windows/quiet_thread.h"
-#include "platform/windows/usable_processors.h"
-#else
-#include "platform/posix/quiet_thread.h"
-#include "platform/posix/usable_processors.h"
-#endif
+#include "platform/system/quiet_thread.h"
+#include "platform/system/usable_processors.h"
 #include "platform/worker_thread_setting.h"
 #include "services/screen.h"
 
