@@ -26,7 +26,7 @@ require_tools xdotool import xprop "$wine"
 require_reference_pictures "$reference"
 start_window_test
 
-echo "the window under Wine, ${manager:-without a window manager}:"
+if [ -n "$manager" ]; then echo "the window under Wine, with $manager:"; else echo "the window under Wine, without a window manager:"; fi
 start_xvfb 1024x768 || exit 1
 if [ -n "$manager" ]; then
   start_window_manager || exit 1
