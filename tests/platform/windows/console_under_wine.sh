@@ -6,15 +6,17 @@
 # given back to the shell; with --play the images come without a key. What
 # the console shows is Wine's rendering of
 # it, so the images are checked in a recording made at the same time,
-# against the Linux build's recording of the same keys.
+# against the Linux build's recording of the same keys, by their pixels
+# (SAME_PIXELS compares them), since the two builds' compressors may differ.
 #
-#   console_under_wine.sh RIPPLE_EXE LINUX_RIPPLE
+#   console_under_wine.sh RIPPLE_EXE LINUX_RIPPLE SAME_PIXELS
 #
 # WINEPREFIX names the Wine prefix to run in; tmux comes with
 # tools/bootstrap.
 set -u
 windows=$1
 linux=$2
+same_pixels=$3
 wine=${RIPPLE_WINE:-/usr/lib/wine/wine64}
 . "$(dirname "$0")/../../app/program/checks.sh"
 require_tools tmux
@@ -63,7 +65,7 @@ echo "ok: Esc ended the program with status 0"
 # Linux's recording holds the same pictures, the last one written again at
 # the end; the names are the same.
 for picture in "$work"/linux/*.png; do
-  cmp -s "$picture" "$work/windows/$(basename "$picture")" ||
+  "$same_pixels" "$picture" "$work/windows/$(basename "$picture")" ||
     stop "$(basename "$picture") differs from the Linux build's"
 done
 echo "ok: the pictures are the Linux build's"
