@@ -97,6 +97,10 @@ class BlockPicture {
   };
   std::vector<Tap> sample_x_;
   std::vector<Tap> sample_y_;
+  // The surface rows a band of cells reads, blended across at each sample
+  // column, and the band's eight sample rows, channel after channel.
+  std::vector<std::uint16_t> across_;
+  std::vector<std::uint16_t> band_;
 };
 
 }  // namespace ripple
