@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 namespace ripple {
 
@@ -288,14 +289,20 @@ BlockPicture::Cell FitCell(const std::uint16_t* samples, std::size_t row_stride,
 
 }  // namespace
 
-void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout,
-                          std::string& out) {
-  Sample(screen, layout);
-  Append(layout, out);
+void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout, std::string& out,
+                          const std::function<void(std::string&)>& row_done) {
+  Prepare(screen, layout);
+  const bool whole = previous_.size() != cells_.size();
+  Pen pen;
+  for (int row = 0; row < rows_; ++row) {
+    SampleRow(screen, row);
+    AppendRow(layout, row, whole, pen, out);
+    if (row_done) row_done(out);
+  }
   previous_ = cells_;
 }
 
-void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout) {
+void BlockPicture::Prepare(const ScreenState& screen, const PictureLayout& layout) {
   // A picture of another size or at another place is drawn whole.
   if (layout.top != top_ || layout.left != left_) previous_.clear();
   top_ = layout.top;
@@ -324,16 +331,21 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
     taps(rows_ * kSamples, layout.surface_rows, sample_y_);
   }
   cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+  write_.resize(static_cast<std::size_t>(columns_));
+  slots_ = ShownPalette(screen);
+  // A grey picture (the program's own grey ramp) is worked out in one
+  // channel and its colours copied to the other two.
+  grey_ = std::all_of(slots_.begin(), slots_.end(),
+                      [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
+}
+
+void BlockPicture::SampleRow(const ScreenState& screen, int row) {
+  const std::array<Rgb8, 16>& palette = slots_;
   std::array<Channels, 16> shown;
-  const std::array<Rgb8, 16> palette = ShownPalette(screen);
   for (std::size_t k = 0; k < shown.size(); ++k) {
     shown[k] = Channels{palette[k].red, palette[k].green, palette[k].blue};
   }
-  // A grey picture (the program's own grey ramp) is worked out in one
-  // channel and its colours copied to the other two.
-  const bool grey = std::all_of(palette.begin(), palette.end(),
-                                [](Rgb8 c) { return c.red == c.green && c.green == c.blue; });
-  slots_ = palette;
+  const bool grey = grey_;
   const Colours colours = colours_;
   const auto mean = [colours, &palette](Rgb8 colour) {
     if (colours == Colours::kIndexed240) return Nearest240(colour);
@@ -353,137 +365,134 @@ void BlockPicture::Sample(const ScreenState& screen, const PictureLayout& layout
   const std::size_t plane = across * static_cast<std::size_t>(channels);
   across_.resize(plane * 2 * kSamples);
   band_.resize(plane * kSamples);
-  for (int row = 0; row < rows_; ++row) {
-    // The surface rows this band of cells reads, at most two a sample row.
-    int read_rows[2 * kSamples];
-    int read_count = 0;
-    const auto read_across = [&](int surface_row) -> const std::uint16_t* {
-      int slot = 0;
-      while (slot < read_count && read_rows[slot] != surface_row) ++slot;
-      std::uint16_t* line = across_.data() + plane * static_cast<std::size_t>(slot);
-      if (slot < read_count) return line;
-      read_rows[read_count++] = surface_row;
-      const std::uint8_t* pixels = screen.surface.data() + surface_row * kScreenWidth;
-      for (int k = 0; k < channels; ++k) {
-        // The row's shown values in this channel first, then the blends.
-        std::uint8_t values[kScreenWidth];
-        for (int x = 0; x < kScreenWidth; ++x) {
-          values[x] = static_cast<std::uint8_t>(shown[pixels[x] & 0x0F][k]);
-        }
-        std::uint16_t* blends = line + static_cast<std::size_t>(k) * across;
-        for (std::size_t i = 0; i < across; ++i) {
-          const Tap& x = sample_x_[i];
-          blends[i] = static_cast<std::uint16_t>((kWeightOne - x.weight) * values[x.first] +
-                                                 x.weight * values[x.second]);
-        }
+  // The surface rows this band of cells reads, at most two a sample row.
+  int read_rows[2 * kSamples];
+  int read_count = 0;
+  const auto read_across = [&](int surface_row) -> const std::uint16_t* {
+    int slot = 0;
+    while (slot < read_count && read_rows[slot] != surface_row) ++slot;
+    std::uint16_t* line = across_.data() + plane * static_cast<std::size_t>(slot);
+    if (slot < read_count) return line;
+    read_rows[read_count++] = surface_row;
+    const std::uint8_t* pixels = screen.surface.data() + surface_row * kScreenWidth;
+    for (int k = 0; k < channels; ++k) {
+      // The row's shown values in this channel first, then the blends.
+      std::uint8_t values[kScreenWidth];
+      for (int x = 0; x < kScreenWidth; ++x) {
+        values[x] = static_cast<std::uint8_t>(shown[pixels[x] & 0x0F][k]);
       }
-      return line;
-    };
-    for (int j = 0; j < kSamples; ++j) {
-      const Tap& y = sample_y_[static_cast<std::size_t>(row * kSamples + j)];
-      const std::uint16_t* upper = read_across(y.first);
-      const std::uint16_t* lower = read_across(y.second);
-      const int down = y.weight;
-      const int up = kWeightOne - down;
-      std::uint16_t* samples = band_.data() + plane * static_cast<std::size_t>(j);
-      // At most 16 * 16 * 255, which a 16-bit sample holds.
-      for (std::size_t i = 0; i < plane; ++i) {
-        samples[i] = static_cast<std::uint16_t>(up * upper[i] + down * lower[i]);
+      std::uint16_t* blends = line + static_cast<std::size_t>(k) * across;
+      for (std::size_t i = 0; i < across; ++i) {
+        const Tap& x = sample_x_[i];
+        blends[i] = static_cast<std::uint16_t>((kWeightOne - x.weight) * values[x.first] +
+                                               x.weight * values[x.second]);
       }
     }
-    Cell* cells = cells_.data() + static_cast<std::size_t>(row) * columns_;
-    for (int column = 0; column < columns_; ++column) {
-      const std::uint16_t* samples = band_.data() + static_cast<std::size_t>(column) * kSamples;
-      cells[column] = grey ? FitCell<1>(samples, plane, across, mean)
-                           : FitCell<3>(samples, plane, across, mean);
+    return line;
+  };
+  for (int j = 0; j < kSamples; ++j) {
+    const Tap& y = sample_y_[static_cast<std::size_t>(row * kSamples + j)];
+    const std::uint16_t* upper = read_across(y.first);
+    const std::uint16_t* lower = read_across(y.second);
+    const int down = y.weight;
+    const int up = kWeightOne - down;
+    std::uint16_t* samples = band_.data() + plane * static_cast<std::size_t>(j);
+    // At most 16 * 16 * 255, which a 16-bit sample holds.
+    for (std::size_t i = 0; i < plane; ++i) {
+      samples[i] = static_cast<std::uint16_t>(up * upper[i] + down * lower[i]);
     }
+  }
+  Cell* cells = cells_.data() + static_cast<std::size_t>(row) * columns_;
+  for (int column = 0; column < columns_; ++column) {
+    const std::uint16_t* samples = band_.data() + static_cast<std::size_t>(column) * kSamples;
+    cells[column] =
+        grey ? FitCell<1>(samples, plane, across, mean) : FitCell<3>(samples, plane, across, mean);
   }
 }
 
-void BlockPicture::Append(const PictureLayout& layout, std::string& out) const {
-  const bool whole = previous_.size() != cells_.size();
-  // The colours the terminal has set, as far as this picture knows.
-  bool ink_known = false, paper_known = false;
-  Rgb8 foreground{}, background{};
-  std::vector<bool> write(static_cast<std::size_t>(columns_));
-  for (int row = 0; row < rows_; ++row) {
-    const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-    int last_changed = -1;
-    for (int column = 0; column < columns_; ++column) {
-      const bool changed = whole || cells_[first + column] != previous_[first + column];
-      write[static_cast<std::size_t>(column)] = changed;
-      if (!changed) continue;
-      if (last_changed >= 0 && column - last_changed - 1 < kShortestSkip) {
-        for (int gap = last_changed + 1; gap < column; ++gap)
-          write[static_cast<std::size_t>(gap)] = true;
-      }
-      last_changed = column;
+void BlockPicture::AppendRow(const PictureLayout& layout, int row, bool whole, Pen& pen,
+                             std::string& out) {
+  bool& ink_known = pen.ink_known;
+  bool& paper_known = pen.paper_known;
+  Rgb8& foreground = pen.foreground;
+  Rgb8& background = pen.background;
+  std::vector<bool>& write = write_;
+  const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+  int last_changed = -1;
+  for (int column = 0; column < columns_; ++column) {
+    const bool changed = whole || cells_[first + column] != previous_[first + column];
+    write[static_cast<std::size_t>(column)] = changed;
+    if (!changed) continue;
+    if (last_changed >= 0 && column - last_changed - 1 < kShortestSkip) {
+      for (int gap = last_changed + 1; gap < column; ++gap)
+        write[static_cast<std::size_t>(gap)] = true;
     }
-    int cursor = -1;  // the column the cursor stands at on this row, -1 elsewhere
-    for (int column = 0; column < columns_; ++column) {
-      if (!write[static_cast<std::size_t>(column)]) continue;
-      if (cursor != column) AppendMoveTo(layout.top + row, layout.left + column, out);
-      cursor = column + 1;
-      const Cell& cell = cells_[first + column];
-      char32_t symbol = kShapes[cell.shape].symbol;
-      Rgb8 ink = cell.part;
-      Rgb8 paper = cell.rest;
-      bool uses_ink = cell.shape != kSolid;
-      // The complement in swapped colours, where that keeps more of the
-      // colours already set.
-      const char32_t other = kShapes[cell.shape].complement;
-      if (other != 0) {
-        const int kept = (ink_known && ink == foreground) + (paper_known && paper == background);
-        const int kept_other =
-            (ink_known && paper == foreground) + (paper_known && ink == background);
-        if (kept_other > kept) {
-          symbol = other;
-          std::swap(ink, paper);
-        }
+    last_changed = column;
+  }
+  int cursor = -1;  // the column the cursor stands at on this row, -1 elsewhere
+  for (int column = 0; column < columns_; ++column) {
+    if (!write[static_cast<std::size_t>(column)]) continue;
+    if (cursor != column) AppendMoveTo(layout.top + row, layout.left + column, out);
+    cursor = column + 1;
+    const Cell& cell = cells_[first + column];
+    char32_t symbol = kShapes[cell.shape].symbol;
+    Rgb8 ink = cell.part;
+    Rgb8 paper = cell.rest;
+    bool uses_ink = cell.shape != kSolid;
+    // The complement in swapped colours, where that keeps more of the
+    // colours already set.
+    const char32_t other = kShapes[cell.shape].complement;
+    if (other != 0) {
+      const int kept = (ink_known && ink == foreground) + (paper_known && paper == background);
+      const int kept_other =
+          (ink_known && paper == foreground) + (paper_known && ink == background);
+      if (kept_other > kept) {
+        symbol = other;
+        std::swap(ink, paper);
       }
-      const bool slots = colours_ == Colours::kConsoleSlots;
-      if (slots && NearestSlot(paper, slots_) >= kBackgroundSlots) {
-        // A colour the console's background cannot take goes to the
-        // foreground: a one-coloured cell as the full block, a split one
-        // as the complement where there is one.
-        if (!uses_ink) {
-          symbol = U'\u2588';
-          ink = paper;
-          uses_ink = true;
-          paper = paper_known ? background : slots_[0];
-        } else if (other != 0 && NearestSlot(ink, slots_) < kBackgroundSlots) {
-          symbol = symbol == other ? kShapes[cell.shape].symbol : other;
-          std::swap(ink, paper);
-        } else {
-          paper = slots_[static_cast<std::size_t>(NearestSlot(paper, slots_, kBackgroundSlots))];
-        }
-      }
-      const bool set_ink = uses_ink && !(ink_known && ink == foreground);
-      const bool set_paper = !(paper_known && paper == background);
-      if (slots && (set_ink || set_paper)) {
-        out += "\x1b[";
-        if (set_ink) AppendSlotInk(NearestSlot(ink, slots_), out);
-        if (set_ink && set_paper) out += ';';
-        if (set_paper) AppendSlotPaper(NearestSlot(paper, slots_), out);
-        out += 'm';
-      } else if (set_ink || set_paper) {
-        out += "\x1b[";
-        const auto colour = colours_ == Colours::kDirect ? AppendColour : AppendIndexed;
-        const char* ink_prefix = colours_ == Colours::kDirect ? "38;2;" : "38;5;";
-        const char* paper_prefix = colours_ == Colours::kDirect ? "48;2;" : "48;5;";
-        if (set_ink) colour(ink_prefix, ink, out);
-        if (set_ink && set_paper) out += ';';
-        if (set_paper) colour(paper_prefix, paper, out);
-        out += 'm';
-      }
-      if (uses_ink) {
-        foreground = ink;
-        ink_known = true;
-      }
-      background = paper;
-      paper_known = true;
-      AppendUtf8(symbol, out);
     }
+    const bool slots = colours_ == Colours::kConsoleSlots;
+    if (slots && NearestSlot(paper, slots_) >= kBackgroundSlots) {
+      // A colour the console's background cannot take goes to the
+      // foreground: a one-coloured cell as the full block, a split one
+      // as the complement where there is one.
+      if (!uses_ink) {
+        symbol = U'\u2588';
+        ink = paper;
+        uses_ink = true;
+        paper = paper_known ? background : slots_[0];
+      } else if (other != 0 && NearestSlot(ink, slots_) < kBackgroundSlots) {
+        symbol = symbol == other ? kShapes[cell.shape].symbol : other;
+        std::swap(ink, paper);
+      } else {
+        paper = slots_[static_cast<std::size_t>(NearestSlot(paper, slots_, kBackgroundSlots))];
+      }
+    }
+    const bool set_ink = uses_ink && !(ink_known && ink == foreground);
+    const bool set_paper = !(paper_known && paper == background);
+    if (slots && (set_ink || set_paper)) {
+      out += "\x1b[";
+      if (set_ink) AppendSlotInk(NearestSlot(ink, slots_), out);
+      if (set_ink && set_paper) out += ';';
+      if (set_paper) AppendSlotPaper(NearestSlot(paper, slots_), out);
+      out += 'm';
+    } else if (set_ink || set_paper) {
+      out += "\x1b[";
+      const auto colour = colours_ == Colours::kDirect ? AppendColour : AppendIndexed;
+      const char* ink_prefix = colours_ == Colours::kDirect ? "38;2;" : "38;5;";
+      const char* paper_prefix = colours_ == Colours::kDirect ? "48;2;" : "48;5;";
+      if (set_ink) colour(ink_prefix, ink, out);
+      if (set_ink && set_paper) out += ';';
+      if (set_paper) colour(paper_prefix, paper, out);
+      out += 'm';
+    }
+    if (uses_ink) {
+      foreground = ink;
+      ink_known = true;
+    }
+    background = paper;
+    paper_known = true;
+    AppendUtf8(symbol, out);
   }
 }
 
