@@ -3,7 +3,8 @@
 # uses it, under Wine in a tmux pane: ripple.exe --display=terminal takes
 # the console, A steps to the next image, Ctrl+C is an ordinary key there
 # and does not end the run, Esc ends it with status 0, and the console is
-# given back to the shell. What the console shows is Wine's rendering of
+# given back to the shell; with --play the images come without a key. What
+# the console shows is Wine's rendering of
 # it, so the images are checked in a recording made at the same time,
 # against the Linux build's recording of the same keys.
 #
@@ -74,3 +75,25 @@ tmux -L "$socket" send-keys 'typed after' Enter
 wait_for "$work/line" "the shell could not read a line after the program"
 [ "$(cat "$work/line")" = "typed after" ] || fail "the shell read \"$(cat "$work/line")\" after the program"
 echo "ok: the console was given back to the shell"
+
+# The player types A by itself: with --play=10 images follow one another
+# until Space pauses them; Esc then ends the run.
+mkdir "$work/played"
+tmux -L "$socket" kill-server 2>/dev/null
+socket="ripple-console-play-$$"
+tmux -L "$socket" new-session -d -x 100 -y 40 \
+  "\"$wine\" \"$windows\" --display=terminal --play=10 --record=\"$work/played\" 2>\"$work/played.err\";
+   echo \"status \$?\" >\"$work/played-status\"; sleep 30"
+wait_for "$work/played/0003.png" "--play did not step through the images by itself"
+echo "ok: --play stepped through the images"
+tmux -L "$socket" send-keys Space
+sleep 1
+paused=$(ls "$work/played" | wc -l)
+sleep 1
+[ "$(ls "$work/played" | wc -l)" = "$paused" ] || fail "Space did not pause the player"
+echo "ok: Space paused the player"
+tmux -L "$socket" send-keys Escape
+wait_for "$work/played-status" "Esc did not end the paused program"
+[ "$(cat "$work/played-status")" = "status 0" ] ||
+  fail "Esc ended the paused program with $(cat "$work/played-status")"
+echo "ok: Esc ended the paused program with status 0"
