@@ -127,15 +127,12 @@ void PictureWriter::Stop() {
 void PictureWriter::RenderPictures() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // The next picture is taken once the last one is rendered whole and
-    // its last part is being written: it is the newest one then, and its
-    // first parts are ready as the terminal finishes reading the last. One
-    // taken earlier would wait for the terminal and show an older screen.
-    changed_.wait(lock, [this] {
-      const bool writing_the_last_part =
-          streams_.size() == 1 && streams_.front().complete && streams_.front().parts.empty();
-      return (has_waiting_ && (streams_.empty() || writing_the_last_part)) || stopping_;
-    });
+    // A picture is taken once the last one rendered has begun to be
+    // written, so that it is the newest one then. Taken later, as the
+    // last one's last part is written, the pictures were no fresher when
+    // the terminal kept up, and when it fell behind, two images ending
+    // close together lost one of them.
+    changed_.wait(lock, [this] { return (has_waiting_ && streams_.size() < 2) || stopping_; });
     if (stopping_) break;
     std::unique_ptr<PictureJob> job;
     if (spare_.empty()) {
@@ -186,8 +183,6 @@ void PictureWriter::WritePictures() {
     if (!stream.parts.empty()) {
       const std::string part = std::move(stream.parts.front());
       stream.parts.pop_front();
-      // The renderer may be waiting for the last part to be taken.
-      if (stream.parts.empty() && stream.complete) changed_.notify_all();
       // A picture not begun when the program is leaving is left out.
       if (!stream.begun && stopping_) stream.failed = true;
       stream.begun = true;
