@@ -70,7 +70,11 @@ double FieldCosAt(double w, double amplitude) {
 // from every midpoint between two singles rounds to the same single as
 // the value itself; only the others need the extended cosine.
 float ShadeStartAt(double w, double amplitude) {
-  const double estimate = -(elementary::CosineEstimate(w) * amplitude);
+  return ShadeStartAt(w, amplitude, elementary::CosineEstimate(w));
+}
+
+float ShadeStartAt(double w, double amplitude, double cosine_estimate) {
+  const double estimate = -(cosine_estimate * amplitude);
   const double size = std::fabs(estimate);
   if (size >= 0x1p-120 && size <= 0x1p120) {
     const float nearest = static_cast<float>(estimate);
