@@ -30,8 +30,8 @@ constexpr std::uint64_t kTitleNoteMs = 3000;
 constexpr int kSmallestWindowWidth = kScreenWidth;
 constexpr int kSmallestWindowHeight = kScreenHeight;
 
-std::uint32_t Argb(Rgb8 c) {
-  return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+std::uint32_t Mapped(const SDL_PixelFormat* format, Rgb8 c) {
+  return SDL_MapRGB(format, c.red, c.green, c.blue);
 }
 
 // The scale asked for, or the largest that fits the desktop; a scale
@@ -122,10 +122,17 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Connect(WindowOptions options) {
   // program that only waits for a key should not keep the screen awake.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   IgnoreErrorsAboutGoneWindows();
   if (auto video = InitVideo(); !video) return video.failure();
+  // SDL would show the window's pixels through an OpenGL texture of the
+  // window's size, which on a software renderer costs more than drawing
+  // them; an X server takes them from shared memory. Elsewhere (Wayland)
+  // the texture is the only way.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(options)));
 }
 
@@ -153,24 +160,17 @@ bool SdlWindow::OpenGraphicsMode() {
   }
   // Fullscreen comes once the window is there, which tells whether a
   // window manager makes it so or the window must cover the screen itself.
-  // The window is shown once its renderer is there: a renderer may need a
-  // window of another kind, and SDL then makes the window again, which
-  // would flash on the screen first.
+  // The window is shown once its pixels are there: where SDL shows them
+  // through a renderer, it may need a window of another kind and make the
+  // window again, which would flash on the screen first.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     failure_ = Failure{std::string("cannot open the window: ") + SDL_GetError()};
     CloseWindow();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
   ShowIcon(window_);
   SDL_ShowWindow(window_);
@@ -180,7 +180,8 @@ bool SdlWindow::OpenGraphicsMode() {
       mode.refresh_rate > 0) {
     refresh_interval_ms_ = 1000 / static_cast<std::uint64_t>(mode.refresh_rate);
   }
-  pixels_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  shown_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  redraw_ = true;
   SDL_StartTextInput();
   WatchX11Connection(window_);
   return true;
@@ -189,20 +190,16 @@ bool SdlWindow::OpenGraphicsMode() {
 void SdlWindow::CloseWindow() {
   if (X11ConnectionLost()) {
     // Nothing is left to destroy on a server that has gone.
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
   }
-  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  // The window's surface goes with the window.
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  sharp_ = nullptr;
-  sharp_scale_ = 0;
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
   window_ = nullptr;
+  drawn_on_ = nullptr;
   screen_ = nullptr;
+  redraw_ = true;
 }
 
 // A column takes well under a microsecond, and asking the X server for
@@ -269,56 +266,70 @@ void SdlWindow::Present(const ScreenState& screen) {
   screen_ = &screen;
   behind_ = false;
   last_present_ms_ = SDL_GetTicks64();
-  if (renderer_ == nullptr || X11ConnectionLost()) return;
+  if (window_ == nullptr || X11ConnectionLost()) return;
   if (title_reset_ms_ != 0 && last_present_ms_ >= title_reset_ms_) ShowTitle({});
+  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+  if (window_surface == nullptr || window_surface->w < 1 || window_surface->h < 1) return;
+  SDL_Surface* surface = DrawingSurface(window_surface);
+  if (surface == nullptr) return;
+  const PictureRect place = fullscreen_ || options_.fit
+                                ? FillPicture(window_surface->w, window_surface->h)
+                                : FitPicture(window_surface->w, window_surface->h);
+  // A new surface (a new size) holds nothing yet.
+  if (window_surface != drawn_on_ || !(place == picture_.Place())) {
+    picture_.Place(place);
+    drawn_on_ = window_surface;
+    redraw_ = true;
+  }
   std::array<std::uint32_t, 16> colours{};
   const auto shown = ShownPalette(screen);
-  for (std::size_t k = 0; k < colours.size(); ++k) colours[k] = Argb(shown[k]);
-  for (std::size_t at = 0; at < pixels_.size(); ++at) {
-    pixels_[at] = colours[screen.surface[at] & 0x0F];
+  for (std::size_t k = 0; k < colours.size(); ++k) colours[k] = Mapped(surface->format, shown[k]);
+  // The border around the picture shows the border register's DAC entry.
+  const std::uint32_t border = Mapped(surface->format, ToRgb8(screen.dac[screen.border]));
+  if (border != shown_border_) redraw_ = true;
+  const PictureArea area = redraw_ || colours != shown_colours_
+                               ? kWholePicture
+                               : ChangedArea(shown_.data(), screen.surface.data());
+  if (area.Empty()) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (redraw_) SDL_FillRect(surface, nullptr, border);
+  const PictureRect drawn =
+      picture_.Draw(screen.surface.data(), colours, area,
+                    static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::copy(screen.surface.begin(), screen.surface.end(), shown_.begin());
+  shown_colours_ = colours;
+  shown_border_ = border;
+  SDL_Rect changed{drawn.x, drawn.y, drawn.width, drawn.height};
+  if (redraw_) changed = SDL_Rect{0, 0, window_surface->w, window_surface->h};
+  if (surface != window_surface) {
+    SDL_Rect to = changed;
+    SDL_BlitSurface(surface, &changed, window_surface, &to);
   }
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // The first picture after a change of size may still go to a buffer of
-  // the size before (Mesa's take the new size at the next swap), and show
-  // cut and off-centre until the next picture: after a change it is shown
-  // twice.
-  const bool resized = width != shown_width_ || height != shown_height_;
-  shown_width_ = width;
-  shown_height_ = height;
-  for (int pass = resized ? 2 : 1; pass > 0; --pass) Draw(screen, width, height);
+  if (redraw_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (changed.w > 0 && changed.h > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+  redraw_ = false;
 }
 
-void SdlWindow::Draw(const ScreenState& screen, int width, int height) {
-  const PictureRect fit =
-      fullscreen_ || options_.fit ? FillPicture(width, height) : FitPicture(width, height);
-  const int enlargement = SharpEnlargement(fit);
-  SDL_Texture* drawn = texture_;
-  SDL_ScaleMode scaling = SDL_ScaleModeNearest;
-  if (fit.width < kScreenWidth) {
-    scaling = SDL_ScaleModeLinear;
-  } else if (fit.width != kScreenWidth * enlargement || fit.height != kScreenHeight * enlargement) {
-    // Between two whole scales: repeated pixels up to the next one, then
-    // reduced smoothly, so that only where two pixels meet is blended.
-    scaling = SDL_ScaleModeLinear;
-    if (SDL_Texture* sharp = SharpTexture(enlargement); sharp != nullptr) {
-      SDL_SetRenderTarget(renderer_, sharp);
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      drawn = sharp;
-    }
+SDL_Surface* SdlWindow::DrawingSurface(SDL_Surface* window_surface) {
+  const SDL_PixelFormat* format = window_surface->format;
+  if (format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+      format->Bloss == 0) {
+    return window_surface;
   }
-  // The border around the picture shows the border register's DAC entry.
-  const Rgb8 border = ToRgb8(screen.dac[screen.border]);
-  SDL_SetRenderDrawColor(renderer_, border.red, border.green, border.blue, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetTextureScaleMode(drawn, scaling);
-  SDL_RenderCopy(renderer_, drawn, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  // A display of 16 bits, say: drawn as 8-bit channels, then converted by
+  // SDL as they are copied over.
+  if (staging_ != nullptr && staging_->w == window_surface->w && staging_->h == window_surface->h) {
+    return staging_;
+  }
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
+                                            SDL_PIXELFORMAT_RGB888);
+  redraw_ = true;
+  return staging_;
 }
 
 void SdlWindow::TakeEvents() {
@@ -387,6 +398,9 @@ void SdlWindow::Handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // What the server lost, or a surface of the new size, is drawn
+        // whole again.
+        redraw_ = true;
         if (screen_ != nullptr) Present(*screen_);
       }
       break;
@@ -407,18 +421,6 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& event) {
       // The player's keys went to the player; the rest are no one's.
       break;
   }
-}
-
-SDL_Texture* SdlWindow::SharpTexture(int scale) {
-  if (sharp_ != nullptr && sharp_scale_ == scale) return sharp_;
-  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-  sharp_ = nullptr;
-  sharp_scale_ = 0;
-  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return nullptr;
-  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                             kScreenWidth * scale, kScreenHeight * scale);
-  if (sharp_ != nullptr) sharp_scale_ = scale;
-  return sharp_;
 }
 
 void SdlWindow::ToggleFullscreen() {

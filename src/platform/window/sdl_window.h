@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/image_title.h"
 #include "platform/window/sdl_key_map.h"
 #include "services/keyboard.h"
+#include "services/picture_scaling.h"
 #include "services/presenter.h"
 
 namespace ripple {
@@ -31,10 +33,13 @@ struct WindowOptions {
 // when it returns to text mode. The picture is scaled by whole numbers with
 // nearest-neighbour sampling, centred on the border colour; in fullscreen
 // and with --scale=fit it fills the window's height (or width) by sharp
-// scaling (SharpEnlargement) instead. It follows the
-// drawing: shown at the per-column polls at most once per display refresh,
-// and always when an image ends. Waiting for a key sleeps on the event
-// queue. Closing the window ends the input, which ends the program as Esc.
+// scaling (SharpEnlargement) instead. The window draws into its own pixels
+// (SDL's window surface: shared memory with an X server), and redraws and
+// sends only the part of the picture that changed since it was last shown.
+// It follows the drawing: shown at the per-column polls at most once per
+// display refresh, and always when an image ends. Waiting for a key sleeps
+// on the event queue. Closing the window ends the input, which ends the
+// program as Esc.
 class SdlWindow : public InteractiveDisplay {
  public:
   // Fails when no graphical display can be reached.
@@ -78,32 +83,32 @@ class SdlWindow : public InteractiveDisplay {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void Present(const ScreenState& screen);
-  // Draws the picture into a drawable of that size and shows it.
-  void Draw(const ScreenState& screen, int width, int height);
+  // The pixels the picture is drawn into: the window's own where they hold
+  // four 8-bit channels, else one of that kind copied into them.
+  SDL_Surface* DrawingSurface(SDL_Surface* window_surface);
   void ToggleFullscreen();
   void SetFullscreen(bool on);
-  // The picture enlarged by a whole scale, from which the window's smaller
-  // one is reduced smoothly; null where the renderer cannot draw into a
-  // texture.
-  SDL_Texture* SharpTexture(int scale);
   void SaveScreenshot();
   void ShowTitle(const std::string& note);
   void CloseWindow();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* sharp_ = nullptr;  // the picture at sharp_scale_ times its size
-  int sharp_scale_ = 0;
-  int shown_width_ = 0;  // the drawable's size at the last picture shown
-  int shown_height_ = 0;
+  SDL_Surface* drawn_on_ = nullptr;  // the window's surface last drawn on (SDL's)
+  SDL_Surface* staging_ = nullptr;   // four 8-bit channels, for other surfaces
+  ScaledPicture picture_;
+  // What the window shows: the colour indices, their colours and the
+  // border's, in the surface's own values; the whole window is drawn again
+  // when `redraw_` is set.
+  std::vector<std::uint8_t> shown_;
+  std::array<std::uint32_t, 16> shown_colours_{};
+  std::uint32_t shown_border_ = 0;
+  bool redraw_ = true;
   bool fullscreen_ = false;
   // Fullscreen made by the window itself, where no window manager answers
   // the request; the place and size it came from.
   bool covering_screen_ = false;
   SDL_Rect windowed_{};
-  std::vector<std::uint32_t> pixels_;
   const ScreenState* screen_ = nullptr;  // the screen last shown, for repaints
   std::uint64_t last_present_ms_ = 0;
   std::uint64_t last_pump_ms_ = 0;
