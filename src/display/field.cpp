@@ -24,6 +24,22 @@ float NextSingleDown(float value) {
   return BitCast<float>(value > 0.0f ? bits - 1 : bits + 1);
 }
 
+// r / Wavelength rounded to double. Where the wavelength is a power of two
+// (32 here) and r is not too small or too large for it, the quotient of a
+// double is a double itself: r times the reciprocal, exactly, which spares
+// the extended division of every distance.
+double DistanceInWavelengths(const SceneConstants& scene, double r) {
+  const auto wavelength = BitCast<std::uint64_t>(scene.wavelength);
+  const auto exponent = static_cast<std::int64_t>(wavelength >> 52);  // the sign bit too
+  const bool power_of_two = (wavelength & ((std::uint64_t{1} << 52) - 1)) == 0 &&
+                            exponent >= 1023 - 100 && exponent <= 1023 + 100;
+  const double size = std::fabs(r);
+  if (power_of_two && (size == 0.0 || (size >= 0x1p-900 && size <= 0x1p900))) {
+    return r * BitCast<double>(static_cast<std::uint64_t>(2046 - exponent) << 52);
+  }
+  return RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
+}
+
 }  // namespace
 
 double DistanceToSource(double dy, double dx2) {
@@ -32,7 +48,7 @@ double DistanceToSource(double dy, double dx2) {
 
 void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f) {
   f.r = r;
-  f.t = RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
+  f.t = DistanceInWavelengths(scene, r);
   f.n = RoundToInt16(f.t);
   f.frac = RoundToDouble(static_cast<Extended>(f.t) - f.n);
   // Beyond half a wavelength the amplitude falls as 1/r; inside, a smooth
