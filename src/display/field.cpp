@@ -49,8 +49,11 @@ double DistanceToSource(double dy, double dx2) {
 void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f) {
   f.r = r;
   f.t = DistanceInWavelengths(scene, r);
-  f.n = RoundToInt16(f.t);
-  f.frac = RoundToDouble(static_cast<Extended>(f.t) - f.n);
+  f.n = RoundDoubleToInt16(f.t);
+  // T less its nearest whole number is a double itself (the two are within
+  // a factor of two of each other, or N is 0), so the double difference is
+  // the extended one.
+  f.frac = f.t - static_cast<double>(f.n);
   // Beyond half a wavelength the amplitude falls as 1/r; inside, a smooth
   // cap that meets it at r = 16 with the same value and slope. The square
   // is the general power function, as the original computed it.
