@@ -23,7 +23,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+
+# Every program is linked statically (the :arm64 packages ship the static
+# libraries too). Debian 12's qemu-user (7.2) never comes back from a
+# dynamically linked aarch64 program's first pthread_create: it walks the
+# dynamic loader's list of thread stacks for ever. A static program starts
+# and joins its threads there as on the machine itself, so the program,
+# its tests and the icon step run with their threads.
+# CMake sets the library suffixes after this file, when it loads the
+# platform's rules, so the archives are asked for at the end of project().
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/static-archives.cmake)
 
 # GCC 12 for aarch64 warns of a one-byte overflow inside std::vector's
 # fill constructor of a small struct (the inlined copy loop, which is

@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "app/launch.h"
-#ifdef _WIN32
-#include "platform/windows/console_streams.h"
-#else
-#include "platform/posix/console_streams.h"
-#endif
+#include "platform/system/console_streams.h"
 #include "services/numeric.h"
 
 #ifndef RIPPLE_VERSION

@@ -6,11 +6,7 @@
 
 #include "app/command_line.h"
 #include "input/key_script.h"
-#ifdef _WIN32
-#include "platform/windows/key_script_file.h"
-#else
-#include "platform/posix/key_script_file.h"
-#endif
+#include "platform/system/key_script_file.h"
 #include "services/result.h"
 
 namespace ripple {

@@ -56,8 +56,10 @@ void StartColumn(DisplayState& d) {
 }
 
 // The column is done: the presenter may look, then one poll; a key ends
-// the image here and is consumed.
-bool ColumnEndsImage(Machine& machine) {
+// the image here and is consumed. Kept out of line with the poll's text,
+// the one thing of a column that needs cleaning up if something fails
+// (see DrawColumns).
+[[gnu::noinline]] bool ColumnEndsImage(Machine& machine) {
   machine.platform.presenter.ColumnDrawn(machine.screen, machine.display.x);
   return StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0;
 }
@@ -207,11 +209,45 @@ class UnsettledShade {
   bool unsettled_ = false;
 };
 
+// The columns of the field from the tables. Nothing in here is cleaned up
+// when something fails: under WebAssembly's emulated exceptions, a call
+// made where something would be is a detour through JavaScript, and a
+// column made six of them. The caller's held columns and unsettled shading
+// values are put right when it returns or fails.
+[[gnu::noinline]] void DrawColumns(Machine& machine, const FrameFieldTable& frame,
+                                   std::vector<KeptTraceColumn>& kept_trace, HeldColumns* held,
+                                   UnsettledShade& shade) {
+  DisplayState& d = machine.display;
+  const std::int32_t right = d.scene.field_right;
+  const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
+  const bool watched = machine.platform.presenter.WatchesColumns();
+  const LaneKernel kernel = FastestLaneKernel();
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::int32_t x = d.x;
+    const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
+    ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
+    // The last pixel of the column before stays unsettled until this one
+    // is drawn in lanes, or is needed by the pixel-by-pixel loop.
+    LastPixelOfColumn last_pixel;
+    if (in_lanes && DrawColumnInLanes(machine, frame, dither, kernel,
+                                      kept_trace[static_cast<std::size_t>(x)], held, last_pixel)) {
+      shade.Keep(last_pixel);
+    } else {
+      if (held != nullptr) held->Release();
+      shade.Settle();
+      DrawSequentialColumn(machine, frame, dither);
+    }
+    LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
+    if (watched) shade.Settle();
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
 void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
-  const LaneKernel kernel = FastestLaneKernel();
   // The image's trace values, kept from the last time it was drawn.
   const auto image = static_cast<std::size_t>(d.frame_index);
   if (machine.caches.kept_trace.size() <= image) machine.caches.kept_trace.resize(image + 1);
@@ -220,35 +256,12 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   if (kept_trace.size() < columns) kept_trace.resize(columns);
   // Columns nobody looks at one by one reach the screen a band at a time;
   // whatever ends the image here, a key or a failure, stores them first.
-  const bool watched = machine.platform.presenter.WatchesColumns();
   std::optional<HeldColumns> held;
-  if (in_lanes && !watched) held.emplace(machine.screen, d.scene.field_bottom + 1);
-  UnsettledShade shade(d.shade);
-  for (d.x = 0; d.x <= right; ++d.x) {
-    StartColumn(d);
-    const std::int32_t x = d.x;
-    const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
-    ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes) {
-      DrawSequentialColumn(machine, frame, dither);
-    } else {
-      // The last pixel of the column before stays unsettled until this one
-      // is drawn in lanes, or is needed by the pixel-by-pixel loop.
-      LastPixelOfColumn last_pixel;
-      if (DrawColumnInLanes(machine, frame, dither, kernel,
-                            kept_trace[static_cast<std::size_t>(x)], held ? &*held : nullptr,
-                            last_pixel)) {
-        shade.Keep(last_pixel);
-      } else {
-        if (held) held->Release();
-        shade.Settle();
-        DrawSequentialColumn(machine, frame, dither);
-      }
-    }
-    LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
-    if (watched) shade.Settle();
-    if (ColumnEndsImage(machine)) return;
+  if (in_lanes && !machine.platform.presenter.WatchesColumns()) {
+    held.emplace(machine.screen, d.scene.field_bottom + 1);
   }
+  UnsettledShade shade(d.shade);
+  DrawColumns(machine, frame, kept_trace, held ? &*held : nullptr, shade);
 }
 
 // The tabulated field stores its pixels directly: only where every SetPixel

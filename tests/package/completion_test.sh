@@ -22,11 +22,7 @@ framework=/usr/share/bash-completion/bash_completion
 # switch is not what is checked here.
 compopt() { :; }
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../app/program/checks.sh"
 
 # offered LINE: what completing at the end of LINE offers, sorted, one a line.
 offered() {

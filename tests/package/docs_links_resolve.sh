@@ -9,11 +9,7 @@
 #   docs_links_resolve.sh SOURCE_DIR
 set -u
 source=$(cd "$1" && pwd -P)
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../app/program/checks.sh"
 
 # fragments FILE: the fragment of each heading of a Markdown file, outside
 # code blocks.

@@ -15,18 +15,21 @@ module_dir=$4
 modules=$5
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# A build folder used before may still hold icons of another id or size,
+# which are not this build's and must not be installed: two such strays
+# stand in the folder while it is installed.
+icons=$build/packaging/icons
+stray_files="$icons/16x16/apps/org.example.earlier.png $icons/24x24/apps/$id.png"
+stray_folder=$icons/24x24
+[ -e "$stray_folder" ] && stray_folder=
+trap 'rm -rf "$work" $stray_files $stray_folder' EXIT
+mkdir -p "$icons/16x16/apps" "$icons/24x24/apps"
+for stray in $stray_files; do : >"$stray"; done
+. "$(dirname "$0")/../app/program/checks.sh"
 
 prefix=$work/root/usr
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
-  echo "FAIL: cmake --install: $(cat "$work/install.log")"
-  exit 1
-}
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  stop "cmake --install: $(cat "$work/install.log")"
 
 sides="16 32 48 64 128 256"
 {

@@ -14,6 +14,7 @@ command -v groff >/dev/null 2>&1 || {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../app/program/checks.sh"
 
 # The forms of an option's tag, one a line: "-h, --help" is -h and --help.
 forms() {
@@ -22,10 +23,7 @@ forms() {
 
 # --help: each option line starts with two blanks and the option's forms,
 # separated from what it does by two blanks or more.
-"$ripple" --help >"$work/help" || {
-  echo "FAIL: ripple --help: status $?"
-  exit 1
-}
+"$ripple" --help >"$work/help" || stop "ripple --help: status $?"
 sed -n 's/^  \(-.*\)/\1/p' "$work/help" | forms | sort -u >"$work/from-help"
 
 # The manual: the tags of the OPTIONS section, at the section's indent,
@@ -34,12 +32,9 @@ groff -man -Tascii -P-cbou "$page" 2>/dev/null |
   awk '/^[A-Z]/ { in_options = ($0 == "OPTIONS"); next }
        in_options && /^       -/ { sub(/^       /, ""); print }' | forms | sort -u >"$work/from-manual"
 
-[ -s "$work/from-help" ] || {
-  echo "FAIL: no options found in --help"
-  exit 1
-}
+[ -s "$work/from-help" ] || stop "no options found in --help"
 if ! cmp -s "$work/from-help" "$work/from-manual"; then
-  echo "FAIL: --help and the manual page name different options"
+  fail "--help and the manual page name different options"
   echo "only in --help:"
   comm -23 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
   echo "only in the manual page:"

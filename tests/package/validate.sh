@@ -17,10 +17,7 @@ need() {
   echo "skip: $1 is not installed"
   exit 77
 }
-failed() {
-  echo "FAIL: $file: $*"
-  exit 1
-}
+. "$(dirname "$0")/../app/program/checks.sh"
 
 # appstream VERB PATH: appstreamcli VERB (validate a file, validate-tree an
 # installed root), where every finding fails, pedantic ones included, but
@@ -33,22 +30,22 @@ appstream() {
   case $(appstreamcli --version | sed -n 's/.*version: *//p') in
     0.*) findings=$(printf '%s\n' "$findings" | grep -v ': unknown-tag developer$') ;;
   esac
-  [ -z "$findings" ] || failed "$report"
+  [ -z "$findings" ] || stop "$file: $report"
 }
 
 case $kind in
   desktop)
     need desktop-file-validate
-    report=$(desktop-file-validate "$file" 2>&1) || failed "$report"
+    report=$(desktop-file-validate "$file" 2>&1) || stop "$file: $report"
     # Hints are advice (two main categories, asked for on purpose).
-    printf '%s\n' "$report" | grep -E ': (error|warning): ' && failed "warnings above"
+    printf '%s\n' "$report" | grep -E ': (error|warning): ' && stop "$file: warnings above"
     ;;
   metainfo)
     need appstreamcli
     appstream validate "$file"
     # The newest release named there is the one being built.
     newest=$(sed -n 's/.*<release [^>]*version="\([^"]*\)".*/\1/p' "$file" | head -n 1)
-    [ "$newest" = "$3" ] || failed "the newest release is \"$newest\", the project is $3"
+    [ "$newest" = "$3" ] || stop "$file: the newest release is \"$newest\", the project is $3"
     ;;
   tree)
     need appstreamcli
@@ -57,11 +54,11 @@ case $kind in
   manual)
     need groff
     for device in ascii utf8; do
-      report=$(groff -man -ww -T"$device" "$file" 2>&1 >/dev/null) || failed "$report"
-      [ -z "$report" ] || failed "$report"
+      report=$(groff -man -ww -T"$device" "$file" 2>&1 >/dev/null) || stop "$file: $report"
+      [ -z "$report" ] || stop "$file: $report"
     done
-    report=$(groff -man -ww -z "$file" 2>&1) || failed "$report"
-    [ -z "$report" ] || failed "$report"
+    report=$(groff -man -ww -z "$file" 2>&1) || stop "$file: $report"
+    [ -z "$report" ] || stop "$file: $report"
     ;;
   *)
     echo "usage: validate.sh desktop|metainfo|tree|manual FILE [VERSION]" >&2

@@ -10,11 +10,7 @@
 #include <utility>
 
 #include "platform/pictures/picture_queue.h"
-#ifdef _WIN32
-#include "platform/windows/quiet_thread.h"
-#else
-#include "platform/posix/quiet_thread.h"
-#endif
+#include "platform/system/quiet_thread.h"
 
 namespace ripple {
 

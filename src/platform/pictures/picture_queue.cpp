@@ -1,22 +1,33 @@
 #include "platform/pictures/picture_queue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/png_writer.h"
-#ifdef _WIN32
-#include "platform/windows/quiet_thread.h"
-#include "platform/windows/usable_processors.h"
-#else
-#include "platform/posix/quiet_thread.h"
-#include "platform/posix/usable_processors.h"
-#endif
+#include "platform/system/quiet_thread.h"
+#include "platform/system/usable_processors.h"
 #include "platform/worker_thread_setting.h"
 #include "services/screen.h"
 
 namespace ripple {
+
+namespace {
+
+// A file refused for want of room on the disk, or in the user's quota.
+bool OutOfSpace(const Result<void>& written) {
+  if (written) return false;
+  const int cause = written.failure().cause;
+#ifdef EDQUOT
+  if (cause == EDQUOT) return true;
+#endif
+  return cause == ENOSPC;
+}
+
+}  // namespace
 
 PictureQueue::PictureQueue(unsigned workers, ThreadStarter start, int folder_fd)
     : workers_(workers), start_(std::move(start)), folder_fd_(folder_fd) {}
@@ -73,8 +84,8 @@ Result<void> PictureQueue::Queue(const ScreenState& screen, const std::string& p
     std::unique_lock lock(mutex_);
     // Room for two pictures a worker: enough to ride out a slow picture,
     // few enough that a recording on a busy machine stays small. Pictures
-    // encoded but not yet in their place hold only an open file, and a
-    // few more of them may wait.
+    // encoded but not yet in their place hold their file and their packed
+    // picture (150 KB), and a few more of them may wait.
     const std::int64_t workers = std::max(workers_, 1u);
     changed_.wait(lock, [&] {
       return queued_ - encoded_ < 2 * workers && queued_ - finished_ < 8 * workers;
@@ -111,6 +122,14 @@ std::optional<Failure> PictureQueue::FailureSoFar() const {
   return failure_;
 }
 
+// Once space has run out a worker takes a job only when no other picture
+// is being written and what the pictures replaced is gone, so that each
+// picture has all the room there is.
+bool PictureQueue::MayTakeJob() const {
+  if (waiting_.empty()) return false;
+  return !one_at_a_time_ || (busy_workers_ == 0 && removing_ == 0 && !write_again_);
+}
+
 bool PictureQueue::AllDone() const {
   return finished_ == queued_ && removing_ == 0;
 }
@@ -132,12 +151,12 @@ void PictureQueue::Work() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      if (waiting_.empty() && !stopping_) {
+      if (!MayTakeJob() && !stopping_) {
         ++idle_workers_;
-        job_queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        job_queued_.wait(lock, [this] { return stopping_ || MayTakeJob(); });
         --idle_workers_;
       }
-      if (waiting_.empty()) return;
+      if (!MayTakeJob()) return;
       job = std::move(waiting_.front());
       waiting_.pop_front();
       ++busy_workers_;
@@ -159,18 +178,21 @@ void PictureQueue::Encode(Job& job) {
 // it and every encoded one after it in place.
 void PictureQueue::Settle(Job& job, Result<void> written) {
   std::unique_lock lock(mutex_);
-  spare_pictures_.push_back(std::move(job.picture));
   ++encoded_;
   if (workers_ > 0) --busy_workers_;
-  encoded_out_of_turn_.emplace(job.number, Encoded{std::move(job.file), std::move(written)});
+  encoded_out_of_turn_.emplace(job.number, Encoded{std::move(job.path), std::move(job.picture),
+                                                   std::move(job.file), std::move(written)});
   std::vector<std::unique_ptr<ReplacedFile>> put;
   if (!putting_in_place_) {
     putting_in_place_ = true;
     put = PutInPlaceInOrder(lock);
     putting_in_place_ = false;
   }
+  WriteAgainOnceAlone();
+  bool wake_worker = one_at_a_time_ && MayTakeJob();
   lock.unlock();
   changed_.notify_all();
+  if (wake_worker) job_queued_.notify_one();
   if (put.empty()) return;
   // What the pictures replaced goes now, beside the other workers, and
   // the turns go on without waiting for it.
@@ -178,8 +200,31 @@ void PictureQueue::Settle(Job& job, Result<void> written) {
   put.clear();
   lock.lock();
   removing_ -= removed;
+  wake_worker = one_at_a_time_ && MayTakeJob();
   lock.unlock();
   changed_.notify_all();
+  if (wake_worker) job_queued_.notify_one();
+}
+
+// The picture refused for want of space is written again once no picture
+// after it is being written: those already written let their room go and
+// are written again after it, in order. Under the lock, and only while no
+// thread works through the turns.
+bool PictureQueue::WriteAgainOnceAlone() {
+  if (!write_again_ || busy_workers_ > 0 || putting_in_place_) return false;
+  std::vector<Job> again;
+  again.push_back(std::move(*write_again_));
+  write_again_.reset();
+  for (auto& [number, encoded] : encoded_out_of_turn_) {
+    encoded.file->Discard();
+    again.push_back(Job{number, std::move(encoded.path), std::move(encoded.picture), nullptr});
+  }
+  encoded_out_of_turn_.clear();
+  encoded_ -= static_cast<std::int64_t>(again.size());
+  for (Job& job : again) job.file = std::make_unique<ReplacedFile>();
+  waiting_.insert(waiting_.begin(), std::make_move_iterator(again.begin()),
+                  std::make_move_iterator(again.end()));
+  return true;
 }
 
 // Putting a picture in place is what makes it appear, so it is the one
@@ -195,6 +240,14 @@ std::vector<std::unique_ptr<ReplacedFile>> PictureQueue::PutInPlaceInOrder(
     Encoded picture = std::move(next->second);
     encoded_out_of_turn_.erase(next);
     const bool earlier_failed = failure_.has_value();
+    if (!earlier_failed && OutOfSpace(picture.written) && !one_at_a_time_ && workers_ > 0) {
+      // The pictures being written after it may hold the room it needed.
+      picture.file->Discard();
+      one_at_a_time_ = true;
+      write_again_ = Job{finished_, std::move(picture.path), std::move(picture.picture), nullptr};
+      break;
+    }
+    spare_pictures_.push_back(std::move(picture.picture));
     lock.unlock();
     Result<void> written = std::move(picture.written);
     if (!earlier_failed && written) written = picture.file->PutInPlace();

@@ -36,6 +36,11 @@ unsigned DefaultPictureWorkers();
 // encoded in parallel with the others, and the pictures are put in place
 // strictly in the order they were queued. After a picture fails, none queued after it is put in
 // place, and the failure waits for the caller to ask for it.
+//
+// A disk that fills up keeps every picture that fits: the pictures after
+// one refused for want of space may hold the room it needed, so they let it
+// go, and from then on the pictures are written one at a time, in order,
+// that one first. Only a picture refused while it was written alone fails.
 class PictureQueue {
  public:
   // `workers` threads, started with the first picture; at most twice as
@@ -77,8 +82,11 @@ class PictureQueue {
     std::unique_ptr<PackedPicture> picture;
     std::unique_ptr<ReplacedFile> file;
   };
-  // A picture encoded, waiting for its turn to be put in place.
+  // A picture encoded, waiting for its turn to be put in place; its packed
+  // picture is kept until then, to be written again if space runs out.
   struct Encoded {
+    std::string path;
+    std::unique_ptr<PackedPicture> picture;
     std::unique_ptr<ReplacedFile> file;
     Result<void> written;
   };
@@ -88,6 +96,8 @@ class PictureQueue {
   void Encode(Job& job);
   void Settle(Job& job, Result<void> written);
   std::vector<std::unique_ptr<ReplacedFile>> PutInPlaceInOrder(std::unique_lock<std::mutex>& lock);
+  bool WriteAgainOnceAlone();
+  bool MayTakeJob() const;
   bool AllDone() const;
 
   unsigned workers_;
@@ -111,6 +121,10 @@ class PictureQueue {
   unsigned idle_workers_ = 0;      // waiting for a job
   unsigned busy_workers_ = 0;      // with a job
   bool putting_in_place_ = false;  // a thread is working through the turns
+  // Space ran out: one picture is written at a time, and the one refused
+  // waits here until the pictures being written after it have settled.
+  bool one_at_a_time_ = false;
+  std::optional<Job> write_again_;
   int kept_ = 0;
   std::optional<Failure> failure_;
   std::atomic<bool> has_failed_{false};

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "platform/pictures/flush_and_close.h"
 
 namespace ripple {
 
@@ -31,10 +34,6 @@ std::string TemporaryName(const std::string& path) {
 }
 
 }  // namespace
-
-ReplacedFile::~ReplacedFile() {
-  Discard();
-}
 
 Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
   Discard();
@@ -62,24 +61,12 @@ Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
 
 Result<void> ReplacedFile::Close() {
   if (stream_ == nullptr) return Failure{path_ + ": not open", EBADF};
-  // Only a clean close means the bytes reached the file (a full disk often
-  // shows here, not at the writes).
-  errno = 0;
-  const bool flushed = std::fflush(stream_) == 0;
-  const int flush_errno = errno;
-  // Kept to start writing the file out once it replaces another.
-  if (flushed) held_ = ::fcntl(::fileno(stream_), F_DUPFD_CLOEXEC, 0);
-  errno = 0;
-  const bool closed = std::fclose(stream_) == 0;
-  const int close_errno = errno;
-  stream_ = nullptr;
-  int failed_errno = !flushed ? flush_errno : (!closed ? close_errno : 0);
-  if (failed_errno == 0 && (!flushed || !closed)) failed_errno = EIO;
-  if (failed_errno != 0) {
-    Discard();
-    return FailureFromErrno(path_, failed_errno);
-  }
-  return Success();
+  // The file is kept open to start writing it out once it replaces another.
+  auto closed = FlushAndClose(std::exchange(stream_, nullptr), path_, [this](std::FILE* stream) {
+    held_ = ::fcntl(::fileno(stream), F_DUPFD_CLOEXEC, 0);
+  });
+  if (!closed) Discard();
+  return closed;
 }
 
 Result<void> ReplacedFile::PutInPlace() {
@@ -109,13 +96,6 @@ Result<void> ReplacedFile::PutInPlace() {
     return FailureFromErrno(path_, failed_errno);
   }
   temporary_.clear();
-  Discard();
-  return Success();
-}
-
-Result<void> ReplacedFile::Commit() {
-  if (auto closed = Close(); !closed) return closed;
-  if (auto put = PutInPlace(); !put) return put;
   Discard();
   return Success();
 }

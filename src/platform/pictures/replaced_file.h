@@ -24,7 +24,7 @@ class ReplacedFile {
   // AT_FDCWD: paths as they stand.
   static constexpr int kWorkingFolder = -100;
   ReplacedFile() = default;
-  ~ReplacedFile();
+  ~ReplacedFile() { Discard(); }
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
@@ -50,7 +50,12 @@ class ReplacedFile {
   Result<void> PutInPlace();
 
   // Close, PutInPlace and Discard.
-  Result<void> Commit();
+  Result<void> Commit() {
+    TRY(Close());
+    TRY(PutInPlace());
+    Discard();
+    return Success();
+  }
 
   // Removes the new file and leaves the path as it was; once the file is
   // in place, removes what it replaced.

@@ -1,4 +1,4 @@
-#include "platform/posix/console_streams.h"
+#include "platform/system/console_streams.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/termination_signals.h"
+#include "platform/system/termination_signals.h"
 
 namespace ripple {
 
@@ -33,11 +33,6 @@ bool IsConsole(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return true;
   return !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
-}
-
-std::optional<std::uint8_t> DescriptorInput::ReadByte() {
-  if (next_ == end_ && !Refill()) return std::nullopt;
-  return block_[next_++];
 }
 
 bool DescriptorInput::Refill() {
@@ -91,10 +86,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
       if (put == 0) failure_cause_ = EIO;
     }
   }
-}
-
-Failure StandardOutputFailure(int cause) {
-  return FailureFromErrno("standard output", cause);
 }
 
 int FinishStandardOutput(int exit_status, std::FILE* errors) {

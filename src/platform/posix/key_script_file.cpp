@@ -1,4 +1,4 @@
-#include "platform/posix/key_script_file.h"
+#include "platform/system/key_script_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,23 +6,33 @@
 
 #include <cerrno>
 
+#include "platform/system/termination_signals.h"
+
 namespace ripple {
 
 namespace {
+
+KeyScriptFile::Stamp StampOf(const struct stat& status) {
+  return KeyScriptFile::Stamp{
+      static_cast<std::int64_t>(status.st_size),
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
 
 // Reads with its own offset, so that the check and the run each read the
 // file from its start through the same descriptor.
 class FileText : public ScriptText {
  public:
-  FileText(int fd, const std::string& path, const struct stat& opened)
+  FileText(int fd, const std::string& path, KeyScriptFile::Stamp opened)
       : fd_(fd), path_(path), opened_(opened) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is also a look for a termination signal: the tokens of one
+    // column are read in one go, however many the file holds, and a run
+    // told to end must not read on to the end of the file first.
+    ThrowIfTerminationPending();
     // Each piece is of the file as it was checked, or the reading fails.
     struct stat now {};
-    if (::fstat(fd_, &now) == 0 &&
-        (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
-         now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)) {
+    if (::fstat(fd_, &now) == 0 && StampOf(now) != opened_) {
       return Failure{"--keys-file: " + path_ + ": changed while it was read", ESTALE};
     }
     for (;;) {
@@ -39,7 +49,7 @@ class FileText : public ScriptText {
  private:
   int fd_;
   const std::string& path_;
-  struct stat opened_;
+  KeyScriptFile::Stamp opened_;
   off_t offset_ = 0;
 };
 
@@ -57,18 +67,15 @@ Result<std::unique_ptr<KeyScriptFile>> KeyScriptFile::Open(const std::string& pa
     return Failure{
         "--keys-file: " + path + ": not a regular file (a pipe or a device is read once)", EINVAL};
   }
-  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(fd, path, status));
+  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(fd, path, StampOf(status)));
 }
 
-KeyScriptFile::KeyScriptFile(int fd, std::string path, const struct stat& status)
-    : fd_(fd), path_(std::move(path)), opened_(status) {}
-
 KeyScriptFile::~KeyScriptFile() {
-  ::close(fd_);
+  ::close(static_cast<int>(file_));
 }
 
 std::unique_ptr<ScriptText> KeyScriptFile::Text() const {
-  return std::make_unique<FileText>(fd_, path_, opened_);
+  return std::make_unique<FileText>(static_cast<int>(file_), path_, opened_);
 }
 
 }  // namespace ripple

@@ -1,4 +1,4 @@
-#include "platform/posix/process_settings.h"
+#include "platform/system/process_settings.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/quiet_thread.h"
+#include "platform/system/quiet_thread.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include "platform/posix/quiet_thread_rules.h"
 
 namespace ripple {
 

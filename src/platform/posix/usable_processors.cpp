@@ -1,4 +1,4 @@
-#include "platform/posix/usable_processors.h"
+#include "platform/system/usable_processors.h"
 
 #include <sched.h>
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/posix/quiet_thread.h"
+#include "platform/system/quiet_thread.h"
 
 namespace ripple {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/sleeping_wait.h"
-#include "platform/posix/termination_signals.h"
+#include "platform/posix/poll_until.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/picture_writer.h"
 #include "platform/terminal/terminal_kind.h"
 #include "platform/terminal/terminal_picture.h"

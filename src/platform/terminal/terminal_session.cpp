@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/posix/termination_signals.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/console_palette.h"
 
 namespace ripple {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/console_streams.h"
+#include "platform/system/console_streams.h"
 #include "services/result.h"
 
 namespace ripple {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/caption_text.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/terminal_kind.h"
 #include "platform/terminal/terminal_title.h"
-#include "platform/windows/termination_signals.h"
 #include "services/screen.h"
 
 namespace ripple {
@@ -249,6 +249,11 @@ void ConsoleDisplay::PlayStateChanged(const PlayState& state) {
 void ConsoleDisplay::TakeEvents() {
   const HANDLE input = static_cast<HANDLE>(input_);
   INPUT_RECORD records[64];
+  // Wine's console takes in what is typed at the terminal it runs in only
+  // when its input is waited on, so without this wait of no time a key
+  // typed while images are drawn one after another (playing) would reach
+  // the program seconds late; on Windows the wait costs next to nothing.
+  ::WaitForSingleObject(input, 0);
   for (;;) {
     DWORD waiting = 0;
     if (!::GetNumberOfConsoleInputEvents(input, &waiting)) {

@@ -28,7 +28,7 @@ namespace ripple {
 // caption rows are console text under it. The keys are the console's key
 // events: Ctrl+C is an ordinary key there, and Ctrl+Break or closing the
 // console ends the run (termination_signals.h).
-class ConsoleDisplay : public Display, public KeyEvents, public Presenter, public ColumnWait {
+class ConsoleDisplay : public InteractiveDisplay {
  public:
   // Where the program's keys come from, as for the terminal on POSIX: with
   // standard input redirected they come from there, and the console is
@@ -53,9 +53,11 @@ class ConsoleDisplay : public Display, public KeyEvents, public Presenter, publi
   void RestoreTextMode(const ScreenState& screen) override;
   void PlayStateChanged(const PlayState& state) override;
 
-  KeySource& keys() override { return keyboard_; }
-  ColumnWait* column_wait() override { return this; }
-  Presenter& presenter() override { return *this; }
+  // With keys from standard input the console only gives its Esc.
+  KeyboardController* keyboard() override {
+    return keys_from_ == KeysFrom::kConsole ? &keyboard_ : nullptr;
+  }
+  // With keys from standard input: the console's Esc ends that input.
   std::function<bool()> WhileWaiting() override;
   Result<void> Close() override;
 
@@ -86,7 +88,6 @@ class ConsoleDisplay : public Display, public KeyEvents, public Presenter, publi
   unsigned long saved_output_mode_ = 0;
   unsigned saved_output_code_page_ = 0;
   ConsoleKeyReader reader_;
-  KeyboardController keyboard_{*this};
   BlockPicture blocks_{BlockPicture::Colours::kDirect};
   std::optional<PictureLayout> last_layout_;
   TerminalSize last_size_;

@@ -1,4 +1,4 @@
-#include "platform/windows/console_streams.h"
+#include "platform/system/console_streams.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/windows/termination_signals.h"
+#include "platform/system/termination_signals.h"
 #include "platform/windows/wide_text.h"
 
 namespace ripple {
@@ -55,22 +55,12 @@ bool IsConsole(int fd) {
   return !(type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE);
 }
 
-DescriptorInput::DescriptorInput(int fd)
-    : handle_(HandleOf(fd)),
-      pipe_(::GetFileType(static_cast<HANDLE>(handle_)) == FILE_TYPE_PIPE),
-      block_(kBlockBytes) {}
-
-std::optional<std::uint8_t> DescriptorInput::ReadByte() {
-  if (next_ == end_ && !Refill()) return std::nullopt;
-  return block_[next_++];
-}
-
 bool DescriptorInput::Refill() {
   while (!ended_) {
     if (!WaitUntilReadable()) break;
     DWORD got = 0;
-    if (::ReadFile(static_cast<HANDLE>(handle_), block_.data(), static_cast<DWORD>(block_.size()),
-                   &got, nullptr) &&
+    if (::ReadFile(HandleOf(fd_), block_.data(), static_cast<DWORD>(block_.size()), &got,
+                   nullptr) &&
         got > 0) {
       next_ = 0;
       end_ = got;
@@ -83,7 +73,8 @@ bool DescriptorInput::Refill() {
 }
 
 bool DescriptorInput::WaitUntilReadable() {
-  if (!pipe_) {
+  const HANDLE handle = HandleOf(fd_);
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) {
     ThrowIfTerminationPending();
     return true;  // a file is always readable, up to its end
   }
@@ -91,7 +82,7 @@ bool DescriptorInput::WaitUntilReadable() {
   for (;;) {
     ThrowIfTerminationPending();
     DWORD available = 0;
-    if (!::PeekNamedPipe(static_cast<HANDLE>(handle_), nullptr, 0, nullptr, &available, nullptr)) {
+    if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) {
       return true;  // the writer has gone: let the read say so
     }
     if (available > 0) return true;
@@ -104,14 +95,11 @@ bool DescriptorInput::WaitUntilReadable() {
   }
 }
 
-DescriptorOutput::DescriptorOutput(int fd) : handle_(HandleOf(fd)) {}
-
 void DescriptorOutput::Write(std::string_view bytes) {
   while (!broken_ && !bytes.empty()) {
     ThrowIfTerminationPending();
     DWORD put = 0;
-    if (::WriteFile(static_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()),
-                    &put, nullptr) &&
+    if (::WriteFile(HandleOf(fd_), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
         put > 0) {
       bytes.remove_prefix(put);
       continue;
@@ -120,10 +108,6 @@ void DescriptorOutput::Write(std::string_view bytes) {
     broken_ = true;
     if (!ReaderGone(error)) failure_cause_ = ErrnoFromWindowsError(error);
   }
-}
-
-Failure StandardOutputFailure(int cause) {
-  return FailureFromErrno("standard output", cause);
 }
 
 int FinishStandardOutput(int exit_status, std::FILE* errors) {

@@ -1,22 +1,50 @@
-#include "platform/windows/key_script_file.h"
+#include "platform/system/key_script_file.h"
 
 #include <windows.h>
 
 #include <cerrno>
+#include <optional>
 
+#include "platform/system/termination_signals.h"
 #include "platform/windows/wide_text.h"
 
 namespace ripple {
 
 namespace {
 
+HANDLE HandleOf(std::intptr_t file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+// The size and the time of the last write, in 100 ns steps.
+std::optional<KeyScriptFile::Stamp> StampOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  const auto joined = [](DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  };
+  return KeyScriptFile::Stamp{joined(information.nFileSizeHigh, information.nFileSizeLow),
+                              joined(information.ftLastWriteTime.dwHighDateTime,
+                                     information.ftLastWriteTime.dwLowDateTime)};
+}
+
 // Reads at its own offset, so that the check and the run each read the
 // file from its start through the same handle.
 class FileText : public ScriptText {
  public:
-  FileText(HANDLE handle, const std::string& path) : handle_(handle), path_(path) {}
+  FileText(HANDLE handle, const std::string& path, KeyScriptFile::Stamp opened)
+      : handle_(handle), path_(path), opened_(opened) {}
 
   Result<std::size_t> Read(char* into, std::size_t size) override {
+    // Each piece is also a look for a termination signal: the tokens of one
+    // column are read in one go, however many the file holds, and a run
+    // told to end must not read on to the end of the file first.
+    ThrowIfTerminationPending();
+    // Each piece is of the file as it was checked, or the reading fails
+    // (the C library here has no ESTALE, which POSIX says).
+    if (const auto now = StampOf(handle_); now && *now != opened_) {
+      return Failure{"--keys-file: " + path_ + ": changed while it was read", EIO};
+    }
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset_);
     at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
@@ -34,6 +62,7 @@ class FileText : public ScriptText {
  private:
   HANDLE handle_;
   const std::string& path_;
+  KeyScriptFile::Stamp opened_;
   unsigned long long offset_ = 0;
 };
 
@@ -51,20 +80,23 @@ Result<std::unique_ptr<KeyScriptFile>> KeyScriptFile::Open(const std::string& pa
   if (handle == INVALID_HANDLE_VALUE) {
     return FailureFromErrno("--keys-file: " + path, ErrnoFromWindowsError(::GetLastError()));
   }
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  const std::optional<Stamp> opened =
+      ::GetFileType(handle) == FILE_TYPE_DISK ? StampOf(handle) : std::nullopt;
+  if (!opened) {
     ::CloseHandle(handle);
     return Failure{
         "--keys-file: " + path + ": not a regular file (a pipe or a device is read once)", EINVAL};
   }
-  return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(handle, path));
+  return std::unique_ptr<KeyScriptFile>(
+      new KeyScriptFile(reinterpret_cast<std::intptr_t>(handle), path, *opened));
 }
 
 KeyScriptFile::~KeyScriptFile() {
-  ::CloseHandle(static_cast<HANDLE>(handle_));
+  ::CloseHandle(HandleOf(file_));
 }
 
 std::unique_ptr<ScriptText> KeyScriptFile::Text() const {
-  return std::make_unique<FileText>(static_cast<HANDLE>(handle_), path_);
+  return std::make_unique<FileText>(HandleOf(file_), path_, opened_);
 }
 
 }  // namespace ripple

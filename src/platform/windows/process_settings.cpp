@@ -1,4 +1,4 @@
-#include "platform/windows/process_settings.h"
+#include "platform/system/process_settings.h"
 
 #include <windows.h>
 

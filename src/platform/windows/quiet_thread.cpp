@@ -1,4 +1,4 @@
-#include "platform/windows/quiet_thread.h"
+#include "platform/system/quiet_thread.h"
 
 #include <windows.h>
 

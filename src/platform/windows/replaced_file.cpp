@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
+#include "platform/pictures/flush_and_close.h"
 #include "platform/utf8_path.h"
 #include "platform/windows/wide_text.h"
 
@@ -40,10 +42,6 @@ Failure LastFailure(const std::string& path) {
 }
 
 }  // namespace
-
-ReplacedFile::~ReplacedFile() {
-  Discard();
-}
 
 // The folder a RecordPlace holds is kept from being renamed or removed
 // while it records, so on Windows the path itself always names the file.
@@ -79,22 +77,9 @@ Result<void> ReplacedFile::Open(const std::string& path, int folder_fd) {
 
 Result<void> ReplacedFile::Close() {
   if (stream_ == nullptr) return Failure{path_ + ": not open", EBADF};
-  // Only a clean close means the bytes reached the file (a full disk often
-  // shows here, not at the writes).
-  errno = 0;
-  const bool flushed = std::fflush(stream_) == 0;
-  const int flush_errno = errno;
-  errno = 0;
-  const bool closed = std::fclose(stream_) == 0;
-  const int close_errno = errno;
-  stream_ = nullptr;
-  int failed_errno = !flushed ? flush_errno : (!closed ? close_errno : 0);
-  if (failed_errno == 0 && (!flushed || !closed)) failed_errno = EIO;
-  if (failed_errno != 0) {
-    Discard();
-    return FailureFromErrno(path_, failed_errno);
-  }
-  return Success();
+  auto closed = FlushAndClose(std::exchange(stream_, nullptr), path_);
+  if (!closed) Discard();
+  return closed;
 }
 
 Result<void> ReplacedFile::PutInPlace() {
@@ -124,13 +109,6 @@ Result<void> ReplacedFile::PutInPlace() {
     return failure;
   }
   temporary_.clear();
-  Discard();
-  return Success();
-}
-
-Result<void> ReplacedFile::Commit() {
-  if (auto closed = Close(); !closed) return closed;
-  if (auto put = PutInPlace(); !put) return put;
   Discard();
   return Success();
 }

@@ -1,14 +1,19 @@
-#include "platform/windows/sleeping_wait.h"
+#include "platform/system/sleeping_wait.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/windows/termination_signals.h"
+#include "platform/system/termination_signals.h"
 
 namespace ripple {
 
-void WaitUntil(void* const* handles, int count, std::int64_t deadline_us, bool* signalled) {
+namespace {
+
+// Waits until `deadline_us` on the steady clock or until one of the
+// handles (any may be null) is set; the handles set are marked in
+// `signalled` (one flag each), which may be null.
+void WaitForHandles(void* const* handles, int count, std::int64_t deadline_us, bool* signalled) {
   std::vector<HANDLE> waited;
   std::vector<int> index;
   for (int k = 0; k < count; ++k) {
@@ -36,9 +41,11 @@ void WaitUntil(void* const* handles, int count, std::int64_t deadline_us, bool* 
   }
 }
 
+}  // namespace
+
 void SleepingWait::WaitUntil(const ScreenState&, std::int64_t deadline_us) {
   void* const wake = TerminationSignals::WakeEvent();
-  ripple::WaitUntil(&wake, 1, deadline_us, nullptr);
+  WaitForHandles(&wake, 1, deadline_us, nullptr);
 }
 
 }  // namespace ripple

@@ -1,4 +1,4 @@
-#include "platform/windows/termination_signals.h"
+#include "platform/system/termination_signals.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows/usable_processors.h"
+#include "platform/system/usable_processors.h"
 
 #include <windows.h>
 

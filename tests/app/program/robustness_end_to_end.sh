@@ -16,7 +16,7 @@ built() { case " $displays " in *" $1 "*) return 0 ;; esac; return 1; }
 
 work=$(mktemp -d)
 # A run left behind by a check that failed must not go on recording.
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; umount "$work/small" 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/pictures.sh"
 require_reference_pictures "$reference"
@@ -205,6 +205,44 @@ for script in '@5:A*4294967296' '@0:x*18446744073709551615 <Esc>'; do
 done
 ok "huge repetitions of a token typed after a column end at once"
 
+# Millions of tokens for one column are read in one go when the column
+# comes; SIGTERM meanwhile ends the run before it reads the rest of the
+# file. The program reads the whole file once to check it before the run,
+# so the signal goes once it reads the file a second time; how far it read
+# (/proc/PID/io) is followed until it ends.
+yes '@5:A' | head -n 4000000 >"$work/one-column.keys"
+size=$(stat -c %s "$work/one-column.keys")
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
+"$ripple" --display=headless --keys-file="$work/one-column.keys" </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+read_at_signal=
+for _ in $(seq 2000); do
+  now=$(bytes_read "$pid")
+  [ -z "$now" ] && break
+  if [ "$now" -gt $((size + 1000000)) ]; then
+    kill -s TERM "$pid"
+    read_at_signal=$now
+    break
+  fi
+  sleep 0.005
+done
+last_read=$read_at_signal
+while now=$(bytes_read "$pid") && [ -n "$now" ]; do
+  last_read=$now
+  sleep 0.005
+done
+wait "$pid"
+status=$?
+if [ -z "$read_at_signal" ]; then
+  echo "skipped: SIGTERM among one column's tokens (the run could not be followed in /proc)"
+else
+  [ "$status" -eq 143 ] || fail "SIGTERM among one column's tokens: status $status: $(cat "$work/err")"
+  [ $((last_read - read_at_signal)) -le 1000000 ] ||
+    fail "SIGTERM among one column's tokens: $((last_read - read_at_signal)) bytes more read after it"
+  ok "SIGTERM among the tokens of one column ends the run at once"
+fi
+rm -f "$work/one-column.keys"
+
 # What a message quotes of a key file or the environment reaches the
 # terminal with its control bytes escaped, on one line, whole past a NUL.
 esc=$(printf '\033')
@@ -324,6 +362,48 @@ status=$?
 [ "$(lines "$work/err")" -eq 1 ] && grep -qF "No such file or directory" "$work/err" ||
   fail "a folder removed mid-run: $(cat "$work/err")"
 ok "recordings that cannot be kept are reported"
+
+# A disk that fills up mid-run keeps every picture that fits, each the
+# same file as in a run with room to spare, and says so in one line with
+# status 1. The pictures after the first refused one must not take its
+# room: eight picture workers on one processor run far ahead of the turns,
+# and on all of them they still do. Room is a small tmpfs, which only root
+# can mount; its pages are what the pictures take.
+mkdir "$work/small" "$work/roomy"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=2500k tmpfs "$work/small" 2>/dev/null; then
+  umount "$work/small"
+  "$ripple" --display=headless --keys='A*200 <Esc>' --record="$work/roomy" </dev/null >/dev/null 2>"$work/err" ||
+    fail "the run with room to spare: $(cat "$work/err")"
+  page=$(getconf PAGESIZE)
+  fit=$(cd "$work/roomy" && ls | xargs stat -c %s |
+    awk -v page="$page" -v room=$((2500 * 1024)) \
+      '{ used += int(($1 + page - 1) / page) * page; if (used > room) exit; n++ } END { print n + 0 }')
+  for cpus in 0 all; do
+    mount -t tmpfs -o size=2500k tmpfs "$work/small" || stop "cannot mount the tmpfs again"
+    confine=(taskset -c 0)
+    [ "$cpus" = all ] && confine=()
+    RIPPLE_THREADS=8 "${confine[@]}" "$ripple" --display=headless --keys='A*200 <Esc>' \
+      --record="$work/small" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    name="a disk that fills up (processors: $cpus)"
+    [ "$status" -eq 1 ] || fail "$name: status $status, expected 1"
+    [ "$(lines "$work/err")" -eq 1 ] && grep -qF "No space left on device" "$work/err" ||
+      fail "$name: $(cat "$work/err")"
+    kept=$(ls "$work/small" | wc -l)
+    [ "$kept" -eq "$fit" ] || fail "$name: $kept pictures kept of the $fit that fit"
+    [ -z "$(ls -A "$work/small" | grep '^\.')" ] ||
+      fail "$name: hidden files left: $(ls -A "$work/small" | grep '^\.')"
+    for picture in "$work"/small/*.png; do
+      cmp -s "$picture" "$work/roomy/$(basename "$picture")" ||
+        fail "$name: $(basename "$picture") is not the picture of the run with room"
+    done
+    umount "$work/small"
+  done
+  ok "a disk that fills up keeps every picture that fits ($fit)"
+else
+  echo "skipped: a disk that fills up (mounting a small tmpfs needs root)"
+fi
+rm -rf "$work/small" "$work/roomy"
 
 # Names planted in the record folder before the run: a link is replaced by
 # the picture, never written through, and a FIFO never blocks the writer.

@@ -1,6 +1,6 @@
 // Probing standard input and output, reading redirected input in blocks and
 // absorbing failed writes.
-#include "platform/posix/console_streams.h"
+#include "platform/system/console_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/process_settings.h"
+#include "platform/system/process_settings.h"
 #include "temp_folder.h"
 
 namespace ripple {

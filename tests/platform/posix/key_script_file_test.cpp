@@ -1,6 +1,6 @@
 // Key scripts in files: which names can be one, and that the check and the
 // run each read the file from its start.
-#include "platform/posix/key_script_file.h"
+#include "platform/system/key_script_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

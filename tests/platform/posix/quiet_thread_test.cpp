@@ -1,7 +1,7 @@
 // A thread started for work beside the drawing leaves the signals from
 // outside to the drawing's thread, and the thread that starts it keeps its
 // own mask; one that gives way to the drawing runs behind it alone.
-#include "platform/posix/quiet_thread.h"
+#include "platform/system/quiet_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,6 +17,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/posix/quiet_thread_rules.h"
 
 namespace ripple::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The processors the program may use are those of its affinity mask, not
 // all the machine has.
-#include "platform/posix/usable_processors.h"
+#include "platform/system/usable_processors.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

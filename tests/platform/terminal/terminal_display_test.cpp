@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/termination_signals.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/terminal_layout.h"
 #include "platform/terminal/terminal_picture.h"
 #include "pseudo_terminal.h"

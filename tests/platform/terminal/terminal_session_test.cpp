@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/termination_signals.h"
+#include "platform/system/termination_signals.h"
 #include "platform/terminal/terminal_title.h"
 #include "pseudo_terminal.h"
 

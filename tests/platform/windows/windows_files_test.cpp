@@ -15,7 +15,7 @@
 #include "platform/pictures/image_data_deflate.h"
 #include "platform/pictures/record_place.h"
 #include "platform/pictures/replaced_file.h"
-#include "platform/windows/key_script_file.h"
+#include "platform/system/key_script_file.h"
 
 namespace ripple {
 namespace {
@@ -154,6 +154,43 @@ TEST(WindowsKeyScriptFile, IsReadFromItsStartEachTimeAndRefusesAFolder) {
   }
   EXPECT_EQ(KeyScriptFile::Open(folder.path().string()).failure().cause, EISDIR);
   EXPECT_EQ(KeyScriptFile::Open(folder / "missing").failure().cause, ENOENT);
+}
+
+// The file rewritten, cut short or grown while it is read: the next piece
+// fails, saying so, as on POSIX.
+TEST(WindowsKeyScriptFile, FailsToBeReadOnceTheFileHasChanged) {
+  const Folder folder;
+  const std::string path = folder / "keys.txt";
+  const std::string script = "A A A A <Esc>";
+  for (const std::string& rewritten :
+       {std::string("A"), script + " B", std::string(script.size(), 'B')}) {
+    SCOPED_TRACE(rewritten);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
+    auto file = KeyScriptFile::Open(path);
+    ASSERT_TRUE(file.ok()) << file.failure().message;
+    auto text = (*file)->Text();
+    char bytes[4] = {};
+    ASSERT_TRUE(text->Read(bytes, sizeof bytes).ok());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << rewritten;
+    // A later write time than the file's own, as a rewrite a moment later has.
+    const HANDLE touched = ::CreateFileW(fs::path(path).wstring().c_str(), FILE_WRITE_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(touched, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER later{};
+    later.LowPart = now.dwLowDateTime;
+    later.HighPart = now.dwHighDateTime;
+    later.QuadPart += 5ull * 10000000;  // 5 s in 100 ns steps
+    now.dwLowDateTime = later.LowPart;
+    now.dwHighDateTime = later.HighPart;
+    EXPECT_TRUE(::SetFileTime(touched, nullptr, nullptr, &now));
+    ::CloseHandle(touched);
+    const auto read = text->Read(bytes, sizeof bytes);
+    ASSERT_FALSE(read.ok()) << "a piece of the changed file was read";
+    EXPECT_EQ(read.failure().message, "--keys-file: " + path + ": changed while it was read");
+  }
 }
 
 // MinGW runs a thread_local object's destructor after it has freed the

@@ -14,9 +14,4 @@ class SleepingWait : public ColumnWait {
   void WaitUntil(const ScreenState& screen, std::int64_t deadline_us) override;
 };
 
-// Waits until `deadline_us` on the steady clock or until one of the
-// handles (any may be null) is set; the handles set are marked in
-// `signalled` (one flag each), which may be null.
-void WaitUntil(void* const* handles, int count, std::int64_t deadline_us, bool* signalled);
-
 }  // namespace ripple

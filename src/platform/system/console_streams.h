@@ -12,19 +12,21 @@
 
 namespace ripple {
 
-// Opens /dev/null on each of standard input, output and error that is
-// closed, so that the first files the program opens (a pipe, a picture)
-// never take their numbers and receive what is written to the standard
-// streams. Called first thing in main. False when one could not be opened:
-// the program must not go on then.
+// Opens the null device (/dev/null, NUL on Windows) on each of standard
+// input, output and error that is closed or missing (a program started
+// from the Windows desktop has none), so that the first files the program
+// opens (a pipe, a picture) never take their numbers and receive what is
+// written to the standard streams. Called first thing in main. False when
+// one could not be opened: the program must not go on then.
 bool OpenClosedStandardStreams();
 
 // Standard input and output count as redirected only when they are a
-// regular file or a pipe (named or not). Everything else counts as the
-// console: a terminal, another character device such as /dev/null, a
-// socket (a program started from a desktop menu writes to the session's
-// journal through one, and its captions must still reach the picture) and
-// a closed descriptor.
+// regular (disk) file or a pipe, named or not. Everything else counts as
+// the console: a terminal or a console, another character device such as
+// /dev/null or NUL, a socket (a program started from a desktop menu writes
+// to the session's journal through one, and its captions must still reach
+// the picture) and a closed or missing stream. `fd` is the C library's
+// descriptor (0 for standard input).
 bool IsConsole(int fd);
 
 // Redirected standard input, read in large blocks and handed out one byte
@@ -39,7 +41,10 @@ class DescriptorInput : public ByteInput {
     while_waiting_ = std::move(while_waiting);
   }
 
-  std::optional<std::uint8_t> ReadByte() override;
+  std::optional<std::uint8_t> ReadByte() override {
+    if (next_ == end_ && !Refill()) return std::nullopt;
+    return block_[next_++];
+  }
 
  private:
   static constexpr std::size_t kBlockBytes = 64 * 1024;
@@ -60,7 +65,7 @@ class DescriptorInput : public ByteInput {
 // that went away, which a pipeline like `ripple | head` means.
 //
 // A write that has to wait (a pipe nobody reads, a terminal that stopped
-// reading) gives way to a termination signal: it throws StopRequested.
+// reading) gives way to a request to end: it throws StopRequested.
 class DescriptorOutput : public ByteOutput {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}
@@ -78,7 +83,9 @@ class DescriptorOutput : public ByteOutput {
 
 // What the report says of output that was lost: "standard output: No
 // space left on device".
-Failure StandardOutputFailure(int cause);
+inline Failure StandardOutputFailure(int cause) {
+  return FailureFromErrno("standard output", cause);
+}
 
 // Flushes what the program printed through stdio (--help, --version) and
 // says so on `errors` when it was lost, except to a reader that went away;
