@@ -56,8 +56,10 @@ void StartColumn(DisplayState& d) {
 }
 
 // The column is done: the presenter may look, then one poll; a key ends
-// the image here and is consumed.
-bool ColumnEndsImage(Machine& machine) {
+// the image here and is consumed. Kept out of line with the poll's text,
+// the one thing of a column that needs cleaning up if something fails
+// (see DrawColumns).
+[[gnu::noinline]] bool ColumnEndsImage(Machine& machine) {
   machine.platform.presenter.ColumnDrawn(machine.screen, machine.display.x);
   return StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0;
 }
@@ -173,11 +175,35 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   return true;
 }
 
-void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+// The columns of the field from the tables. Nothing in here is cleaned up
+// when something fails: under WebAssembly's emulated exceptions, a call
+// made where something would be is a detour through JavaScript, and a
+// column made six of them.
+[[gnu::noinline]] void DrawColumns(Machine& machine, const FrameFieldTable& frame,
+                                   std::vector<KeptTraceColumn>& kept_trace, HeldColumns* held) {
   DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
   const LaneKernel kernel = FastestLaneKernel();
+  for (d.x = 0; d.x <= right; ++d.x) {
+    StartColumn(d);
+    const std::int32_t x = d.x;
+    const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
+    ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
+    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
+                                        kept_trace[static_cast<std::size_t>(x)], held)) {
+      if (held != nullptr) held->Release();
+      DrawSequentialColumn(machine, frame, dither);
+    }
+    LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
+    if (ColumnEndsImage(machine)) return;
+  }
+}
+
+void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
+  DisplayState& d = machine.display;
+  const std::int32_t right = d.scene.field_right;
+  const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
   // The image's trace values, kept from the last time it was drawn.
   const auto image = static_cast<std::size_t>(d.frame_index);
   if (machine.caches.kept_trace.size() <= image) machine.caches.kept_trace.resize(image + 1);
@@ -190,20 +216,7 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   if (in_lanes && !machine.platform.presenter.WatchesColumns()) {
     held.emplace(machine.screen, d.scene.field_bottom + 1);
   }
-  for (d.x = 0; d.x <= right; ++d.x) {
-    StartColumn(d);
-    const std::int32_t x = d.x;
-    const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
-    ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes ||
-        !DrawColumnInLanes(machine, frame, dither, kernel, kept_trace[static_cast<std::size_t>(x)],
-                           held ? &*held : nullptr)) {
-      if (held) held->Release();
-      DrawSequentialColumn(machine, frame, dither);
-    }
-    LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
-    if (ColumnEndsImage(machine)) return;
-  }
+  DrawColumns(machine, frame, kept_trace, held ? &*held : nullptr);
 }
 
 // The tabulated field stores its pixels directly: only where every SetPixel
