@@ -4,12 +4,13 @@
 # with A typed RATE times a second (default 30) for KEYS keys (default 150),
 # then Esc; in turn with each window run, the headless display's run of the
 # same number of keys. For each of the given window options and each way of
-# showing the window's pixels (the X server's shared memory, the window's
-# own, and SDL's texture on OpenGL, SDL_FRAMEBUFFER_ACCELERATION=opengl),
-# prints each run's processor time a key (user + system, start-up included),
-# the title the run ends with (whose image number is KEYS modulo 16 when
-# every key made a complete image: a key typed while an image is drawn stops
-# it and makes none), and the window / headless ratio of the pair; then the
+# showing the window's pixels (shm: SDL's window surface, which the X
+# server reads from shared memory, as the window has it; opengl: SDL's
+# texture on OpenGL, SDL_FRAMEBUFFER_ACCELERATION=opengl), prints each
+# run's processor time a key (user + system, start-up included), the title
+# the run ends with (whose image number is KEYS modulo 16 when every key
+# made a complete image: a key typed while an image is drawn stops it and
+# makes none), and the window / headless ratio of the pair; then the
 # minimum and median of the time and of the ratio.
 #
 #   bench/window_rate.sh RIPPLE [OPTIONS ...]   default options: --scale=1

@@ -17,16 +17,18 @@
 #   purging leaves no file of the packages behind;
 # - piuparts installs and purges them in a third copy of the root.
 #
-#   install_in_fresh_root.sh DIR RIPPLE
+#   install_in_fresh_root.sh DIR RIPPLE SAME_PIXELS
 #
 # DIR holds the source package (ripple_VERSION.dsc and its tarball);
-# RIPPLE is a program built from the same tree. Needs root (for
+# RIPPLE is a program built from the same tree, whose recording is compared
+# with the installed one's by their pixels (SAME_PIXELS compares them), as
+# the two builds' compressors may differ. Needs root (for
 # debootstrap, chroot and the mounts); anyone else is told so and the check
 # is skipped. Every failure stops it with a message.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: install_in_fresh_root.sh DIR RIPPLE" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: install_in_fresh_root.sh DIR RIPPLE SAME_PIXELS" >&2
   exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -43,6 +45,8 @@ dsc=$(ls "$(realpath "$1")"/ripple_*.dsc 2>/dev/null | head -n 1)
 [ -n "$dsc" ] || stop "no source package ripple_*.dsc in $1"
 reference=$(realpath "$2")
 [ -x "$reference" ] || stop "no program at $2"
+same_pixels=$(realpath "$3")
+[ -x "$same_pixels" ] || stop "no same_pixels at $3"
 for tool in debootstrap lintian piuparts dpkg-scanpackages; do
   command -v "$tool" >/dev/null 2>&1 || stop "$tool is not installed"
 done
@@ -225,7 +229,7 @@ mkdir "$shots"
   stop "$reference: status $?"
 for picture in 0000 0001 0002; do
   [ -s "$user/tmp/shots/$picture.png" ] || stop "the installed ripple recorded no $picture.png"
-  cmp -s "$shots/$picture.png" "$user/tmp/shots/$picture.png" || {
+  "$same_pixels" "$shots/$picture.png" "$user/tmp/shots/$picture.png" || {
     kept=$(dirname "$dsc")/differing-recording
     rm -rf "$kept"
     mkdir -p "$kept"
@@ -234,7 +238,7 @@ for picture in 0000 0001 0002; do
     stop "$picture.png differs from the one $reference records (both kept in $kept)"
   }
 done
-echo "the installed program's recording equals that of $reference"
+echo "the installed program's recording shows the pixels of that of $reference"
 autopkgtest "$user" headless-recording
 
 step "the window and the terminal, the manual and the completion"

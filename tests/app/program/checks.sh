@@ -4,6 +4,7 @@
 #               the script ends with status 1
 #   ok WHAT     says so when nothing failed since the last ok
 #   lines FILE  the number of lines in FILE
+#   require_tools TOOL...  stops when one of them is not installed
 # A script that has more to show with a failure (the program's standard
 # error, a terminal's pane) defines failure_context, which fail calls.
 # The script ends with [ "$failures" -eq 0 ].
@@ -23,3 +24,9 @@ ok() {
   reported=$failures
 }
 lines() { wc -l <"$1" | tr -d ' '; }
+require_tools() {
+  for required_tool in "$@"; do
+    command -v "$required_tool" >/dev/null 2>&1 ||
+      stop "$required_tool is not installed (tools/bootstrap installs it)"
+  done
+}

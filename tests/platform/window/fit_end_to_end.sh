@@ -16,22 +16,10 @@ helpers="$(dirname "$0")/../../app/program"
 . "$helpers/checks.sh"
 . "$helpers/xvfb.sh"
 . "$helpers/pictures.sh"
-for tool in xdotool import xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || stop "$tool is not installed (tools/bootstrap installs it)"
-done
+. "$helpers/window_checks.sh"
+require_tools xdotool import xwininfo
 require_reference_pictures "$reference"
-work=$(mktemp -d)
-ripple_pid=
-finish() {
-  [ -n "$ripple_pid" ] && kill "$ripple_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap finish EXIT
-failure_context() {
-  [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
-  [ -s "$work/check.out" ] && sed 's/^/last check: /' "$work/check.out"
-}
+start_window_test
 
 # open ARGS...: ripple with ARGS, its window in $window, focused.
 open() {
@@ -39,28 +27,14 @@ open() {
   ripple_pid=$!
   # This process's own window: the server may not have taken away the
   # one of the program before yet.
-  window=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$ripple_pid" \
-    --class '^ripple$' | head -n 1)
-  [ -n "$window" ] || stop "$setting: $*: no window appeared"
-  xdotool windowfocus --sync "$window" || stop "$setting: $*: cannot focus the window"
+  find_window "$setting: $*" --all --pid "$ripple_pid" --class '^ripple$'
+  focus_window "$window" || stop "$setting: $*: cannot focus the window"
 }
 
 # expect MODE WHAT OF: until a screenshot of OF (the root window, or the
 # program's) passes window_shot_check MODE against image 0.
 expect() {
-  tries=0
-  while :; do
-    timeout 10 import -window "$3" "png:$work/shot.png" 2>/dev/null &&
-      "$check" "$1" "$work/shot.png" "$reference/image-00.png" >"$work/check.out" && break
-    if ! kill -0 "$ripple_pid" 2>/dev/null; then
-      wait "$ripple_pid"
-      stop "$setting: $2: the program ended, status $?"
-    fi
-    tries=$((tries + 1))
-    [ $tries -gt 100 ] && stop "$setting: $2"
-    sleep 0.2
-  done
-  echo "ok: $setting: $2 ($(cat "$work/check.out"))"
+  expect_shot "$1" 00 "$setting: $2" "$3"
 }
 
 close() {
@@ -68,15 +42,7 @@ close() {
   # the key would never be let go once the window is gone, and repeat into
   # the next one.
   xdotool key Escape
-  tries=0
-  while kill -0 "$ripple_pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ $tries -gt 100 ] && stop "$setting: Esc did not end the program"
-    sleep 0.1
-  done
-  wait "$ripple_pid"
-  status=$?
-  ripple_pid=
+  wait_for_end 10 "$setting: Esc"
   [ "$status" -eq 0 ] || stop "$setting: status $status after Esc"
   [ -s "$work/ripple.err" ] && stop "$setting: unexpected output on standard error"
   tries=0

@@ -15,33 +15,19 @@ reference=$3
 # What another program's drag sends a window, from a window already gone.
 late_event=${4:-}
 
-for tool in xdotool import timeout xprop; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
-    exit 1
-  fi
-done
 # RIPPLE_PRELOAD, when set, is preloaded into the program alone: the
 # sanitized build keeps the GL driver loaded that way to the end, so that
 # the leak check can name its frames.
 launcher=
 [ -n "${RIPPLE_PRELOAD:-}" ] && launcher="env LD_PRELOAD=$RIPPLE_PRELOAD"
-work=$(mktemp -d)
-ripple_pid=
 helpers="$(dirname "$0")/../../app/program"
 . "$helpers/checks.sh"
 . "$helpers/xvfb.sh"
 . "$helpers/pictures.sh"
-finish() {
-  [ -n "$ripple_pid" ] && kill "$ripple_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap finish EXIT
+. "$helpers/window_checks.sh"
+require_tools xdotool import timeout xprop
+start_window_test
 require_reference_pictures "$reference"
-failure_context() {
-  [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
-}
 
 start_xvfb 1024x768 || exit 1
 
@@ -52,42 +38,10 @@ start_xvfb 1024x768 || exit 1
 env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE $launcher "$ripple" --display=window --scale=1 \
   </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
-window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || stop "no window of class ripple appeared"
-xdotool windowfocus --sync "$window" || stop "cannot focus the window"
+find_window "the window" --class '^ripple$'
+focus_window "$window" || stop "cannot focus the window"
 
-shot() {
-  import -window "$window" "png:$work/shot.png" 2>/dev/null
-}
-
-# Waits until the window shows the whole reference image NN.
-expect_image() {
-  tries=0
-  while :; do
-    shot && "$check" match "$work/shot.png" "$reference/image-$1.png" >"$work/check.out" && break
-    tries=$((tries + 1))
-    [ $tries -gt 150 ] && stop "image $1 never shown: $(cat "$work/check.out")"
-    sleep 0.2
-  done
-  echo "ok: image $1 shown"
-}
-
-# expect_title TEXT PLAIN: until the window's UTF-8 name reads TEXT and its
-# legacy name the ASCII PLAIN. xprop decodes the names in its own locale.
-expect_title() {
-  tries=0
-  while :; do
-    net=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null)
-    icccm=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype WM_NAME 2>/dev/null)
-    [ "$net" = "_NET_WM_NAME = \"$1\"" ] && [ "$icccm" = "WM_NAME = \"$2\"" ] && break
-    tries=$((tries + 1))
-    [ $tries -gt 100 ] && stop "the title is not \"$1\" and \"$2\": $net; $icccm"
-    sleep 0.1
-  done
-  echo "ok: the title reads $1"
-}
-
-expect_image 00
+expect_shot match 00 "image 00 shown"
 expect_title "ripple — image 0/16 · A: next · PrtSc/F12: screenshot · Esc: quit" "ripple - image 0/16 - A: next - PrtSc/F12: screenshot - Esc: quit"
 # The icon the package installs, at 64 pixels, and no shrinking below
 # 640x480, where sampling would drop rows and columns of the captions.
@@ -96,9 +50,9 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" ||
   stop "the window's minimum size is not 640x480: $(xprop -id "$window" WM_NORMAL_HINTS)"
 echo "ok: the icon and the minimum size"
 xdotool key a
-expect_image 01
+expect_shot match 01 "image 01 shown"
 xdotool key A
-expect_image 02
+expect_shot match 02 "image 02 shown"
 expect_title "ripple — image 2/16 · A: next · PrtSc/F12: screenshot · Esc: quit" "ripple - image 2/16 - A: next - PrtSc/F12: screenshot - Esc: quit"
 # B is ignored: the picture stays, and the next A shows image 3, not 4.
 xdotool key B
@@ -112,7 +66,7 @@ kill -STOP "$ripple_pid"
 # shellcheck disable=SC2046
 xdotool key --delay 0 $(for _ in $(seq 20); do printf 'ctrl+Up '; done) a
 kill -CONT "$ripple_pid"
-expect_image 03
+expect_shot match 03 "image 03 shown"
 
 # A key typed while image 4 is drawn stops it part way. An image takes a
 # few milliseconds, less than two keys typed apart: both arrive at once
@@ -121,14 +75,7 @@ expect_image 03
 kill -STOP "$ripple_pid"
 xdotool key --delay 0 a x
 kill -CONT "$ripple_pid"
-tries=0
-while :; do
-  sleep 0.3
-  shot && "$check" stopped "$work/shot.png" "$reference/image-04.png" >"$work/check.out" && break
-  tries=$((tries + 1))
-  [ $tries -gt 50 ] && stop "image 4 was not stopped part way: $(cat "$work/check.out")"
-done
-echo "ok: image 4 $(cat "$work/check.out")"
+expect_shot stopped 04 "image 4 stopped part way"
 
 # A drag from another program whose window is gone by the time the window
 # answers it: the X server refuses the answer, and the program goes on.
@@ -140,15 +87,7 @@ if [ -n "$late_event" ]; then
 fi
 
 xdotool key Escape
-tries=0
-while kill -0 "$ripple_pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && stop "Esc did not end the program"
-  sleep 0.1
-done
-wait "$ripple_pid"
-status=$?
-ripple_pid=
+wait_for_end 10 "Esc"
 [ "$status" -eq 0 ] || stop "exit status $status after Esc"
 [ -s "$work/ripple.err" ] && stop "unexpected output on standard error"
 echo "ok: Esc ended the program with status 0"
@@ -175,9 +114,8 @@ mkdir "$work/paced"
 $launcher "$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
-window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || stop "paced: no window of class ripple appeared"
-xdotool windowfocus --sync "$window" || stop "paced: cannot focus the window"
+find_window "paced" --class '^ripple$'
+focus_window "$window" || stop "paced: cannot focus the window"
 # F12, the screenshot key desktops leave alone, saves the picture into the
 # --record folder and is no key of the program's: the image goes on.
 sleep 1
@@ -207,15 +145,7 @@ shown=$(sed -n 's/^stopped after column //p' "$work/check.out")
 [ "${shown:-0}" -ge 30 ] && [ "${shown:-0}" -le 600 ] ||
   stop "paced: stopped after column ${shown:-?}, not about half way"
 xdotool key Escape
-tries=0
-while kill -0 "$ripple_pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ $tries -gt 20 ] && stop "paced: Esc did not end the program within 2 s"
-  sleep 0.1
-done
-wait "$ripple_pid"
-status=$?
-ripple_pid=
+wait_for_end 2 "paced: Esc"
 [ "$status" -eq 0 ] || stop "paced: exit status $status after Esc"
 "$check" stopped "$work/paced/0000.png" "$reference/image-00.png" >"$work/check.out" ||
   stop "paced: the recorded picture is not image 0 part way"
@@ -223,33 +153,18 @@ ripple_pid=
   stop "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
 echo "ok: paced: a key typed half way stopped image 0 after column $shown"
 
-# wait_for_end SECONDS WHAT: until the program has ended; its status in
-# $status.
-wait_for_end() {
-  tries=0
-  while kill -0 "$ripple_pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ $tries -gt $(($1 * 10)) ] && stop "$2: the program did not end"
-    sleep 0.1
-  done
-  wait "$ripple_pid"
-  status=$?
-  ripple_pid=
-}
-
 # A scale larger than the desktop (1024x768 here) is brought down to the
 # largest that fits, with one line saying so.
 $launcher "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
-window=$(timeout 20 xdotool search --sync --class '^ripple$' | head -n 1)
-[ -n "$window" ] || stop "--scale=16: no window appeared"
+find_window "--scale=16" --class '^ripple$'
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 [ "$geometry" = 640x480 ] || stop "--scale=16: a window of $geometry, not 640x480"
 [ "$(wc -l <"$work/ripple.err")" -eq 1 ] && grep -qF -- "--scale=1" "$work/ripple.err" ||
   stop "--scale=16: not one line naming the scale used"
-xdotool windowfocus --sync "$window" || stop "--scale=16: cannot focus the window"
+focus_window "$window" || stop "--scale=16: cannot focus the window"
 # Esc typed while image 0 is still drawn would only stop it.
-expect_image 00
+expect_shot match 00 "--scale=16: image 00 shown"
 xdotool key Escape
 wait_for_end 10 "--scale=16"
 [ "$status" -eq 0 ] || stop "--scale=16: status $status"

@@ -8,23 +8,13 @@
 set -u
 ripple=$1
 
-for tool in xdotool xprop timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
-    exit 1
-  fi
-done
-work=$(mktemp -d)
-ripple_pid=
-. "$(dirname "$0")/../../app/program/xvfb.sh"
-finish() {
-  [ -n "$ripple_pid" ] && kill "$ripple_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "FAIL: $*"
+helpers="$(dirname "$0")/../../app/program"
+. "$helpers/checks.sh"
+. "$helpers/xvfb.sh"
+. "$helpers/window_checks.sh"
+require_tools xdotool xprop timeout
+start_window_test
+failure_context() {
   [ -s "$work/ripple.err" ] && sed 's/^/ripple stderr: /' "$work/ripple.err"
   # What the server holds, to tell a window never shown from one not found.
   if [ -n "$ripple_pid" ]; then
@@ -32,7 +22,6 @@ fail() {
   fi
   xwininfo -root -tree 2>/dev/null | grep -i -e ripple -e openbox | sed 's/^/window: /'
   [ -s "$xvfb_dir/openbox.log" ] && sed 's/^/openbox: /' "$xvfb_dir/openbox.log"
-  exit 1
 }
 
 start_xvfb 1366x768 || exit 1
@@ -51,7 +40,7 @@ expect_title_part() {
   tries=0
   until title | grep -qF -- "$1"; do
     tries=$((tries + 1))
-    [ $tries -gt 100 ] && fail "$2: the title \"$(title)\" does not show \"$1\""
+    [ $tries -gt 100 ] && stop "$2: the title \"$(title)\" does not show \"$1\""
     sleep 0.1
   done
 }
@@ -61,11 +50,8 @@ play_run() {
   LC_ALL=C.UTF-8 "$ripple" --display=window --scale=1 --play=10 </dev/null >/dev/null \
     2>"$work/ripple.err" &
   ripple_pid=$!
-  # Only a shown window: SDL may open a first one and replace it as the
-  # renderer starts, and that first one never takes the focus.
-  window=$(timeout 20 xdotool search --sync --onlyvisible --class '^ripple$' | head -n 1)
-  [ -n "$window" ] || fail "$1: no window of class ripple appeared"
-  focus_window "$window" || fail "$1: cannot focus the window"
+  find_window "$1" --class '^ripple$'
+  focus_window "$window" || stop "$1: cannot focus the window"
   expect_title_part "▶ 10/s" "$1: playing at 10 images a second"
   # The number moves on by itself: 10 a second, so after a second it has
   # gone round to another number, whatever a slow machine makes of it.
@@ -73,20 +59,20 @@ play_run() {
   sleep 1
   second=$(image_number)
   [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] ||
-    fail "$1: the title did not advance by itself: $first, then $second"
+    stop "$1: the title did not advance by itself: $first, then $second"
   echo "ok: $1: --play advances the title ($first, then $second)"
 
   xdotool key space
   expect_title_part "⏸" "$1: Space pauses"
   paused=$(image_number)
   sleep 1
-  [ "$(image_number)" = "$paused" ] || fail "$1: paused, the image number moved on"
+  [ "$(image_number)" = "$paused" ] || stop "$1: paused, the image number moved on"
   echo "ok: $1: Space pauses at image $paused"
 
   xdotool key plus space
   expect_title_part "▶ 12/s" "$1: + and Space play again one step faster"
   sleep 1
-  [ "$(image_number)" != "$paused" ] || fail "$1: playing again, the image number stayed"
+  [ "$(image_number)" != "$paused" ] || stop "$1: playing again, the image number stayed"
   echo "ok: $1: Space plays again, + made it 12 a second"
 
   # Esc typed while an image is being drawn only stops that image, as any
@@ -95,14 +81,14 @@ play_run() {
   while kill -0 "$ripple_pid" 2>/dev/null; do
     [ $((tries % 10)) -eq 0 ] && xdotool key Escape
     tries=$((tries + 1))
-    [ $tries -gt 100 ] && fail "$1: Esc did not end the program"
+    [ $tries -gt 100 ] && stop "$1: Esc did not end the program"
     sleep 0.1
   done
   wait "$ripple_pid"
   status=$?
   ripple_pid=
-  [ "$status" -eq 0 ] || fail "$1: exit status $status after Esc"
-  [ ! -s "$work/ripple.err" ] || fail "$1: something on standard error"
+  [ "$status" -eq 0 ] || stop "$1: exit status $status after Esc"
+  [ ! -s "$work/ripple.err" ] || stop "$1: something on standard error"
   echo "ok: $1: Esc ends with status 0"
 }
 

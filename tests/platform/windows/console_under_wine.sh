@@ -6,20 +6,20 @@
 # given back to the shell; with --play the images come without a key. What
 # the console shows is Wine's rendering of
 # it, so the images are checked in a recording made at the same time,
-# against the Linux build's recording of the same keys.
+# against the Linux build's recording of the same keys, by their pixels
+# (SAME_PIXELS compares them), since the two builds' compressors may differ.
 #
-#   console_under_wine.sh RIPPLE_EXE LINUX_RIPPLE
+#   console_under_wine.sh RIPPLE_EXE LINUX_RIPPLE SAME_PIXELS
 #
 # WINEPREFIX names the Wine prefix to run in; tmux comes with
 # tools/bootstrap.
 set -u
 windows=$1
 linux=$2
+same_pixels=$3
 wine=${RIPPLE_WINE:-/usr/lib/wine/wine64}
-command -v tmux >/dev/null 2>&1 || {
-  echo "FAIL: tmux is not installed (tools/bootstrap installs it)"
-  exit 1
-}
+. "$(dirname "$0")/../../app/program/checks.sh"
+require_tools tmux
 work=$(mktemp -d)
 socket="ripple-console-$$"
 finish() {
@@ -27,24 +27,22 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-fail() {
-  echo "FAIL: $*"
+failure_context() {
   tmux -L "$socket" capture-pane -p 2>/dev/null | grep . | sed 's/^/pane: /' | tail -n 5
-  exit 1
 }
 # wait_for FILE: until FILE exists, for 30 s at most.
 wait_for() {
   tries=0
   while [ ! -e "$1" ]; do
     tries=$((tries + 1))
-    [ $tries -gt 300 ] && fail "$2"
+    [ $tries -gt 300 ] && stop "$2"
     sleep 0.1
   done
 }
 
 mkdir "$work/windows" "$work/linux"
 "$linux" --display=headless --keys='A <Esc>' --record="$work/linux" </dev/null >/dev/null ||
-  fail "the Linux build could not record"
+  stop "the Linux build could not record"
 # The shell in the pane says how the program ended, and after it whether
 # the console takes a line again as the shell reads it.
 tmux -L "$socket" new-session -d -x 100 -y 40 \
@@ -54,26 +52,26 @@ wait_for "$work/windows/0000.png" "the first image was never recorded"
 echo "ok: the console display drew the first image"
 tmux -L "$socket" send-keys C-c
 sleep 1
-[ -e "$work/status" ] && fail "Ctrl+C ended the program: $(cat "$work/status")"
-[ -e "$work/windows/0001.png" ] && fail "Ctrl+C drew an image"
+[ -e "$work/status" ] && stop "Ctrl+C ended the program: $(cat "$work/status")"
+[ -e "$work/windows/0001.png" ] && stop "Ctrl+C drew an image"
 echo "ok: Ctrl+C is a key, not the end"
 tmux -L "$socket" send-keys a
 wait_for "$work/windows/0001.png" "A did not step to the next image"
 echo "ok: A stepped"
 tmux -L "$socket" send-keys Escape
 wait_for "$work/status" "Esc did not end the program"
-[ "$(cat "$work/status")" = "status 0" ] || fail "Esc ended the program with $(cat "$work/status")"
+[ "$(cat "$work/status")" = "status 0" ] || stop "Esc ended the program with $(cat "$work/status")"
 echo "ok: Esc ended the program with status 0"
 # Linux's recording holds the same pictures, the last one written again at
 # the end; the names are the same.
 for picture in "$work"/linux/*.png; do
-  cmp -s "$picture" "$work/windows/$(basename "$picture")" ||
-    fail "$(basename "$picture") differs from the Linux build's"
+  "$same_pixels" "$picture" "$work/windows/$(basename "$picture")" ||
+    stop "$(basename "$picture") differs from the Linux build's"
 done
 echo "ok: the pictures are the Linux build's"
 tmux -L "$socket" send-keys 'typed after' Enter
 wait_for "$work/line" "the shell could not read a line after the program"
-[ "$(cat "$work/line")" = "typed after" ] || fail "the shell read \"$(cat "$work/line")\" after the program"
+[ "$(cat "$work/line")" = "typed after" ] || stop "the shell read \"$(cat "$work/line")\" after the program"
 echo "ok: the console was given back to the shell"
 
 # The player types A by itself: with --play=10 images follow one another
@@ -90,10 +88,10 @@ tmux -L "$socket" send-keys Space
 sleep 1
 paused=$(ls "$work/played" | wc -l)
 sleep 1
-[ "$(ls "$work/played" | wc -l)" = "$paused" ] || fail "Space did not pause the player"
+[ "$(ls "$work/played" | wc -l)" = "$paused" ] || stop "Space did not pause the player"
 echo "ok: Space paused the player"
 tmux -L "$socket" send-keys Escape
 wait_for "$work/played-status" "Esc did not end the paused program"
 [ "$(cat "$work/played-status")" = "status 0" ] ||
-  fail "Esc ended the paused program with $(cat "$work/played-status")"
+  stop "Esc ended the paused program with $(cat "$work/played-status")"
 echo "ok: Esc ended the paused program with status 0"

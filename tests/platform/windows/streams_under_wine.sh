@@ -15,31 +15,28 @@ linux=$2
 wine=${RIPPLE_WINE:-/usr/lib/wine/wine64}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(dirname "$0")/../../app/program/checks.sh"
 
 printf 'AA\033' >"$work/keys"
-printf 'AA\033' | "$linux" --display=headless >"$work/linux.out" || fail "the Linux build failed"
+printf 'AA\033' | "$linux" --display=headless >"$work/linux.out" || stop "the Linux build failed"
 printf 'AA\033' | "$wine" "$windows" --display=headless >"$work/piped.out" ||
-  fail "keys piped in: status $?"
+  stop "keys piped in: status $?"
 cmp -s "$work/linux.out" "$work/piped.out" ||
-  fail "keys piped in: the output differs from the Linux build's"
+  stop "keys piped in: the output differs from the Linux build's"
 echo "ok: keys piped in, the output the Linux build's byte for byte"
-"$wine" "$windows" --display=headless <"$work/keys" >"$work/file.out" || fail "keys from a file: status $?"
-cmp -s "$work/linux.out" "$work/file.out" || fail "keys from a file: the output differs"
+"$wine" "$windows" --display=headless <"$work/keys" >"$work/file.out" || stop "keys from a file: status $?"
+cmp -s "$work/linux.out" "$work/file.out" || stop "keys from a file: the output differs"
 echo "ok: keys from a file"
 # A pipe that is empty for a while: the program waits for the keys.
 (sleep 1 && printf 'AA' && sleep 1 && printf '\033') | "$wine" "$windows" --display=headless \
-  >"$work/slow.out" || fail "keys piped slowly: status $?"
-cmp -s "$work/linux.out" "$work/slow.out" || fail "keys piped slowly: the output differs"
+  >"$work/slow.out" || stop "keys piped slowly: status $?"
+cmp -s "$work/linux.out" "$work/slow.out" || stop "keys piped slowly: the output differs"
 echo "ok: keys piped slowly"
 "$wine" "$windows" --display=headless </dev/null >/dev/null 2>"$work/null.err"
 status=$?
-[ "$status" -eq 2 ] || fail "standard input /dev/null: status $status, not 2"
+[ "$status" -eq 2 ] || stop "standard input /dev/null: status $status, not 2"
 grep -q 'standard input is the console' "$work/null.err" ||
-  fail "standard input /dev/null: $(cat "$work/null.err")"
+  stop "standard input /dev/null: $(cat "$work/null.err")"
 echo "ok: standard input /dev/null is the console"
 # The reader takes one byte and goes (nothing else holds the pipe open);
 # the program writes on, into nothing.
@@ -48,8 +45,8 @@ echo "ok: standard input /dev/null is the console"
   echo $? >"$work/gone.status"
 } | head -c 1 >/dev/null
 [ "$(cat "$work/gone.status")" = 0 ] ||
-  fail "a reader that went away: status $(cat "$work/gone.status"): $(cat "$work/gone.err")"
-[ ! -s "$work/gone.err" ] || fail "a reader that went away: $(cat "$work/gone.err")"
+  stop "a reader that went away: status $(cat "$work/gone.status"): $(cat "$work/gone.err")"
+[ ! -s "$work/gone.err" ] || stop "a reader that went away: $(cat "$work/gone.err")"
 echo "ok: a reader of standard output that goes away"
 # Names as a user's folders have them: the command line's UTF-8 reaches the
 # files, not the bytes read in another code page.
@@ -57,9 +54,9 @@ mkdir "$work/Bilder für José"
 printf 'A <Esc>' >"$work/Bilder für José/clés.txt"
 "$wine" "$windows" --display=headless --keys-file="$work/Bilder für José/clés.txt" \
   --record="$work/Bilder für José" </dev/null >/dev/null 2>"$work/names.err" ||
-  fail "a key script and a recording with names not in ASCII: $(cat "$work/names.err")"
-[ -f "$work/Bilder für José/0001.png" ] || fail "no recording in \"Bilder für José\""
+  stop "a key script and a recording with names not in ASCII: $(cat "$work/names.err")"
+[ -f "$work/Bilder für José/0001.png" ] || stop "no recording in \"Bilder für José\""
 "$wine" "$windows" --display=headless --keys='A <Esc>' --record="$work/Bilder für José/rund.gif" \
-  </dev/null >/dev/null 2>"$work/names.err" || fail "a GIF in \"Bilder für José\": $(cat "$work/names.err")"
-[ -s "$work/Bilder für José/rund.gif" ] || fail "no GIF in \"Bilder für José\""
+  </dev/null >/dev/null 2>"$work/names.err" || stop "a GIF in \"Bilder für José\": $(cat "$work/names.err")"
+[ -s "$work/Bilder für José/rund.gif" ] || stop "no GIF in \"Bilder für José\""
 echo "ok: a key script, a recording and a GIF with names not in ASCII"
