@@ -3,7 +3,7 @@
 // images a second a key script of 200 A's gets through (five runs), and how
 // many bytes a first visit transfers, compressed as tools/serve_web.py
 // serves them, the service worker's copies included. The goals: a first
-// image within 120 ms, at least 270 images a second, at most 300 KB.
+// image within 120 ms, at least 500 images a second, at most 300 KB.
 //
 //   tools/bootstrap web-test && node bench/web_page.mjs [build-web]
 import {stat} from 'node:fs/promises';

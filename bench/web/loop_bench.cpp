@@ -34,6 +34,9 @@ constexpr int kRounds = 5;
 
 class TypingKeyboard : public KeySource, public Presenter {
  public:
+  TypingKeyboard() = default;
+  explicit TypingKeyboard(bool watches_columns) : watches_columns_(watches_columns) {}
+
   bool KeyAvailable() override {
     if (yield_now_) YieldToNode();  // never taken: only there to be reachable
     return !buffer_.Empty();
@@ -45,6 +48,7 @@ class TypingKeyboard : public KeySource, public Presenter {
     ++typed_;
   }
   bool OpenGraphicsMode() override { return true; }
+  bool WatchesColumns() const override { return watches_columns_; }
   void ColumnDrawn(const ScreenState&, std::int32_t) override {}
   void ImageEnded(const ScreenState&) override {}
   void RestoreTextMode(const ScreenState&) override {}
@@ -53,25 +57,14 @@ class TypingKeyboard : public KeySource, public Presenter {
   KeyBuffer buffer_;
   int typed_ = 0;
   volatile bool yield_now_ = false;
+  bool watches_columns_ = true;
 };
 
-}  // namespace
-
-int main() {
-  InstallFloatingPointEnvironment();
-  for (int round = 1; round <= kRounds; ++round) {
-    TypingKeyboard keyboard;
-    auto machine = std::make_unique<Machine>(PlatformLinks{keyboard, keyboard});
-    const double start_ms = emscripten_get_now();
-    RunProgram(*machine);
-    const double ms = emscripten_get_now() - start_ms;
-    std::printf("round %d: %d images in %.0f ms, %.0f images/s\n", round, kImages + 1, ms,
-                (kImages + 1) * 1000.0 / ms);
-  }
-  // DrawFrame alone, as build/bench/ripple_bench's BM_DrawFrame times it
-  // natively: images 1 to 16 in turn, their tables built beforehand; the
-  // fastest of five rounds of 160 images.
-  TypingKeyboard keyboard;
+// DrawFrame alone, as build/bench/ripple_bench's BM_DrawFrame times it
+// natively: images 1 to 16 in turn, their tables built beforehand; the
+// fastest of five rounds of 160 images, in microseconds an image.
+double FastestDrawFrameUs(bool watches_columns) {
+  TypingKeyboard keyboard(watches_columns);
   auto machine = std::make_unique<Machine>(PlatformLinks{keyboard, keyboard});
   SetUpScene(*machine);
   for (std::int16_t k = 0; k <= 16; ++k) {
@@ -87,6 +80,29 @@ int main() {
     }
     fastest_us = std::min(fastest_us, (emscripten_get_now() - start_ms) * 1000.0 / 160);
   }
-  std::printf("DrawFrame: %.0f us an image, the fastest of 5 rounds\n", fastest_us);
+  return fastest_us;
+}
+
+}  // namespace
+
+int main() {
+  InstallFloatingPointEnvironment();
+  for (int round = 1; round <= kRounds; ++round) {
+    TypingKeyboard keyboard;
+    auto machine = std::make_unique<Machine>(PlatformLinks{keyboard, keyboard});
+    const double start_ms = emscripten_get_now();
+    RunProgram(*machine);
+    const double ms = emscripten_get_now() - start_ms;
+    std::printf("round %d: %d images in %.0f ms, %.0f images/s\n", round, kImages + 1, ms,
+                (kImages + 1) * 1000.0 / ms);
+  }
+  // The page's presenter looks at every column; the native benchmark's,
+  // like the headless display, at none, so its columns are held.
+  std::printf(
+      "DrawFrame: %.0f us an image, columns watched as on the page, the fastest of 5 rounds\n",
+      FastestDrawFrameUs(true));
+  std::printf(
+      "DrawFrame: %.0f us an image, columns held as in BM_DrawFrame, the fastest of 5 rounds\n",
+      FastestDrawFrameUs(false));
   return 0;
 }

@@ -5,6 +5,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define RIPPLE_HELD_BLOCKS 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define RIPPLE_HELD_BLOCKS 1
+#else
+#define RIPPLE_HELD_BLOCKS 0
 #endif
 
 namespace ripple {
@@ -25,7 +31,75 @@ void StoreBytes(const std::uint8_t* band, std::int32_t stride, std::int32_t coun
   }
 }
 
+#if RIPPLE_HELD_BLOCKS
+
+// Sixteen bytes, and the interleavings of two of them by bytes, pairs,
+// fours and eights: the low halves of both, or the high halves.
 #if defined(__SSE2__)
+using Block16 = __m128i;
+Block16 Load16(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void Store16(std::uint8_t* p, Block16 v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+Block16 Low8(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi8(a, b);
+}
+Block16 High8(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi8(a, b);
+}
+Block16 Low16(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi16(a, b);
+}
+Block16 High16(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi16(a, b);
+}
+Block16 Low32(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi32(a, b);
+}
+Block16 High32(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi32(a, b);
+}
+Block16 Low64(Block16 a, Block16 b) {
+  return _mm_unpacklo_epi64(a, b);
+}
+Block16 High64(Block16 a, Block16 b) {
+  return _mm_unpackhi_epi64(a, b);
+}
+#else
+using Block16 = v128_t;
+Block16 Load16(const std::uint8_t* p) {
+  return wasm_v128_load(p);
+}
+void Store16(std::uint8_t* p, Block16 v) {
+  wasm_v128_store(p, v);
+}
+Block16 Low8(Block16 a, Block16 b) {
+  return wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+Block16 High8(Block16 a, Block16 b) {
+  return wasm_i8x16_shuffle(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+Block16 Low16(Block16 a, Block16 b) {
+  return wasm_i16x8_shuffle(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+Block16 High16(Block16 a, Block16 b) {
+  return wasm_i16x8_shuffle(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+Block16 Low32(Block16 a, Block16 b) {
+  return wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
+}
+Block16 High32(Block16 a, Block16 b) {
+  return wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+}
+Block16 Low64(Block16 a, Block16 b) {
+  return wasm_i64x2_shuffle(a, b, 0, 2);
+}
+Block16 High64(Block16 a, Block16 b) {
+  return wasm_i64x2_shuffle(a, b, 1, 3);
+}
+#endif
 
 // Sixteen columns of sixteen rows turned into sixteen rows of sixteen
 // columns; only the first `rows` rows are stored. Each step interleaves
@@ -33,37 +107,35 @@ void StoreBytes(const std::uint8_t* band, std::int32_t stride, std::int32_t coun
 // eights, and at last the two halves of each row.
 void StoreBlock(const std::uint8_t* band, std::int32_t stride, std::int32_t top, std::int32_t rows,
                 std::uint8_t* screen_left) {
-  __m128i a[kBlock];
-  for (int c = 0; c < kBlock; ++c) {
-    a[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + c * stride + top));
-  }
-  __m128i t[kBlock];
+  Block16 a[kBlock];
+  for (int c = 0; c < kBlock; ++c) a[c] = Load16(band + c * stride + top);
+  Block16 t[kBlock];
   for (int k = 0; k < 8; ++k) {
-    t[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
-    t[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+    t[2 * k] = Low8(a[2 * k], a[2 * k + 1]);
+    t[2 * k + 1] = High8(a[2 * k], a[2 * k + 1]);
   }
-  __m128i u[kBlock];
+  Block16 u[kBlock];
   for (int k = 0; k < 4; ++k) {
-    u[4 * k] = _mm_unpacklo_epi16(t[4 * k], t[4 * k + 2]);
-    u[4 * k + 1] = _mm_unpackhi_epi16(t[4 * k], t[4 * k + 2]);
-    u[4 * k + 2] = _mm_unpacklo_epi16(t[4 * k + 1], t[4 * k + 3]);
-    u[4 * k + 3] = _mm_unpackhi_epi16(t[4 * k + 1], t[4 * k + 3]);
+    u[4 * k] = Low16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 1] = High16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 2] = Low16(t[4 * k + 1], t[4 * k + 3]);
+    u[4 * k + 3] = High16(t[4 * k + 1], t[4 * k + 3]);
   }
-  __m128i v[kBlock];
+  Block16 v[kBlock];
   for (int m = 0; m < 2; ++m) {
     for (int j = 0; j < 4; ++j) {
-      v[8 * m + 2 * j] = _mm_unpacklo_epi32(u[8 * m + j], u[8 * m + 4 + j]);
-      v[8 * m + 2 * j + 1] = _mm_unpackhi_epi32(u[8 * m + j], u[8 * m + 4 + j]);
+      v[8 * m + 2 * j] = Low32(u[8 * m + j], u[8 * m + 4 + j]);
+      v[8 * m + 2 * j + 1] = High32(u[8 * m + j], u[8 * m + 4 + j]);
     }
   }
   std::uint8_t* row = screen_left + static_cast<std::ptrdiff_t>(top) * kScreenWidth;
   for (int p = 0; p < 8; ++p) {
-    const __m128i even = _mm_unpacklo_epi64(v[p], v[8 + p]);
-    const __m128i odd = _mm_unpackhi_epi64(v[p], v[8 + p]);
+    const Block16 even = Low64(v[p], v[8 + p]);
+    const Block16 odd = High64(v[p], v[8 + p]);
     if (2 * p >= rows) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * p * kScreenWidth), even);
+    Store16(row + 2 * p * kScreenWidth, even);
     if (2 * p + 1 >= rows) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (2 * p + 1) * kScreenWidth), odd);
+    Store16(row + (2 * p + 1) * kScreenWidth, odd);
   }
 }
 

@@ -43,8 +43,9 @@ const BrowserKey kX{"KeyX", "x", {}};
 const BrowserKey kEsc{"Escape", "Escape", {}};
 
 // A page whose clock moves on by a fixed step at every look and another at
-// every display refresh, and whose user types when the program waits or
-// while the browser has the thread.
+// every display refresh, whose browser shows a refresh every 1/60 s of that
+// clock, and whose user types when the program waits or while the browser
+// has the thread.
 class FakePage : public WebPage {
  public:
   explicit FakePage(double ms_per_look = 0.0, double ms_per_refresh = 0.0)
@@ -57,6 +58,7 @@ class FakePage : public WebPage {
   void ShowPicture(const std::uint8_t* rgba) override {
     picture.assign(rgba, rgba + kPictureBytes);
     ++pictures;
+    picture_refresh_ = RefreshesBy(now_ms_);
   }
   void ShowBorder(Rgb8 colour) override { border = colour; }
   void ShowStatus(const PageStatus& status) override { statuses.push_back(status); }
@@ -73,6 +75,13 @@ class FakePage : public WebPage {
     const auto typed = typed_at_refresh.find(refresh_times_ms.size());
     if (typed != typed_at_refresh.end()) arrived_.push_back(typed->second);
   }
+  void YieldToBrowser() override {
+    turn_times_ms.push_back(now_ms_);
+    pictures_at_turns.push_back(pictures);
+    const auto typed = typed_at_turn.find(turn_times_ms.size());
+    if (typed != typed_at_turn.end()) arrived_.push_back(typed->second);
+  }
+  bool PictureWanted() override { return RefreshesBy(now_ms_) > picture_refresh_; }
   void ShowPlayState(const PlayState& state) override { play_states.push_back(state); }
   void YieldUntilKeyEvent() override {
     ++key_waits;
@@ -84,9 +93,11 @@ class FakePage : public WebPage {
   }
 
   // What the user types: one key each time the program waits, and keys
-  // typed during the refresh yields, counted from 1.
+  // typed during the refresh yields and during the yields between slices,
+  // each counted from 1.
   std::deque<BrowserKey> typed_when_waiting;
   std::map<std::size_t, BrowserKey> typed_at_refresh;
+  std::map<std::size_t, BrowserKey> typed_at_turn;
 
   std::vector<std::uint8_t> picture;
   int pictures = 0;
@@ -95,15 +106,22 @@ class FakePage : public WebPage {
   std::vector<PlayState> play_states;
   std::vector<double> refresh_times_ms;
   std::vector<int> pictures_at_refreshes;
+  std::vector<double> turn_times_ms;
+  std::vector<int> pictures_at_turns;
   std::vector<int> pictures_at_key_waits;
   std::vector<std::uint8_t> picture_at_first_key_wait;
   int key_waits = 0;
   int clock_reads = 0;
 
  private:
+  // The refreshes the browser has shown by a time.
+  static long RefreshesBy(double ms) { return std::lround(std::floor(ms / kBrowserRefreshMs)); }
+  static constexpr double kBrowserRefreshMs = 1000.0 / 60.0;
+
   double ms_per_look_;
   double ms_per_refresh_;
   double now_ms_ = 0.0;
+  long picture_refresh_ = -1;  // the refresh the last picture came in
   std::deque<BrowserKey> arrived_;
 };
 
@@ -278,57 +296,75 @@ TEST(WebDisplay, TheFirstPictureShownIsTheReferenceImageThroughTheShownColours) 
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(WebDisplay, DrawingYieldsOncePerSliceAndShowsThePictureAtEachYield) {
+// A slice of drawing hands the thread to the browser without waiting for
+// a display refresh, and a picture goes to the canvas for each refresh the
+// browser shows, never two to one. The first image is drawn in one go: its
+// picture is shown only once it has ended.
+TEST(WebDisplay, DrawingYieldsOncePerSliceWithoutWaitingForARefreshAndShowsAPictureARefresh) {
   FakePage page(1.0);  // a millisecond at every look at the clock
-  page.typed_when_waiting = {kEsc};
+  page.typed_when_waiting = {kLowerA, kEsc};
   WebRun run(page);
   run.Run();
-  // 640 looks at the keyboard in the image, the clock read at every
-  // eighth: 80 ms, one yield per 10 ms slice.
-  ASSERT_GE(page.refresh_times_ms.size(), 7u);
-  for (std::size_t k = 1; k < page.refresh_times_ms.size(); ++k) {
-    EXPECT_GE(page.refresh_times_ms[k] - page.refresh_times_ms[k - 1], WebDisplay::kDefaultSliceMs);
+  EXPECT_TRUE(page.refresh_times_ms.empty());
+  // 640 looks at the keyboard in image 1, the clock read at every eighth:
+  // 80 ms, one yield per 10 ms slice; none in image 0.
+  ASSERT_GE(page.turn_times_ms.size(), 6u);
+  ASSERT_LE(page.turn_times_ms.size(), 8u);
+  EXPECT_EQ(page.pictures_at_turns.front(), 1) << "image 0 was drawn without a yield";
+  for (std::size_t k = 1; k < page.turn_times_ms.size(); ++k) {
+    EXPECT_GE(page.turn_times_ms[k] - page.turn_times_ms[k - 1], WebDisplay::kDefaultSliceMs);
   }
-  for (std::size_t k = 0; k < page.pictures_at_refreshes.size(); ++k) {
-    EXPECT_EQ(page.pictures_at_refreshes[k], static_cast<int>(k) + 1) << "yield " << k;
+  // Slices of 10 ms against refreshes of 16.7 ms: a new picture at some
+  // yields and not at others, as many as the refreshes that came.
+  int new_pictures = 0;
+  for (std::size_t k = 1; k < page.pictures_at_turns.size(); ++k) {
+    const int added = page.pictures_at_turns[k] - page.pictures_at_turns[k - 1];
+    EXPECT_LE(added, 1) << "yield " << k;
+    new_pictures += added;
   }
+  const double drawn_ms = page.turn_times_ms.back() - page.turn_times_ms.front();
+  EXPECT_GE(new_pictures, static_cast<int>(drawn_ms / kRefreshMs) - 1);
+  EXPECT_LE(new_pictures, static_cast<int>(drawn_ms / kRefreshMs) + 1);
+  EXPECT_LT(new_pictures, static_cast<int>(page.turn_times_ms.size()) - 1);
 }
 
 // The clock is a call out to the page: read at most once every eight
-// columns while an image is drawn.
+// columns while an image is drawn, and not at all in the first.
 TEST(WebDisplay, TheClockIsReadAtMostOnceEveryEightColumns) {
   FakePage page;
   page.typed_when_waiting = {kLowerA, kEsc};
   WebRun run(page);
   const int before = page.clock_reads;
   ASSERT_EQ(run.Run().exit_status, 0);
-  // Two whole images of 640 columns, and a read after each of the two
+  // One timed image of 640 columns, and a read after each of the two
   // waits for a key.
-  EXPECT_LE(page.clock_reads - before, 2 * 640 / 8 + 2);
-  EXPECT_GE(page.clock_reads - before, 2 * 640 / 8 - 2) << "the slices are still timed";
+  EXPECT_LE(page.clock_reads - before, 640 / 8 + 2);
+  EXPECT_GE(page.clock_reads - before, 640 / 8 - 2) << "the slices are still timed";
 }
 
 TEST(WebDisplay, AKeyTypedWhileTheBrowserHasTheThreadStopsTheImageAndIsDropped) {
   FakePage page(1.0);
-  page.typed_at_refresh[3] = kX;
-  page.typed_when_waiting = {kEsc};
+  page.typed_at_turn[3] = kX;
+  page.typed_when_waiting = {kLowerA, kEsc};
   WebRun run(page);
   EXPECT_EQ(run.Run().exit_status, 0);
-  // Stopped part-way: the first column is drawn, the last is background.
+  // Image 1 stopped part-way: the first column is drawn, the last is
+  // background.
   EXPECT_NE(GreyAt(page.picture, 0, 0), RampGrey(6));
   EXPECT_EQ(GreyAt(page.picture, 639, 0), RampGrey(6));
-  ASSERT_GE(page.statuses.size(), 2u);
-  EXPECT_EQ(page.statuses[1], (PageStatus{RunState::kWaiting, 1, "Image No. 0 / 16"}));
+  ASSERT_GE(page.statuses.size(), 4u);
+  EXPECT_EQ(page.statuses[3], (PageStatus{RunState::kWaiting, 2, "Image No. 1 / 16"}));
   // The x was dropped, not acted on: the Esc typed next ended the program.
-  EXPECT_EQ(page.key_waits, 1);
+  EXPECT_EQ(page.key_waits, 2);
   EXPECT_EQ(page.statuses.back().state, RunState::kEnded);
 }
 
 TEST(WebDisplay, AKeyScriptIsTheKeyboardAndTheBrowsersKeysAreDropped) {
   FakePage page(1.0);
-  for (std::size_t k = 1; k <= 200; ++k) page.typed_at_refresh[k] = kEsc;
+  for (std::size_t k = 1; k <= 200; ++k) page.typed_at_turn[k] = kEsc;
   WebRun run(page, "A A @0:x");
   EXPECT_EQ(run.Run().exit_status, 0);
+  EXPECT_FALSE(page.turn_times_ms.empty()) << "no Esc came while image 1 was drawn";
   EXPECT_EQ(page.key_waits, 0);
   EXPECT_EQ(page.statuses.back(), (PageStatus{RunState::kEnded, 3, "Image No. 2 / 16"}));
   // Image 2 stopped after its first column.

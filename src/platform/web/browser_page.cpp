@@ -36,6 +36,10 @@ EM_JS(void, PageShowPlayState, (int playing, int rate),
 
 EM_ASYNC_JS(void, PageYieldUntilRefresh, (), { await RipplePage.nextRefresh(); });
 
+EM_ASYNC_JS(void, PageYieldToBrowser, (), { await RipplePage.nextTurn(); });
+
+EM_JS(int, PagePictureWanted, (), { return RipplePage.pictureWanted() ? 1 : 0; });
+
 EM_ASYNC_JS(void, PageYieldUntilKeyEvent, (), { await RipplePage.nextKeyEvent(); });
 // clang-format on
 
@@ -93,6 +97,14 @@ void BrowserPage::ShowPlayState(const PlayState& state) {
 
 void BrowserPage::YieldUntilRefresh() {
   PageYieldUntilRefresh();
+}
+
+void BrowserPage::YieldToBrowser() {
+  PageYieldToBrowser();
+}
+
+bool BrowserPage::PictureWanted() {
+  return PagePictureWanted() != 0;
 }
 
 void BrowserPage::YieldUntilKeyEvent() {

@@ -26,6 +26,8 @@ class BrowserPage : public WebPage {
   void ShowStatus(const PageStatus& status) override;
   std::optional<BrowserKey> TakeKeyEvent() override;
   void YieldUntilRefresh() override;
+  void YieldToBrowser() override;
+  bool PictureWanted() override;
   void YieldUntilKeyEvent() override;
   void ShowPlayState(const PlayState& state) override;
 

@@ -4,6 +4,18 @@
 // and the yields of the program's loop to the browser. It runs ahead of
 // the compiled program in ripple.js; the program calls the functions of
 // RipplePage.
+// From a server, the program's module is fetched and compiled from the
+// first moment this script runs, while the page is set up around it; a
+// server that does not say it sends WebAssembly gets the plain way. The
+// compiled program's own start (below) takes it from here.
+var rippleCompiled = /^https?:$/.test(location.protocol) && typeof WebAssembly === 'object' &&
+        typeof WebAssembly.compileStreaming === 'function' ?
+    WebAssembly.compileStreaming(fetch('ripple.wasm', {credentials: 'same-origin'}))
+        .catch(() => fetch('ripple.wasm', {credentials: 'same-origin'})
+                         .then((response) => response.arrayBuffer())
+                         .then((bytes) => WebAssembly.compile(bytes))) :
+    null;
+
 var RipplePage = (function () {
   'use strict';
   const kWidth = 640;
@@ -350,8 +362,34 @@ var RipplePage = (function () {
     if (resumeOnKey !== null) {
       const resume = resumeOnKey;
       resumeOnKey = null;
-      requestAnimationFrame(resume);
+      afterTurn(resume);
     }
+  }
+
+  // The program's way back once the browser has done what is waiting: its
+  // events, and a display refresh if one is due. A message to the page's
+  // own channel comes back as a task of its own, with no wait for the next
+  // refresh, as a timer would have.
+  const turn = new MessageChannel();
+  const afterTurnWaiting = [];
+  turn.port1.onmessage = () => afterTurnWaiting.shift()();
+  function afterTurn(then) {
+    afterTurnWaiting.push(then);
+    turn.port2.postMessage(null);
+  }
+
+  // Whether the browser has shown a display refresh since the last
+  // picture: a new picture before then would never be seen.
+  let pictureSeen = true;
+  let refreshWatched = false;
+  function watchNextRefresh() {
+    pictureSeen = false;
+    if (refreshWatched) return;
+    refreshWatched = true;
+    requestAnimationFrame(() => {
+      refreshWatched = false;
+      pictureSeen = true;
+    });
   }
 
   // Keys the browser keeps for itself: reloading, its own fullscreen, its
@@ -590,6 +628,11 @@ var RipplePage = (function () {
       pictureData.data.set(rgba);
       pictureContext.putImageData(pictureData, 0, 0);
       paint();
+      watchNextRefresh();
+    },
+
+    pictureWanted: function () {
+      return pictureSeen;
     },
 
     showPlayState: function (playing, rate) {
@@ -632,25 +675,22 @@ var RipplePage = (function () {
       return keyEvents.length > 0 ? keyEvents.shift() : null;
     },
 
-    // The program's yields: it carries on in the browser's next frame, so
-    // it never draws more than one slice per display refresh. Until the
-    // first image of an unpaced page has ended nothing is painted, and it
-    // carries on as soon as the browser has handled what came meanwhile.
+    // The program's yields. A paced page waits for the browser's next
+    // display refresh; a slice of drawing only lets the browser do what is
+    // waiting; a wait for a key lasts until one comes, or not at all when
+    // one has come already.
     nextRefresh: function () {
-      if (!firstImageShown && parameters.pace === null) {
-        return new Promise((resume) => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => resume();
-          channel.port2.postMessage(null);
-        });
-      }
       return new Promise((resume) => requestAnimationFrame(() => resume()));
+    },
+
+    nextTurn: function () {
+      return new Promise((resume) => afterTurn(resume));
     },
 
     nextKeyEvent: function () {
       return new Promise((resume) => {
         if (keyEvents.length > 0) {
-          requestAnimationFrame(() => resume());
+          resume();
         } else {
           resumeOnKey = () => resume();
         }
@@ -662,6 +702,14 @@ var RipplePage = (function () {
 RipplePage.prepare();
 Module['onRuntimeInitialized'] = RipplePage.start;
 Module['onAbort'] = RipplePage.abort;
+
+if (rippleCompiled !== null) {
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    rippleCompiled.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receiveInstance(instance), (why) => RipplePage.abort(why));
+    return {};
+  };
+}
 
 // Opened from the disk, the page cannot fetch ripple.wasm: the same bytes
 // come as the script ripple-wasm.js, which calls rippleWasmLoaded.

@@ -109,8 +109,19 @@ void WebDisplay::TakeBrowserKeys() {
 }
 
 void WebDisplay::YieldIfDue() {
+  // The first picture is painted only once its image has ended: a yield
+  // before then would show nothing and only put it off.
+  if (status_.images_ended == 0) return;
   if (page_.NowMs() - resumed_ms_ < slice_ms_) return;
-  YieldUntilRefresh();
+  YieldToBrowser();
+}
+
+void WebDisplay::YieldToBrowser() {
+  // Converting and painting a picture costs more than the yield itself:
+  // one a display refresh is all the browser shows.
+  if (page_.PictureWanted()) Present();
+  page_.YieldToBrowser();
+  resumed_ms_ = page_.NowMs();
 }
 
 void WebDisplay::YieldUntilRefresh() {

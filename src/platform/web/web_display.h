@@ -43,8 +43,14 @@ class WebPage {
   virtual std::optional<BrowserKey> TakeKeyEvent() = 0;
   // Hands the thread to the browser until its next display refresh.
   virtual void YieldUntilRefresh() = 0;
-  // Hands the thread to the browser until a key event has come, then the
-  // next display refresh.
+  // Hands the thread to the browser only until it has done what came
+  // meanwhile: its events, and a display refresh if one is due.
+  virtual void YieldToBrowser() = 0;
+  // Whether the browser has shown a display refresh since the last
+  // picture, so that a new picture would be seen.
+  virtual bool PictureWanted() = 0;
+  // Hands the thread to the browser until a key event has come, and only
+  // until then.
   virtual void YieldUntilKeyEvent() = 0;
   // Whether the player plays, and at how many images a second.
   virtual void ShowPlayState(const PlayState& state) = 0;
@@ -55,10 +61,14 @@ class WebPage {
 //
 // The loop runs on the page's thread, so the display hands the thread back
 // to the browser at its looks at the keyboard: after a slice of drawing,
-// at most once per display refresh, showing the picture as it stands; and
-// while the loop waits for a key, until one comes. With a key script the
-// script is the keyboard, exactly as on the headless display, and the
-// browser's keys are dropped; the run then never waits on the user.
+// just long enough for the browser to take its events and show a refresh,
+// with the picture as it stands when the last one has been seen; and while
+// the loop waits for a key, until one comes. Drawing never waits for a
+// display refresh: keys typed ahead, a held key or a key script are drawn
+// as fast as the page can. Until the first image has ended, nothing is
+// shown and the loop does not yield at all. With a key script the script
+// is the keyboard, exactly as on the headless display, and the browser's
+// keys are dropped; the run then never waits on the user.
 //
 // A paced image (?pace=N) waits for its columns on the browser's clock, a
 // display refresh at a time, showing the picture at each.
@@ -104,6 +114,7 @@ class WebDisplay : public InteractiveDisplay {
   void TakeBrowserKeys();
   void YieldIfDue();
   void YieldUntilRefresh();
+  void YieldToBrowser();
   void Present();
   void Show(RunState state);
 
