@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <chrono>
 
 #include "display/machine.h"
@@ -21,7 +23,18 @@ class ScriptedPlatform {
   ScriptedPlatform(const ScriptedPlatform&) = delete;
   ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
 
-  PlatformLinks Links() { return PlatformLinks{fake_, fake_, nullptr, nullptr, &fake_}; }
+  // The processors are those of the affinity mask, as the program counts
+  // them: under `taskset -c 0,1` the tables are shared among two threads,
+  // not among as many as the machine has.
+  PlatformLinks Links() {
+    PlatformLinks links{fake_, fake_, nullptr, nullptr, &fake_};
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      links.processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return links;
+  }
 
   int images_ended() const { return fake_.images_ended(); }
   std::chrono::steady_clock::time_point first_image_ended() const { return first_image_ended_; }

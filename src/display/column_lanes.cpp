@@ -149,21 +149,33 @@ void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32
   KernelOf(column.kernel).store_colours(column, begin, end, pixel, stride);
 }
 
-void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
-                  RandomState& random, ShadeValues& shade) {
-  // The last pixel once more in order, from the state before its draws (R2
-  // of the row above), for the shading values it leaves behind and the
-  // state after the column.
+LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts,
+                              const float dither[2], RandomState& random) {
+  // The last pixel draws from R2 of the row above; its own R2, two steps
+  // on, is the state after the column.
   const auto last = static_cast<std::size_t>(column.rows - 1);
-  random.value = column.first_state;
+  LastPixelOfColumn pixel;
+  pixel.state_before = column.first_state;
   if (last > 0) {
     const std::uint32_t above = (lanes::kFirstDraws.multiplier[last - 1] * column.first_state +
                                  lanes::kFirstDraws.increment[last - 1]) &
                                 RandomState::kMask;
-    random.value = lanes::Apply(lanes::kOneStep, above);
+    pixel.state_before = lanes::Apply(lanes::kOneStep, above);
   }
-  ShadeColourFromStart(shade, random, starts.shade_start_of_entry[starts.entry_of_row[last]],
-                       dither[last & 1]);
+  pixel.shade_start = starts.shade_start_of_entry[starts.entry_of_row[last]];
+  pixel.dither_offset = dither[last & 1];
+  random.value = lanes::Apply(lanes::kOneStep, lanes::Apply(lanes::kOneStep, pixel.state_before));
+  return pixel;
+}
+
+void ShadeLastPixel(const LastPixelOfColumn& last, ShadeValues& shade) {
+  RandomState random{last.state_before};
+  ShadeColourFromStart(shade, random, last.shade_start, last.dither_offset);
+}
+
+void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                  RandomState& random, ShadeValues& shade) {
+  ShadeLastPixel(LastPixelOf(column, starts, dither, random), shade);
 }
 
 bool ShadeColumnInLanes(ColumnStarts starts, std::int32_t rows, const float dither[2],

@@ -85,6 +85,21 @@ void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32
 void FinishColumn(const LaneColumn& column, ColumnStarts starts, const float dither[2],
                   RandomState& random, ShadeValues& shade);
 
+// FinishColumn in two halves, for a caller that needs the generator's
+// state after every column but the shading values only once something
+// looks at them: what the last pixel needs, taken from the column, and the
+// shading values worked out from it later.
+struct LastPixelOfColumn {
+  std::uint32_t state_before = 0;  // the generator before the pixel's two draws
+  float shade_start = 0.0f;
+  float dither_offset = 0.0f;
+};
+// The generator's state after the column, and what its last pixel needs.
+LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts,
+                              const float dither[2], RandomState& random);
+// The shading values the last pixel leaves, as FinishColumn leaves them.
+void ShadeLastPixel(const LastPixelOfColumn& last, ShadeValues& shade);
+
 // FormColumnLevels and StoreColumnColours of every row at once, in one pass,
 // the colours into `colours`, one a row, for a caller that draws nothing
 // between rows, or draws nowhere near them: false, with nothing but the

@@ -151,6 +151,8 @@ struct KeptTraceColumn {
   float m = 0.0f;
   float top = 0.0f;  // the bar's ends, Baseline -/+ M as singles
   float bottom = 0.0f;
+  std::int16_t top_row = 0;  // and as the pixel rows the bar is drawn between
+  std::int16_t bottom_row = 0;
 };
 
 // Every value of the wave display, owned by the one machine.

@@ -24,6 +24,22 @@ float NextSingleDown(float value) {
   return BitCast<float>(value > 0.0f ? bits - 1 : bits + 1);
 }
 
+// r / Wavelength rounded to double. Where the wavelength is a power of two
+// (32 here) and r is not too small or too large for it, the quotient of a
+// double is a double itself: r times the reciprocal, exactly, which spares
+// the extended division of every distance.
+double DistanceInWavelengths(const SceneConstants& scene, double r) {
+  const auto wavelength = BitCast<std::uint64_t>(scene.wavelength);
+  const auto exponent = static_cast<std::int64_t>(wavelength >> 52);  // the sign bit too
+  const bool power_of_two = (wavelength & ((std::uint64_t{1} << 52) - 1)) == 0 &&
+                            exponent >= 1023 - 100 && exponent <= 1023 + 100;
+  const double size = std::fabs(r);
+  if (power_of_two && (size == 0.0 || (size >= 0x1p-900 && size <= 0x1p900))) {
+    return r * BitCast<double>(static_cast<std::uint64_t>(2046 - exponent) << 52);
+  }
+  return RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
+}
+
 }  // namespace
 
 double DistanceToSource(double dy, double dx2) {
@@ -32,9 +48,12 @@ double DistanceToSource(double dy, double dx2) {
 
 void ComputeDistanceTerms(const SceneConstants& scene, double r, FieldSample& f) {
   f.r = r;
-  f.t = RoundToDouble(static_cast<Extended>(r) / scene.wavelength);
-  f.n = RoundToInt16(f.t);
-  f.frac = RoundToDouble(static_cast<Extended>(f.t) - f.n);
+  f.t = DistanceInWavelengths(scene, r);
+  f.n = RoundDoubleToInt16(f.t);
+  // T less its nearest whole number is a double itself (the two are within
+  // a factor of two of each other, or N is 0), so the double difference is
+  // the extended one.
+  f.frac = f.t - static_cast<double>(f.n);
   // Beyond half a wavelength the amplitude falls as 1/r; inside, a smooth
   // cap that meets it at r = 16 with the same value and slope. The square
   // is the general power function, as the original computed it.
@@ -70,7 +89,11 @@ double FieldCosAt(double w, double amplitude) {
 // from every midpoint between two singles rounds to the same single as
 // the value itself; only the others need the extended cosine.
 float ShadeStartAt(double w, double amplitude) {
-  const double estimate = -(elementary::CosineEstimate(w) * amplitude);
+  return ShadeStartAt(w, amplitude, elementary::CosineEstimate(w));
+}
+
+float ShadeStartAt(double w, double amplitude, double cosine_estimate) {
+  const double estimate = -(cosine_estimate * amplitude);
   const double size = std::fabs(estimate);
   if (size >= 0x1p-120 && size <= 0x1p120) {
     const float nearest = static_cast<float>(estimate);

@@ -33,5 +33,8 @@ double FieldCosAt(double w, double amplitude);
 // A double cosine settles it, without the extended one, whenever its value
 // lies well clear of the midpoints between two singles.
 float ShadeStartAt(double w, double amplitude);
+// The same with elementary::CosineEstimate(w) worked out already, as a run
+// of phases has them from elementary::CosineEstimates.
+float ShadeStartAt(double w, double amplitude, double cosine_estimate);
 
 }  // namespace ripple

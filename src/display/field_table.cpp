@@ -12,6 +12,7 @@
 #include "display/shading.h"
 #include "display/spread.h"
 #include "services/bit_cast.h"
+#include "services/elementary.h"
 #include "services/numeric.h"
 
 namespace ripple {
@@ -199,10 +200,31 @@ PhaseTerms PhaseTermsOf(const SceneConstants& scene, double frame_phase,
   return terms;
 }
 
+// The first singles of the entries [first, last) of one image. Their
+// cosines are estimated a run at a time, several to a vector where the
+// processor has the instructions, and settled one by one.
+void FillShadeStarts(const FieldTables& tables, const SceneConstants& scene, double frame_phase,
+                     FrameFieldTable& frame, std::size_t first, std::size_t last) {
+  constexpr std::size_t kRun = 64;
+  double phases[kRun];
+  double estimates[kRun];
+  for (std::size_t run = first; run < last; run += kRun) {
+    const std::size_t count = std::min(kRun, last - run);
+    for (std::size_t k = 0; k < count; ++k) {
+      phases[k] = PhaseAt(scene, frame_phase, tables.frac[run + k]);
+    }
+    elementary::CosineEstimates(phases, estimates, count);
+    for (std::size_t k = 0; k < count; ++k) {
+      frame.shade_start[run + k] =
+          ShadeStartAt(phases[k], tables.amplitude[run + k], estimates[k]);
+    }
+  }
+}
+
 // What is still missing of the tables of one image, for the columns
 // [first, last) and their share of the entries (as many as the columns are
 // of all): with the squares' ranks, the geometry, numbered now; then the
-// image's own values when frame is given, each entry's right after its
+// image's own values when frame is given, once its entries have their
 // geometry. An entry's values depend on that entry alone and a column's on
 // that column, so parts of columns are shared out among the processors.
 void FillColumns(const DisplayState& display, FieldTables& tables, const SquareRanks* ranks,
@@ -217,13 +239,9 @@ void FillColumns(const DisplayState& display, FieldTables& tables, const SquareR
     NumberColumns(scene, *ranks, tables, first, last);
     ranks->ForEach(first_entry, end_entry, [&](std::size_t e, std::int64_t square) {
       BuildEntryGeometry(scene, tables, e, square);
-      if (frame != nullptr) frame->shade_start[e] = ShadeStartOfEntry(tables, scene, phase, e);
     });
-  } else {
-    for (std::size_t e = first_entry; e < end_entry; ++e) {
-      frame->shade_start[e] = ShadeStartOfEntry(tables, scene, phase, e);
-    }
   }
+  if (frame != nullptr) FillShadeStarts(tables, scene, phase, *frame, first_entry, end_entry);
   for (std::size_t c = first; c < last; ++c) {
     if (ranks != nullptr) BuildColumnGeometry(scene, tables, static_cast<std::int32_t>(c));
     if (frame != nullptr) {

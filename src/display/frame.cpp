@@ -125,10 +125,13 @@ void DrawLiteralField(Machine& machine) {
 // The same column with its colours worked out all rows at once in lanes,
 // and stored in order with the trace between the source row and the next,
 // as the sequential loop stores them: straight to the screen, or into
-// `held` when it is given and the trace stays below the field. False, with
-// nothing drawn and nothing more held, when the lanes refuse.
+// `held` when it is given and the trace stays below the field. The
+// generator is left as after the column, and what its last pixel's shading
+// values need goes to `last_pixel`. False, with nothing drawn and nothing
+// more held, when the lanes refuse.
 bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const float dither[2],
-                       LaneKernel kernel, KeptTraceColumn& kept_trace, HeldColumns* held) {
+                       LaneKernel kernel, KeptTraceColumn& kept_trace, HeldColumns* held,
+                       LastPixelOfColumn& last_pixel) {
   DisplayState& d = machine.display;
   ScreenState& screen = machine.screen;
   const std::int32_t x = d.x;
@@ -169,33 +172,74 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
     StoreColumnColours(column, source_y + 1, rows, top + (source_y + 1) * kScreenWidth,
                        kScreenWidth);
   }
-  FinishColumn(column, starts, dither, machine.random, d.shade);
+  last_pixel = LastPixelOf(column, starts, dither, machine.random);
   d.y = rows;
   if (held != nullptr) held->Stored(rows);
   return true;
 }
 
+// The shading values of the last pixel of a column drawn in lanes, worked
+// out only when something may look at them: before a column drawn pixel by
+// pixel, which starts from them, after every column where the presenter
+// watches the columns, and when the image ends in any way. Left to every
+// column, the clamps of that one pixel cost a tenth of the image, in
+// branches that go either way.
+class UnsettledShade {
+ public:
+  explicit UnsettledShade(ShadeValues& shade) : shade_(shade) {}
+  UnsettledShade(const UnsettledShade&) = delete;
+  UnsettledShade& operator=(const UnsettledShade&) = delete;
+  ~UnsettledShade() { Settle(); }
+
+  // The last pixel of a column just drawn in lanes, in place of the one
+  // before, which nothing looked at.
+  void Keep(const LastPixelOfColumn& last) {
+    last_ = last;
+    unsettled_ = true;
+  }
+
+  void Settle() noexcept {
+    if (unsettled_) ShadeLastPixel(last_, shade_);
+    unsettled_ = false;
+  }
+
+ private:
+  ShadeValues& shade_;
+  LastPixelOfColumn last_;
+  bool unsettled_ = false;
+};
+
 // The columns of the field from the tables. Nothing in here is cleaned up
 // when something fails: under WebAssembly's emulated exceptions, a call
 // made where something would be is a detour through JavaScript, and a
-// column made six of them.
+// column made six of them. The caller's held columns and unsettled shading
+// values are put right when it returns or fails.
 [[gnu::noinline]] void DrawColumns(Machine& machine, const FrameFieldTable& frame,
-                                   std::vector<KeptTraceColumn>& kept_trace, HeldColumns* held) {
+                                   std::vector<KeptTraceColumn>& kept_trace, HeldColumns* held,
+                                   UnsettledShade& shade) {
   DisplayState& d = machine.display;
   const std::int32_t right = d.scene.field_right;
   const bool in_lanes = d.column_loop == ColumnLoop::kLanes;
+  const bool watched = machine.platform.presenter.WatchesColumns();
   const LaneKernel kernel = FastestLaneKernel();
   for (d.x = 0; d.x <= right; ++d.x) {
     StartColumn(d);
     const std::int32_t x = d.x;
     const float dither[2] = {DitherOffset(x, 0), DitherOffset(x, 1)};
     ForgetColumnCells(machine.screen, x, 0, d.scene.field_bottom);
-    if (!in_lanes || !DrawColumnInLanes(machine, frame, dither, kernel,
-                                        kept_trace[static_cast<std::size_t>(x)], held)) {
+    // The last pixel of the column before stays unsettled until this one
+    // is drawn in lanes, or is needed by the pixel-by-pixel loop.
+    LastPixelOfColumn last_pixel;
+    if (in_lanes && DrawColumnInLanes(machine, frame, dither, kernel,
+                                      kept_trace[static_cast<std::size_t>(x)], held, last_pixel)) {
+      shade.Keep(last_pixel);
+    } else {
       if (held != nullptr) held->Release();
+      shade.Settle();
       DrawSequentialColumn(machine, frame, dither);
     }
     LoadBottomRowSample(d.field, machine.caches.tables, frame, x);
+    if (watched) shade.Settle();
     if (ColumnEndsImage(machine)) return;
   }
 }
@@ -216,7 +260,8 @@ void DrawTabulatedField(Machine& machine, const FrameFieldTable& frame) {
   if (in_lanes && !machine.platform.presenter.WatchesColumns()) {
     held.emplace(machine.screen, d.scene.field_bottom + 1);
   }
-  DrawColumns(machine, frame, kept_trace, held ? &*held : nullptr);
+  UnsettledShade shade(d.shade);
+  DrawColumns(machine, frame, kept_trace, held ? &*held : nullptr, shade);
 }
 
 // The tabulated field stores its pixels directly: only where every SetPixel

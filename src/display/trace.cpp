@@ -24,7 +24,6 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   TraceValues& trace = display.trace;
   const FieldSample& f = display.field;
   const std::int16_t baseline = display.scene.trace_baseline;
-  const auto column = static_cast<float>(display.x);
 
   const bool known =
       kept.known && kept.baseline == baseline &&
@@ -37,9 +36,15 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
                            kTraceScale);
     kept.top = RoundToSingle(static_cast<Extended>(baseline) - kept.m);
     kept.bottom = RoundToSingle(static_cast<Extended>(baseline) + kept.m);
+    // Rounded to rows where the line would round them, after the mode's
+    // check: a bar end that cannot be rounded stops the program there.
+    RequireGraphicsMode(screen);
+    kept.top_row = ToPixelCoordinate(kept.top);
+    kept.bottom_row = ToPixelCoordinate(kept.bottom);
   }
   trace.m = kept.m;
-  DrawLine(screen, column, kept.top, column, kept.bottom, kEnvelopeColour);
+  const auto x = static_cast<std::int16_t>(display.x);
+  DrawLineBetween(screen, x, kept.top_row, x, kept.bottom_row, kEnvelopeColour);
 
   if (!known) {
     // 29 x FieldCos is exact in extended and goes straight to the integer:
@@ -54,8 +59,9 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   if (display.x == 0) trace.previous_v = trace.v;
   const auto from_row = static_cast<std::int16_t>(baseline - trace.previous_v);
   const auto to_row = static_cast<std::int16_t>(baseline - trace.v);
-  DrawLine(screen, static_cast<float>(display.x - 1), static_cast<float>(from_row), column,
-           static_cast<float>(to_row), kCurveColour);
+  // Whole numbers of 16 bits, which the line takes as they are.
+  DrawLineBetween(screen, static_cast<std::int16_t>(display.x - 1), from_row, x, to_row,
+                  kCurveColour);
   trace.previous_v = trace.v;
 }
 

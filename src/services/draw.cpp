@@ -117,6 +117,12 @@ void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::
   const std::int16_t ay = ToPixelCoordinate(y1);
   const std::int16_t bx = ToPixelCoordinate(x2);
   const std::int16_t by = ToPixelCoordinate(y2);
+  DrawLineBetween(screen, ax, ay, bx, by, colour);
+}
+
+void DrawLineBetween(ScreenState& screen, std::int16_t ax, std::int16_t ay, std::int16_t bx,
+                     std::int16_t by, std::int16_t colour) {
+  RequireGraphicsMode(screen);
   Point p1{ax, ay};
   Point p2{bx, by};
   if (!ClipToScreen(p1, p2)) return;

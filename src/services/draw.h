@@ -19,6 +19,11 @@ inline std::int16_t ToPixelCoordinate(float value);
 // off-screen points are not errors. Each needs the graphics mode (error 5).
 inline void SetPixel(ScreenState& screen, float x, float y, std::int16_t colour);
 void DrawLine(ScreenState& screen, float x1, float y1, float x2, float y2, std::int16_t colour);
+// DrawLine with its end points given as the pixel coordinates
+// ToPixelCoordinate makes of them, for a caller that keeps those: the same
+// pixels.
+void DrawLineBetween(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                     std::int16_t y2, std::int16_t colour);
 void FillBox(ScreenState& screen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
              std::int16_t y2, std::int16_t colour);
 

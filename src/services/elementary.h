@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The elementary functions of the pictures, written once for both
@@ -50,5 +51,17 @@ double Log2Times(ExtendedBits base, ExtendedBits exponent);
 double CosineEstimate(double w);
 inline constexpr double kCosineEstimateRelative = 0x1p-48;
 inline constexpr double kCosineEstimateAbsolute = 0x1p-96;
+
+// The ways a run of estimates can be worked out: one by one on any
+// processor, or four at a time where the processor has AVX2.
+enum class EstimateKernel { kOneByOne, kAvx2 };
+bool EstimateKernelRuns(EstimateKernel kernel);
+EstimateKernel FastestEstimateKernel();
+
+// CosineEstimate of each of w[0 .. count - 1], into estimate[]: the same
+// values whichever kernel works them out (one the processor does not run
+// is taken one by one).
+void CosineEstimates(const double* w, double* estimate, std::size_t count,
+                     EstimateKernel kernel = FastestEstimateKernel());
 
 }  // namespace ripple::elementary

@@ -170,8 +170,10 @@ TEST(FieldTables, AreNotBuiltForMoreDistancesThanAnEntryNumberHolds) {
   EXPECT_EQ(PrepareFrameTable(d, fake->caches), nullptr);  // and not again either
 }
 
-// What a presenter could see after each column, bit for bit: the field
-// sample, the shading and trace values, the loop values and the generator.
+// The machine's values after a column, bit for bit: the field sample, the
+// shading and trace values, the loop values and the generator. They are
+// all settled after every column where the presenter watches the columns,
+// and whenever an image ends.
 struct ColumnState {
   std::vector<std::uint64_t> bits;
   friend bool operator==(const ColumnState&, const ColumnState&) = default;
@@ -197,20 +199,30 @@ class RecordingPlatform : public FakePlatform {
  public:
   void ColumnDrawn(const ScreenState& screen, std::int32_t column) override {
     FakePlatform::ColumnDrawn(screen, column);
+    if (!WatchesColumns()) return;
     columns.push_back(StateOf(*machine));
     where.emplace_back(images_ended(), column);
+  }
+  void ImageEnded(const ScreenState& screen) override {
+    image_ends.push_back(StateOf(*machine));
+    FakePlatform::ImageEnded(screen);
   }
   const Machine* machine = nullptr;
   std::vector<ColumnState> columns;
   std::vector<std::pair<int, std::int32_t>> where;  // image drawn and column
+  std::vector<ColumnState> image_ends;
 };
 
+// Whether the presenter looks at the screen after each column: the columns
+// then go to it one by one, else a band at a time.
+enum class Presenting { kWatchingColumns, kAtImageEnds };
+
 struct RecordedRun {
-  explicit RecordedRun(FieldPath path, bool with_stops,
-                       ColumnLoop column_loop = ColumnLoop::kLanes) {
+  RecordedRun(FieldPath path, bool with_stops, ColumnLoop column_loop, Presenting presenting) {
     machine->display.field_path = path;
     machine->display.column_loop = column_loop;
     platform.machine = machine.get();
+    platform.WatchColumns(presenting == Presenting::kWatchingColumns);
     platform.KeepSnapshots();
     if (with_stops) {
       // Stopped after the first column, inside the columns around the
@@ -241,6 +253,7 @@ void ExpectSameRun(const RecordedRun& tabulated, const RecordedRun& literal) {
     EXPECT_TRUE(tabulated.platform.snapshots()[k] == literal.platform.snapshots()[k])
         << "image " << k;
   }
+  EXPECT_EQ(tabulated.platform.image_ends, literal.platform.image_ends);
   ASSERT_EQ(tabulated.platform.columns.size(), literal.platform.columns.size());
   long differing = 0;
   std::size_t first = 0;
@@ -252,35 +265,52 @@ void ExpectSameRun(const RecordedRun& tabulated, const RecordedRun& literal) {
                           << " of drawing " << literal.platform.where[first].first;
 }
 
+constexpr Presenting kBothWaysOfPresenting[] = {Presenting::kWatchingColumns,
+                                                Presenting::kAtImageEnds};
+
 TEST(FieldTables, DrawTheReferenceRunExactlyAsTheLiteralEvaluation) {
-  const RecordedRun tabulated(FieldPath::kTabulated, false);
-  const RecordedRun literal(FieldPath::kLiteral, false);
-  EXPECT_EQ(literal.platform.snapshots().size(), 17u);
-  ExpectSameRun(tabulated, literal);
+  for (const Presenting presenting : kBothWaysOfPresenting) {
+    SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
+    const RecordedRun tabulated(FieldPath::kTabulated, false, ColumnLoop::kLanes, presenting);
+    const RecordedRun literal(FieldPath::kLiteral, false, ColumnLoop::kLanes, presenting);
+    EXPECT_EQ(literal.platform.snapshots().size(), 17u);
+    ExpectSameRun(tabulated, literal);
+  }
 }
 
 TEST(FieldTables, DrawStoppedImagesExactlyAsTheLiteralEvaluation) {
-  const RecordedRun tabulated(FieldPath::kTabulated, true);
-  const RecordedRun literal(FieldPath::kLiteral, true);
-  EXPECT_EQ(literal.platform.last_columns().front(), 0);
-  ExpectSameRun(tabulated, literal);
+  for (const Presenting presenting : kBothWaysOfPresenting) {
+    SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
+    const RecordedRun tabulated(FieldPath::kTabulated, true, ColumnLoop::kLanes, presenting);
+    const RecordedRun literal(FieldPath::kLiteral, true, ColumnLoop::kLanes, presenting);
+    EXPECT_EQ(literal.platform.last_columns().front(), 0);
+    ExpectSameRun(tabulated, literal);
+  }
 }
 
 // The lanes against the pixel-by-pixel loop of the same tables: the state
-// after every column (the generator, the shading values, the samples),
-// every image and the states where images end.
+// after every column (the generator, the shading values, the samples) where
+// the presenter watches, the state where every image ends, and every image.
 TEST(FieldTables, DrawTheReferenceRunInLanesExactlyAsPixelByPixel) {
-  const RecordedRun lanes(FieldPath::kTabulated, false, ColumnLoop::kLanes);
-  const RecordedRun sequential(FieldPath::kTabulated, false, ColumnLoop::kSequential);
-  EXPECT_EQ(sequential.platform.snapshots().size(), 17u);
-  ExpectSameRun(lanes, sequential);
+  for (const Presenting presenting : kBothWaysOfPresenting) {
+    SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
+    const RecordedRun lanes(FieldPath::kTabulated, false, ColumnLoop::kLanes, presenting);
+    const RecordedRun sequential(FieldPath::kTabulated, false, ColumnLoop::kSequential,
+                                 presenting);
+    EXPECT_EQ(sequential.platform.snapshots().size(), 17u);
+    ExpectSameRun(lanes, sequential);
+  }
 }
 
 TEST(FieldTables, DrawStoppedImagesInLanesExactlyAsPixelByPixel) {
-  const RecordedRun lanes(FieldPath::kTabulated, true, ColumnLoop::kLanes);
-  const RecordedRun sequential(FieldPath::kTabulated, true, ColumnLoop::kSequential);
-  EXPECT_EQ(sequential.platform.last_columns().front(), 0);
-  ExpectSameRun(lanes, sequential);
+  for (const Presenting presenting : kBothWaysOfPresenting) {
+    SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
+    const RecordedRun lanes(FieldPath::kTabulated, true, ColumnLoop::kLanes, presenting);
+    const RecordedRun sequential(FieldPath::kTabulated, true, ColumnLoop::kSequential,
+                                 presenting);
+    EXPECT_EQ(sequential.platform.last_columns().front(), 0);
+    ExpectSameRun(lanes, sequential);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,57 @@ TEST_F(Wave, TheAmplitudeRuleChangesStrictlyAfterSixteenPixels) {
   EXPECT_NEAR(far.amplitude, 32.0 / (2.0 * std::sqrt(257.0)), 1e-15);
 }
 
+// T is the distance over the wavelength rounded once to double, N its
+// nearest whole number and Frac the difference, as the extended statements
+// give them, whether the wavelength is the power of two the scene has
+// (which divides exactly), another power of two, or none: distances of
+// every kind, halves, and the extremes where a product with the reciprocal
+// would no longer be exact. Where the statements fail (T beyond 16 bits)
+// the terms fail too.
+TEST(ComputeDistanceTerms, TNAndFracAreTheExtendedValues) {
+  std::vector<double> distances = {0.0,      -0.0,     1.0,       std::sqrt(2.0), 16.0,   16.5,
+                                   639.999,  1e-300,   0x1p-1074, 1e300,          -3.25,  0x1p-899,
+                                   0x1p-901, 0x1p900,  0x1p901,   0x1p-1000,      0.5,    1.5,
+                                   2.5,      -0.5,     -1.5,      32767.4,        32767.5, -32768.5,
+                                   0x1p51,   0x1p52};
+  std::mt19937_64 generator(34);
+  std::uniform_real_distribution<double> spread(0.0, 700.0);
+  for (int k = 0; k < 2000; ++k) distances.push_back(spread(generator));
+  for (const double wavelength : {32.0, 1.0, 0.125, 0x1p100, 0x1p101, 0x1p-100, 0x1p-101, 24.0,
+                                  33.0, -32.0, 1e-30}) {
+    SceneConstants scene;
+    scene.wavelength = wavelength;
+    std::vector<double> scaled = distances;
+    for (const double r : distances) scaled.push_back(r * std::fabs(wavelength));
+    for (const double r : scaled) {
+      SCOPED_TRACE(::testing::Message() << "r " << r << ", wavelength " << wavelength);
+      double t = 0.0;
+      std::int16_t n = 0;
+      double frac = 0.0;
+      bool fails = false;
+      try {
+        t = RoundToDouble(static_cast<Extended>(r) / wavelength);
+        n = RoundToInt16(t);
+        frac = RoundToDouble(static_cast<Extended>(t) - n);
+      } catch (const std::exception&) {
+        fails = true;
+      }
+      FieldSample f;
+      try {
+        ComputeDistanceTerms(scene, r, f);
+      } catch (const std::exception&) {
+        // The amplitude may fail where these did not (a zero distance
+        // with a negative wavelength): the three are stored before it.
+        if (fails) continue;
+      }
+      ASSERT_FALSE(fails);
+      EXPECT_EQ(BitCast<std::uint64_t>(f.t), BitCast<std::uint64_t>(t));
+      EXPECT_EQ(f.n, n);
+      EXPECT_EQ(BitCast<std::uint64_t>(f.frac), BitCast<std::uint64_t>(frac));
+    }
+  }
+}
+
 // The first three pixels from the start of the program, with random
 // numbers 1 to 6: the four single-precision level steps, the candidate of
 // each pixel's dither offset, and the jitter sum of the first two draws

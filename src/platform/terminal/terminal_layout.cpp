@@ -96,4 +96,26 @@ std::string TooSmallLine(const TerminalSize& size) {
          std::to_string(size.columns) + "\u00d7" + std::to_string(size.rows);
 }
 
+CaptionBox LayOutCaptionBox(const PictureLayout& layout, const TerminalSize& size,
+                            const std::vector<std::u32string>& lines) {
+  std::size_t longest = 0;
+  for (const std::u32string& line : lines) longest = std::max(longest, line.size());
+  const int text_columns = static_cast<int>(longest);
+  CaptionBox box;
+  box.margin = text_columns + 2 <= size.columns ? 1 : 0;
+  box.box_columns = text_columns + 2 * box.margin;
+  box.left = std::max(0, std::min(layout.left, size.columns - box.box_columns));
+  box.columns = std::max(layout.left + layout.columns, box.left + box.box_columns) - box.left;
+  return box;
+}
+
+char32_t CaptionBox::CharacterAt(const std::vector<std::u32string>& lines, int row,
+                                 int column) const {
+  const std::u32string& line = lines[static_cast<std::size_t>(row)];
+  const int at = column - margin;
+  return column < box_columns && at >= 0 && at < static_cast<int>(line.size())
+             ? line[static_cast<std::size_t>(at)]
+             : U' ';
+}
+
 }  // namespace ripple

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/captions.h"
 
@@ -75,6 +76,24 @@ inline constexpr int kSmallestTerminalRows = 8;
 // with `caption_lines` rows under it where the captions are text.
 PictureLayout LayOutPicture(PictureMode mode, const TerminalSize& size,
                             int caption_lines = kCaptionRowCount);
+
+// Where the caption text goes under the picture: in a box as wide as the
+// longest line and a blank either side where there is room, so no text
+// runs past it, starting under the picture's left edge or further left
+// where the terminal ends first. Each row written reaches on to the
+// picture's right edge where that is further than the box's, in the colour
+// the screen has there.
+struct CaptionBox {
+  int left = 0;         // the terminal column each row starts at
+  int columns = 0;      // the cells written in each row
+  int box_columns = 0;  // of those, the box's
+  int margin = 0;       // blanks either side of the text
+  // What the box shows at `column` (counted from `left`) of caption line
+  // `row`: the line's character, or a blank.
+  char32_t CharacterAt(const std::vector<std::u32string>& lines, int row, int column) const;
+};
+CaptionBox LayOutCaptionBox(const PictureLayout& layout, const TerminalSize& size,
+                            const std::vector<std::u32string>& lines);
 
 // The line shown instead of the picture in a terminal that is too small.
 std::string TooSmallLine(const TerminalSize& size);

@@ -202,7 +202,8 @@ void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int r
   }
 }
 
-std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSize& size) {
+std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSize& size,
+                                    const Part& part) {
   // The captions wrapped to the terminal's width decide how many rows they
   // take under the picture.
   const std::vector<std::u32string> lines = WrapCaptions(screen, size.columns);
@@ -225,7 +226,13 @@ std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSiz
     out += MoveTo(0, 0) + TooSmallLine(size);
     return out;
   }
-  if (blocks_) {
+  if (blocks_ && part) {
+    blocks_->Render(screen, layout, out, [&part](std::string& bytes) {
+      if (bytes.size() < kPartBytes) return;
+      part(std::move(bytes));
+      bytes.clear();
+    });
+  } else if (blocks_) {
     blocks_->Render(screen, layout, out);
   } else {
     FillPixels(screen, 0, layout.surface_rows);
@@ -254,27 +261,17 @@ void TerminalPicture::AppendPicture(const PictureLayout& layout, std::string& ou
 void TerminalPicture::AppendCaptions(const ScreenState& screen, const PictureLayout& layout,
                                      const TerminalSize& size,
                                      const std::vector<std::u32string>& lines, std::string& out) {
-  // The box is as wide as the longest line and a blank on either side
-  // where there is room, so no text runs past it; it starts under the
-  // picture's left edge, or further left where the terminal ends first.
-  std::size_t longest = 0;
-  for (const std::u32string& line : lines) longest = std::max(longest, line.size());
-  const int text_columns = static_cast<int>(longest);
-  const int margin = text_columns + 2 <= size.columns ? 1 : 0;
-  const int box_columns = text_columns + 2 * margin;
-  const int left = std::max(0, std::min(layout.left, size.columns - box_columns));
-  const int columns = std::max(layout.left + layout.columns, left + box_columns) - left;
+  const CaptionBox box = LayOutCaptionBox(layout, size, lines);
+  const int left = box.left;
+  const int columns = box.columns;
+  const int box_columns = box.box_columns;
   const int rows = static_cast<int>(lines.size());
   // The glyphs' colours (15 on 0) in the box, and beside it the colour the
   // screen has at the bottom right of the caption band.
   const std::array<Rgb8, 16> shown = ShownPalette(screen);
+  // The canvas starts with the box.
   const auto character_at = [&](int row, int column) {
-    // The canvas starts with the box.
-    const std::u32string& line = lines[static_cast<std::size_t>(row)];
-    const int at = column - margin;
-    return column < box_columns && at >= 0 && at < static_cast<int>(line.size())
-               ? line[static_cast<std::size_t>(at)]
-               : U' ';
+    return box.CharacterAt(lines, row, column);
   };
   if (mode_ == PictureMode::kBlocksTrueColour || console_palette_) {
     // In 24-bit colour or the console's slots the text is written as it

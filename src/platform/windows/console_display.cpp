@@ -58,35 +58,22 @@ void RestoreUrgently() {
   ::SetConsoleMode(urgent_output, urgent_output_mode);
 }
 
-// The caption rows as console text under the picture, in a box as wide as
-// the longest line and a blank either side where there is room, in the
-// glyphs' colours, and beside it the colour the screen has at the bottom
-// right of the caption band.
+// The caption rows as console text under the picture (LayOutCaptionBox), in
+// the glyphs' colours, and beside the box the colour the screen has at the
+// bottom right of the caption band.
 void AppendCaptions(const ScreenState& screen, const PictureLayout& layout,
                     const TerminalSize& size, const std::vector<std::u32string>& lines,
                     std::string& out) {
-  std::size_t longest = 0;
-  for (const std::u32string& line : lines) longest = std::max(longest, line.size());
-  const int text_columns = static_cast<int>(longest);
-  const int margin = text_columns + 2 <= size.columns ? 1 : 0;
-  const int box_columns = text_columns + 2 * margin;
-  const int left = std::max(0, std::min(layout.left, size.columns - box_columns));
-  const int columns = std::max(layout.left + layout.columns, left + box_columns) - left;
+  const CaptionBox box = LayOutCaptionBox(layout, size, lines);
   const std::array<Rgb8, 16> shown = ShownPalette(screen);
-  std::vector<BlockPicture::TextCell> cells(static_cast<std::size_t>(columns));
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const std::u32string& line = lines[row];
-    for (int column = 0; column < columns; ++column) {
-      const int at = column - margin;
-      const bool in_box = column < box_columns;
+  std::vector<BlockPicture::TextCell> cells(static_cast<std::size_t>(box.columns));
+  for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+    for (int column = 0; column < box.columns; ++column) {
       cells[static_cast<std::size_t>(column)] = {
-          in_box && at >= 0 && at < static_cast<int>(line.size())
-              ? line[static_cast<std::size_t>(at)]
-              : U' ',
-          shown[kTextColour],
-          shown[in_box ? kGlyphBackgroundColour : screen.surface.back() & 0x0F]};
+          box.CharacterAt(lines, row, column), shown[kTextColour],
+          shown[column < box.box_columns ? kGlyphBackgroundColour : screen.surface.back() & 0x0F]};
     }
-    BlockPicture::AppendText(layout.top + layout.rows + static_cast<int>(row), left, cells, out);
+    BlockPicture::AppendText(layout.top + layout.rows + row, box.left, cells, out);
   }
 }
 

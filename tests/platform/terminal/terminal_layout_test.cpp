@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ripple {
 namespace {
@@ -97,6 +99,46 @@ TEST(LayOutPicture, CallsATerminalBelow20By8TooSmall) {
   for (const auto& [size, too_small] : cases) {
     EXPECT_EQ(LayOutPicture(PictureMode::kBlocks256, size).too_small, too_small)
         << size.columns << "x" << size.rows;
+  }
+}
+
+// The caption box: a blank either side of the longest line where the
+// terminal has room for it, under the picture's left edge unless the box
+// would run past the terminal's right edge, and each row reaching on to the
+// picture's right edge.
+TEST(LayOutCaptionBox, HoldsTheLongestLineUnderThePictureWithinTheTerminal) {
+  struct BoxCase {
+    const char* what;
+    int picture_left, picture_columns, terminal_columns, longest;
+    CaptionBox box;
+  };
+  const BoxCase cases[] = {
+      {"room either side", 10, 60, 80, 20, {10, 60, 22, 1}},
+      {"as wide as the terminal but 2", 0, 40, 40, 38, {0, 40, 40, 1}},
+      {"no room for the blanks", 0, 30, 30, 30, {0, 30, 30, 0}},
+      {"moved left to end at the edge", 20, 40, 80, 70, {8, 72, 72, 1}},
+      {"wider than the picture", 30, 20, 80, 30, {30, 32, 32, 1}},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureLayout layout;
+    layout.left = c.picture_left;
+    layout.columns = c.picture_columns;
+    const std::vector<std::u32string> lines = {std::u32string(c.longest, U'x'), U"ab"};
+    const CaptionBox box = LayOutCaptionBox(layout, {c.terminal_columns, 24, 0, 0}, lines);
+    EXPECT_EQ(box.left, c.box.left);
+    EXPECT_EQ(box.columns, c.box.columns);
+    EXPECT_EQ(box.box_columns, c.box.box_columns);
+    EXPECT_EQ(box.margin, c.box.margin);
+    // The text stands after the margin, and blanks fill the rest of the row.
+    EXPECT_EQ(box.CharacterAt(lines, 1, box.margin), U'a');
+    EXPECT_EQ(box.CharacterAt(lines, 1, box.margin + 1), U'b');
+    EXPECT_EQ(box.CharacterAt(lines, 1, box.margin + 2), U' ');
+    if (box.margin > 0) {
+      EXPECT_EQ(box.CharacterAt(lines, 0, 0), U' ');
+    }
+    EXPECT_EQ(box.CharacterAt(lines, 0, box.columns - 1),
+              box.columns - 1 < box.margin + c.longest ? U'x' : U' ');
   }
 }
 
