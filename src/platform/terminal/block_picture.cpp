@@ -106,10 +106,16 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// A colour channel, or a row or column of the terminal, which a screen of
+// small cells can take past 999.
 void AppendNumber(int value, std::string& out) {
-  if (value >= 100) out += static_cast<char>('0' + value / 100);
-  if (value >= 10) out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out += digits[--count];
 }
 
 void AppendColour(const char* which, Rgb8 colour, std::string& out) {

@@ -312,6 +312,10 @@ TEST(BlockPicture, DrawsEveryCellAfterForgetOrANewLayout) {
   const std::string at_new_place = Rendered(picture, screen, moved);
   EXPECT_EQ(at_new_place.substr(0, 7), "\x1b[3;6H\x1b") << "moved: drawn whole at its place";
   EXPECT_EQ(std::count(at_new_place.begin(), at_new_place.end(), ' '), 80 * 54);
+  // A terminal of small cells puts the picture past row and column 999.
+  moved.top = 1099;
+  moved.left = 1234;
+  EXPECT_EQ(Rendered(picture, screen, moved).substr(0, 12), "\x1b[1100;1235H");
 
   PictureLayout smaller = EightByEight();
   smaller.columns = 40;
