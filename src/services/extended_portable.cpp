@@ -97,7 +97,8 @@ Wide Product(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t middle_two = a_low * b_high;
   const std::uint64_t high = a_high * b_high;
   // The middle sums below 2^66: its carry goes to the high half.
-  const std::uint64_t middle = (low >> 32) + (middle_one & 0xFFFFFFFFu) + (middle_two & 0xFFFFFFFFu);
+  const std::uint64_t middle =
+      (low >> 32) + (middle_one & 0xFFFFFFFFu) + (middle_two & 0xFFFFFFFFu);
   const std::uint64_t top = high + (middle_one >> 32) + (middle_two >> 32) + (middle >> 32);
   return (Wide{top} << 64) | ((middle << 32) | (low & 0xFFFFFFFFu));
 #else
