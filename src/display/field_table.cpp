@@ -293,6 +293,9 @@ bool BuildGeometry(const DisplayState& display, DisplayCaches& caches, FrameFiel
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
     return false;
   }
+  // The threads come up while the squares are marked, which is done on
+  // this thread alone.
+  Workers(caches).StartEarly();
   const std::optional<SquareRanks> ranks = SquareRanks::Of(scene);
   if (!ranks || ranks->Count() > kMaxEntries) return false;
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);
