@@ -1,7 +1,8 @@
 #!/bin/sh
 # The terminal keeping up with a held A: ripple --display=terminal in a
-# COLUMNSxROWS tmux pane (default 200x60) that takes 24-bit colour, on two cores (taskset -c 0,1),
-# with A typed 30 times a second for a few seconds through a tmux
+# COLUMNSxROWS tmux pane (default 200x60) that takes 24-bit colour, the
+# program and the tmux server that reads its pictures on the same two cores
+# (taskset -c 0,1, or CORES), with A typed 30 times a second for a few seconds through a tmux
 # control-mode client. The program's RIPPLE_TERMINAL_TRACE says when the
 # last byte of each picture reached the terminal; a complete image is one
 # whose final picture shows all 640 columns of the field. For each run:
@@ -11,7 +12,9 @@
 #
 #   bench/terminal_rate.sh RIPPLE KEY_PACER
 #     RUNS=N runs (default 5), KEYS=N keys a run (default 150), RATE=N keys a
-#     second (default 30), SIZE=COLUMNSxROWS the pane (default 200x60)
+#     second (default 30), SIZE=COLUMNSxROWS the pane (default 200x60),
+#     GOAL=N the complete images a second it is to keep up (default 25),
+#     CORES=LIST the two cores (default 0,1; another pair where others use those)
 #
 # Exits 77 (skipped) when tmux or taskset is missing.
 set -u
@@ -21,6 +24,8 @@ runs=${RUNS:-5}
 keys=${KEYS:-150}
 rate=${RATE:-30}
 pane=${SIZE:-200x60}
+goal=${GOAL:-25}
+cores=${CORES:-0,1}
 columns=${pane%x*}
 rows=${pane#*x}
 
@@ -48,8 +53,9 @@ wait_for_line() {  # FILE PATTERN
 
 for run in $(seq "$runs"); do
   trace="$work/trace.$run"
-  tm new-session -d -s rate -x "$columns" -y "$rows" \
-    "env COLORTERM=truecolor RIPPLE_TERMINAL_TRACE='$trace' taskset -c 0,1 '$ripple' --display=terminal; sleep 600" ||
+  # The server is started by this first command, and keeps its cores.
+  taskset -c "$cores" tmux -L "$socket" -f /dev/null new-session -d -s rate -x "$columns" -y "$rows" \
+    "env COLORTERM=truecolor RIPPLE_TERMINAL_TRACE='$trace' taskset -c '$cores' '$ripple' --display=terminal; sleep 600" ||
     { echo "tmux did not start"; exit 1; }
   wait_for_line "$trace" '^shown 0 639 final' || { echo "image 0 never shown"; exit 1; }
   sleep 0.5
@@ -83,7 +89,7 @@ for run in $(seq "$runs"); do
     }' "$work/keys.$run" "$trace" >>"$work/results"
 done
 
-awk -v pane="$pane" -v runs="$runs" -v keys="$keys" -v rate="$rate" '
+awk -v pane="$pane" -v cores="$cores" -v goal="$goal" -v runs="$runs" -v keys="$keys" -v rate="$rate" '
   { r[NR] = $1; m[NR] = $2; f[NR] = $3 }
   function median(a, n,   i, j, t) {
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -92,8 +98,8 @@ awk -v pane="$pane" -v runs="$runs" -v keys="$keys" -v rate="$rate" '
   function minimum(a, n,   i, x) { x = a[1]; for (i = 2; i <= n; i++) if (a[i] < x) x = a[i]; return x }
   END {
     for (i = 1; i <= NR; i++) printf "  run %d: %.1f complete images/s, key to complete picture %.1f ms median, %.1f ms fastest\n", i, r[i], m[i], f[i]
-    printf "terminal, %s truecolour tmux pane, 2 cores, A at %d/s (%d keys, %d runs): " \
-      "%.1f min, %.1f median complete images/s (goal at least 25); key to complete picture: " \
-      "median of the runs %.1f ms min, %.1f ms median (goal under 40)\n",
-      pane, rate, keys, runs, minimum(r, NR), median(r, NR), minimum(m, NR), median(m, NR)
+    printf "terminal, %s truecolour tmux pane, the program and tmux on 2 cores (%s), A at %d/s (%d keys, %d runs): " \
+      "%.1f min, %.1f median complete images/s (goal at least %d); key to complete picture: " \
+      "median of the runs %.1f ms min, %.1f ms median (goal at most 40)\n",
+      pane, cores, rate, keys, runs, minimum(r, NR), median(r, NR), goal, minimum(m, NR), median(m, NR)
   }' "$work/results"

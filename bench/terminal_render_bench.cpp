@@ -1,7 +1,8 @@
 // What a picture costs the terminal back-end: the 16 images of a cycle,
-// drawn once, rendered in turn for a 200x60 pane that takes 24-bit colour
-// (and one that takes 256 colours): the time, the bytes of the first
-// picture, and the mean bytes of each next one, as a held A shows them.
+// drawn once, rendered in turn for a pane of 200x60 or 400x120 that takes
+// 24-bit colour (and one that takes 256 colours): the time, the bytes of
+// the first picture, and the mean bytes of each next one, as a held A
+// shows them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void RenderCycle(benchmark::State& state, PictureMode mode, const char* colour_t
   std::vector<std::string> environment = {"TERM=tmux-256color"};
   if (colour_term != nullptr) environment.emplace_back(colour_term);
   TerminalPicture picture(environment, mode);
-  const TerminalSize size{200, 60, 0, 0};
+  const TerminalSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0};
   // The first picture is drawn whole, on a cleared terminal.
   const std::size_t whole = picture.Render(screens.back(), size).size();
   std::size_t bytes = 0;
@@ -67,10 +68,19 @@ double Fastest(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
 
+// The panes: the usual large window, and a full screen of small cells.
+void PaneSizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"columns", "rows"})->Args({200, 60})->Args({400, 120});
+}
+
 BENCHMARK(BM_TerminalRenderTrueColour)
+    ->Apply(PaneSizes)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_TerminalRender256)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_TerminalRender256)
+    ->Apply(PaneSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace ripple::bench

@@ -15,7 +15,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const testFolder = path.join(here, '..', 'tests', 'web');
 // playwright-core lives with the page's tests, as their lock file has it.
 createRequire(path.join(testFolder, 'package.json')).resolve('playwright-core');
-const {launchChromium, openWatchedPage, servePage, waitForStatus} =
+const {launchChromium, servePage, waitForStatus} =
     await import(pathToFileURL(path.join(testFolder, 'page_harness.mjs')));
 
 const buildFolder = process.argv[2] || path.join(here, '..', 'build-web');
@@ -35,6 +35,28 @@ function spread(values, digits, unit) {
       ` max ${shown(Math.max(...values))}`;
 }
 
+// A fresh page that notes what would make a run fail, as the tests' pages
+// do: a console error, an uncaught exception, a failed request or one
+// that leaves the page's origin. The requests are only watched, not
+// routed through Playwright as the tests route them, which would add its
+// round trip to every one of them and to the times measured here.
+async function openObservedPage(browser, origin) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  context.on('request', (request) => {
+    if (new URL(request.url()).origin !== origin) {
+      problems.push(`request outside the page's origin: ${request.url()}`);
+    }
+  });
+  return {page, problems, close: () => context.close()};
+}
+
 // The moment each image ends, on the page's own clock.
 function recordImageEnds() {
   window.__imageEnds = [];
@@ -51,7 +73,7 @@ const browser = await launchChromium();
 try {
   const firstImage = [];
   for (let load = 0; load < kLoads; load++) {
-    const watched = await openWatchedPage(browser, server.origin);
+    const watched = await openObservedPage(browser, server.origin);
     await watched.page.goto(server.origin + '/');
     await waitForStatus(watched.page, 'waiting', 1);
     firstImage.push(await watched.page.evaluate(
@@ -65,7 +87,7 @@ try {
   const rates = [];
   const script = encodeURIComponent(Array(kImages).fill('A').join(' '));
   for (let run = 0; run < kScriptRuns; run++) {
-    const watched = await openWatchedPage(browser, server.origin);
+    const watched = await openObservedPage(browser, server.origin);
     await watched.page.addInitScript(recordImageEnds);
     await watched.page.goto(`${server.origin}/?keys=${script}`);
     await waitForStatus(watched.page, 'ended', kImages + 1);

@@ -19,6 +19,8 @@ bool IsA(KeyPair key) {
   return key.scan_code == kA.scan_code && (key.character == 'a' || key.character == 'A');
 }
 
+bool IsEsc(KeyPair key) { return key.scan_code == 0x01 && key.character == 27; }
+
 }  // namespace
 
 int FasterPlay(int rate) {
@@ -43,7 +45,13 @@ bool Player::KeyAvailable() {
   if (!keys_.KeyAvailable()) return false;
   // Read ahead, to see whether it is the user's A.
   typed_ = keys_.ReadKey();
-  if (state_.playing && IsA(*typed_)) Change(PlayState{false, state_.rate});
+  // The user's A takes over from the player. So does an Esc read before
+  // the program has waited since the image began: it only stops the image
+  // or is drained, and where the images take longer to draw than the rate
+  // allows the program is always drawing, so an Esc that left the player
+  // playing could never end the run.
+  const bool stopping_esc = IsEsc(*typed_) && !waited_;
+  if (state_.playing && (IsA(*typed_) || stopping_esc)) Change(PlayState{false, state_.rate});
   return true;
 }
 
@@ -54,6 +62,7 @@ KeyPair Player::ReadKey() {
 }
 
 void Player::WaitForKey() {
+  waited_ = true;
   if (typed_) return;
   if (!state_.playing || screen_ == nullptr) {
     keys_.WaitForKey();
@@ -76,7 +85,10 @@ bool Player::OpenGraphicsMode() {
 }
 
 void Player::ColumnDrawn(const ScreenState& screen, std::int32_t column) {
-  if (column == 0) began_us_ = wait_.NowUs();
+  if (column == 0) {
+    began_us_ = wait_.NowUs();
+    waited_ = false;
+  }
   screen_ = &screen;
   shown_.ColumnDrawn(screen, column);
 }

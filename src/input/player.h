@@ -30,7 +30,9 @@ int SlowerPlay(int rate);
 // It stands between the display's keys and presenter and the program.
 // Space plays and pauses, + and - change the rate (the keyboard hands
 // those keys here and never to the program); an A of the user's while
-// playing shows the next image and pauses; every other key goes through.
+// playing shows the next image and pauses; an Esc that stops an image
+// being drawn pauses, so that the next Esc ends; every other key goes
+// through.
 class Player : public KeySource, public Presenter, public PlayerControl {
  public:
   // Paused, or playing at `rate` from the start.
@@ -63,6 +65,7 @@ class Player : public KeySource, public Presenter, public PlayerControl {
   std::optional<KeyPair> typed_;  // read ahead, or typed by the player
   const ScreenState* screen_ = nullptr;
   std::int64_t began_us_ = 0;  // when the image on the screen began
+  bool waited_ = false;        // the program has waited for a key since then
 };
 
 }  // namespace ripple

@@ -157,6 +157,19 @@ TEST(Player, AKeyThatStopsAnImageLeavesThePlayingAsItWas) {
   EXPECT_TRUE(run.player.state().playing);
 }
 
+TEST(Player, AnEscThatStopsAnImagePausesSoThatTheNextEscEnds) {
+  PlayedRun run(10);
+  // Typed during image 2, Esc stops it after column 100 and the drain takes
+  // it, as ever; the player then types nothing more, so where drawing takes
+  // the whole period the second Esc still finds the program waiting.
+  run.platform.TypeDuring(2, 100, {kEsc});
+  run.TypeAt(kSecond, kEsc);
+  ASSERT_EQ(run.Run().exit_status, 0);
+  EXPECT_EQ(run.began_us, Every(100000, 3));
+  EXPECT_EQ(run.platform.last_columns(), (std::vector<std::int32_t>{639, 639, 100}));
+  EXPECT_FALSE(run.player.state().playing);
+}
+
 TEST(Player, PlusAndMinusChangeTheRateOneStepAndTellThePresenter) {
   struct StateSpy : Presenter {
     bool OpenGraphicsMode() override { return true; }

@@ -15,13 +15,10 @@ source=$2
 manual=$source/docs/ripple.1
 readme=$source/README.md
 
-command -v groff >/dev/null 2>&1 || {
-  echo "skip: groff is not installed"
-  exit 77
-}
+. "$(dirname "$0")/../app/program/checks.sh"
+skip_without groff
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../app/program/checks.sh"
 
 # The options, long and short, as --help lists them.
 "$ripple" --help | sed -n 's/^  \(-[^ ].*\)/\1/p' | sed 's/  .*//' | tr ',' '\n' |

@@ -8,13 +8,10 @@ set -u
 ripple=$1
 page=$2
 
-command -v groff >/dev/null 2>&1 || {
-  echo "skip: groff is not installed"
-  exit 77
-}
+. "$(dirname "$0")/../app/program/checks.sh"
+skip_without groff
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../app/program/checks.sh"
 
 # The forms of an option's tag, one a line: "-h, --help" is -h and --help.
 forms() {

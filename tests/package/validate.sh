@@ -12,11 +12,6 @@ set -u
 kind=$1
 file=$2
 
-need() {
-  command -v "$1" >/dev/null 2>&1 && return 0
-  echo "skip: $1 is not installed"
-  exit 77
-}
 . "$(dirname "$0")/../app/program/checks.sh"
 
 # appstream VERB PATH: appstreamcli VERB (validate a file, validate-tree an
@@ -35,24 +30,24 @@ appstream() {
 
 case $kind in
   desktop)
-    need desktop-file-validate
+    skip_without desktop-file-validate
     report=$(desktop-file-validate "$file" 2>&1) || stop "$file: $report"
     # Hints are advice (two main categories, asked for on purpose).
     printf '%s\n' "$report" | grep -E ': (error|warning): ' && stop "$file: warnings above"
     ;;
   metainfo)
-    need appstreamcli
+    skip_without appstreamcli
     appstream validate "$file"
     # The newest release named there is the one being built.
     newest=$(sed -n 's/.*<release [^>]*version="\([^"]*\)".*/\1/p' "$file" | head -n 1)
     [ "$newest" = "$3" ] || stop "$file: the newest release is \"$newest\", the project is $3"
     ;;
   tree)
-    need appstreamcli
+    skip_without appstreamcli
     appstream validate-tree "$file"
     ;;
   manual)
-    need groff
+    skip_without groff
     for device in ascii utf8; do
       report=$(groff -man -ww -T"$device" "$file" 2>&1 >/dev/null) || stop "$file: $report"
       [ -z "$report" ] || stop "$file: $report"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,12 @@ class BlockPicture {
 
   // The cells of the first layout.surface_rows rows of the surface, fitted
   // to layout.columns x layout.rows, appended to `out` as the bytes that
-  // draw them at layout.top, layout.left. The colours are left set.
-  void Render(const ScreenState& screen, const PictureLayout& layout, std::string& out);
+  // draw them at layout.top, layout.left, row after row; `row_done` is
+  // told of `out` after each, and may take what it holds, so that the
+  // terminal can read the first rows while the others are worked out. The
+  // colours are left set.
+  void Render(const ScreenState& screen, const PictureLayout& layout, std::string& out,
+              const std::function<void(std::string&)>& row_done = {});
 
   // A line of text at (row, column) of the terminal, each character in its
   // ink on its paper, a colour set only where it changes. The colours are
@@ -76,11 +81,20 @@ class BlockPicture {
   }
 
  private:
-  void Sample(const ScreenState& screen, const PictureLayout& layout);
-  void Append(const PictureLayout& layout, std::string& out) const;
+  // The colours the terminal has set, as far as this picture knows.
+  struct Pen {
+    bool ink_known = false;
+    bool paper_known = false;
+    Rgb8 foreground{};
+    Rgb8 background{};
+  };
+  void Prepare(const ScreenState& screen, const PictureLayout& layout);
+  void SampleRow(const ScreenState& screen, int row);
+  void AppendRow(const PictureLayout& layout, int row, bool whole, Pen& pen, std::string& out);
 
   Colours colours_;
-  std::array<Rgb8, 16> slots_{};  // the screen's colours, for kConsoleSlots
+  std::array<Rgb8, 16> slots_{};  // the screen's colours
+  bool grey_ = false;             // all of them grey
   int columns_ = 0;
   int rows_ = 0;
   int surface_rows_ = 0;
@@ -88,6 +102,9 @@ class BlockPicture {
   int left_ = 0;
   std::vector<Cell> cells_;
   std::vector<Cell> previous_;
+  // The surface rows the last picture read, and its colours.
+  std::vector<std::uint8_t> previous_surface_;
+  std::array<Rgb8, 16> previous_palette_{};
   // Where each eighth of a cell is read: between two pixels of the
   // surface, `weight` sixteenths of the way to the second.
   struct Tap {
@@ -97,6 +114,11 @@ class BlockPicture {
   };
   std::vector<Tap> sample_x_;
   std::vector<Tap> sample_y_;
+  // The surface rows a band of cells reads, blended across at each sample
+  // column, and the band's eight sample rows, channel after channel.
+  std::vector<std::uint16_t> across_;
+  std::vector<std::uint16_t> band_;
+  std::vector<bool> write_;  // the cells of a row to write
 };
 
 }  // namespace ripple

@@ -44,10 +44,7 @@ PictureWriter::PictureWriter(int output_fd, Render render, Shown shown, Held hel
       render_(std::move(render)),
       shown_(std::move(shown)),
       held_(std::move(held)),
-      waiting_(std::make_unique<PictureJob>()),
-      current_(std::make_unique<PictureJob>()),
-      rendered_(std::make_unique<PictureJob>()),
-      writing_(std::make_unique<PictureJob>()) {
+      waiting_(std::make_unique<PictureJob>()) {
   int stop[2] = {-1, -1};
   if (pipe2(stop, O_NONBLOCK | O_CLOEXEC) == 0) {
     stop_read_fd_ = stop[0];
@@ -93,7 +90,7 @@ void PictureWriter::Post(const std::function<void(PictureJob&)>& fill, bool afre
 void PictureWriter::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] {
-    return (!has_waiting_ && !rendering_ && !has_rendered_ && !writing_now_) || !thread_.joinable();
+    return (!has_waiting_ && !rendering_ && streams_.empty()) || !thread_.joinable();
   });
 }
 
@@ -122,30 +119,53 @@ void PictureWriter::Stop() {
   changed_.notify_all();
 }
 
-// The next picture is rendered while the last one is written, so that a
-// picture costs the longer of the two instead of their sum. A rendered
-// picture is always written: it may clear the terminal, which the next
+// The next picture is rendered while the last one is written, and a
+// picture's parts are written as they are rendered, so that a picture
+// costs about the longer of the two instead of their sum. A picture begun
+// is always written to its end: it may clear the terminal, which the next
 // one then counts on.
 void PictureWriter::RenderPictures() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // A picture is taken only once the last one rendered has gone to be
-    // written, so that it is the newest one then.
-    changed_.wait(lock, [this] { return (has_waiting_ && !has_rendered_) || stopping_; });
+    // A picture is taken once the last one rendered has begun to be
+    // written, so that it is the newest one then. Taken later, as the
+    // last one's last part is written, the pictures were no fresher when
+    // the terminal kept up, and when it fell behind, two images ending
+    // close together lost one of them.
+    changed_.wait(lock, [this] { return (has_waiting_ && streams_.size() < 2) || stopping_; });
     if (stopping_) break;
-    std::swap(waiting_, current_);
+    std::unique_ptr<PictureJob> job;
+    if (spare_.empty()) {
+      job = std::make_unique<PictureJob>();
+    } else {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    std::swap(waiting_, job);
     has_waiting_ = false;
     rendering_ = true;
-    const bool broken = broken_;
+    // Elements of a deque stay where they are as others come and go.
+    Stream& stream = streams_.emplace_back();
+    stream.job = std::move(job);
+    stream.failed = broken_;
+    const PictureJob& rendered = *stream.job;
+    const auto add = [this, &stream](std::string bytes) {
+      if (bytes.empty()) return;
+      {
+        const std::lock_guard hold(mutex_);
+        stream.bytes += bytes.size();
+        stream.parts.push_back(std::move(bytes));
+      }
+      changed_.notify_all();
+    };
+    const bool skip = stream.failed;
     lock.unlock();
-    std::string bytes;
-    if (!broken) bytes = current_->prefix + render_(*current_);
-    lock.lock();
-    if (!broken) {
-      std::swap(current_, rendered_);
-      rendered_bytes_ = std::move(bytes);
-      has_rendered_ = !stopping_;
+    if (!skip) {
+      add(rendered.prefix);
+      add(render_(rendered, add));
     }
+    lock.lock();
+    stream.complete = true;
     rendering_ = false;
     changed_.notify_all();
   }
@@ -154,18 +174,33 @@ void PictureWriter::RenderPictures() {
 void PictureWriter::WritePictures() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return has_rendered_ || stopping_; });
+    changed_.wait(lock, [this] {
+      return stopping_ ||
+             (!streams_.empty() && (!streams_.front().parts.empty() || streams_.front().complete));
+    });
     if (stopping_) break;
-    std::swap(rendered_, writing_);
-    const std::string bytes = std::move(rendered_bytes_);
-    has_rendered_ = false;
-    writing_now_ = true;
-    changed_.notify_all();
-    lock.unlock();
-    // A picture rendered while the program was leaving is not begun.
-    if (!Stopping() && WriteAll(bytes)) shown_(*writing_, bytes.size());
-    lock.lock();
-    writing_now_ = false;
+    Stream& stream = streams_.front();
+    if (!stream.parts.empty()) {
+      const std::string part = std::move(stream.parts.front());
+      stream.parts.pop_front();
+      // A picture not begun when the program is leaving is left out.
+      if (!stream.begun && stopping_) stream.failed = true;
+      stream.begun = true;
+      if (stream.failed) continue;
+      lock.unlock();
+      const bool written = WriteAll(part);
+      lock.lock();
+      if (!written) stream.failed = true;
+      continue;
+    }
+    // Rendered to its end and written.
+    if (!stream.failed) {
+      lock.unlock();
+      shown_(*stream.job, stream.bytes);
+      lock.lock();
+    }
+    spare_.push_back(std::move(stream.job));
+    streams_.pop_front();
     changed_.notify_all();
   }
 }

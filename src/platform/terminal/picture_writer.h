@@ -2,11 +2,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/terminal_layout.h"
 #include "services/screen.h"
@@ -28,19 +30,23 @@ struct PictureJob {
 // Renders and writes the pictures on threads of their own, so that the
 // drawing never waits for the terminal: a terminal such as tmux takes
 // longer to read a picture than the program takes to draw an image. One
-// thread renders the next picture while the other writes the last. It
-// holds at most one picture waiting to be rendered; a newer one takes its
-// place, so the terminal always gets the newest screen next and never a
-// queue of stale ones. The last picture posted is always the last one
-// shown.
+// thread renders while the other writes: the first parts of a picture go
+// to the terminal while the rest is still being rendered, and the next
+// picture is rendered while the last is still being written. It holds at
+// most one picture waiting to be rendered; a newer one takes its place, so
+// the terminal always gets the newest screen next and never a queue of
+// stale ones. The last picture posted is always the last one shown.
 //
 // The writes go through a descriptor of their own that never blocks
 // (the shell shares the terminal's), so that Stop can always end a write
 // to a terminal that has stopped reading.
 class PictureWriter {
  public:
-  // Renders a job into the bytes that draw it.
-  using Render = std::function<std::string(const PictureJob&)>;
+  // Hands on the first bytes of a picture while the rest is rendered.
+  using Part = std::function<void(std::string bytes)>;
+  // Renders a job into the bytes that draw it: those given to `part` as
+  // they come, then those returned.
+  using Render = std::function<std::string(const PictureJob&, const Part& part)>;
   // Told of each picture written whole, with its size in bytes.
   using Shown = std::function<void(const PictureJob&, std::size_t)>;
   // True while the terminal is not the program's to write to (given back
@@ -70,6 +76,17 @@ class PictureWriter {
   bool broken() const;
 
  private:
+  // A picture on its way: its parts rendered and not yet written, in
+  // order.
+  struct Stream {
+    std::unique_ptr<PictureJob> job;
+    std::deque<std::string> parts;
+    std::size_t bytes = 0;  // of every part, written or not
+    bool complete = false;  // rendered to its end
+    bool begun = false;     // its first part was written (or dropped)
+    bool failed = false;    // a part could not be written: the rest is dropped
+  };
+
   void RenderPictures();
   void WritePictures();
   bool WriteAll(const std::string& bytes);
@@ -83,16 +100,15 @@ class PictureWriter {
   Held held_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  // Posted, being rendered, rendered and not yet written, being written.
+  // Posted and not yet taken to be rendered.
   std::unique_ptr<PictureJob> waiting_;
-  std::unique_ptr<PictureJob> current_;
-  std::unique_ptr<PictureJob> rendered_;
-  std::unique_ptr<PictureJob> writing_;
-  std::string rendered_bytes_;
   bool has_waiting_ = false;
+  // At most two: the front one is being written, and the back one may
+  // still be rendered (the front one itself, or the next).
+  std::deque<Stream> streams_;
   bool rendering_ = false;
-  bool has_rendered_ = false;
-  bool writing_now_ = false;
+  // Jobs done with, kept for their screens' memory.
+  std::vector<std::unique_ptr<PictureJob>> spare_;
   bool stopping_ = false;
   bool broken_ = false;
   std::thread thread_;  // writes

@@ -82,9 +82,9 @@ bool TerminalDisplay::OpenGraphicsMode() {
   // The picture is the writer's alone from here on, until Restore ends it.
   writer_ = std::make_unique<PictureWriter>(
       output_fd_,
-      [this](const PictureJob& job) {
+      [this](const PictureJob& job, const PictureWriter::Part& part) {
         if (job.afresh) picture_->Invalidate();
-        return picture_->Render(job.screen, job.size);
+        return picture_->Render(job.screen, job.size, part);
       },
       [this](const PictureJob& job, std::size_t bytes) {
         if (trace_) trace_->PictureShown(job.image, job.column, job.final, bytes);

@@ -29,7 +29,7 @@ class TerminalSession;
 // picture follows it about 30 times a second, counted from the image's
 // first column; it is always shown whole when
 // the image ends, and again when the terminal changes size. The pictures
-// are rendered and written on a thread of their own (PictureWriter), which
+// are rendered and written on threads of their own (PictureWriter), which
 // skips those the terminal had no time for, so the drawing never waits for
 // the terminal and the last picture asked for is the one that stays.
 class TerminalDisplay : public InteractiveDisplay {

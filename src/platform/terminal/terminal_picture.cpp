@@ -202,7 +202,8 @@ void TerminalPicture::FillPixels(const ScreenState& screen, int first_row, int r
   }
 }
 
-std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSize& size) {
+std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSize& size,
+                                    const Part& part) {
   // The captions wrapped to the terminal's width decide how many rows they
   // take under the picture.
   const std::vector<std::u32string> lines = WrapCaptions(screen, size.columns);
@@ -225,7 +226,13 @@ std::string TerminalPicture::Render(const ScreenState& screen, const TerminalSiz
     out += MoveTo(0, 0) + TooSmallLine(size);
     return out;
   }
-  if (blocks_) {
+  if (blocks_ && part) {
+    blocks_->Render(screen, layout, out, [&part](std::string& bytes) {
+      if (bytes.size() < kPartBytes) return;
+      part(std::move(bytes));
+      bytes.clear();
+    });
+  } else if (blocks_) {
     blocks_->Render(screen, layout, out);
   } else {
     FillPixels(screen, 0, layout.surface_rows);

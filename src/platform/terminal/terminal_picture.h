@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +41,16 @@ class TerminalPicture {
   // The palette is then the session's to put back.
   bool SetsConsolePalette() const { return console_palette_; }
 
+  // Takes the first bytes of a picture while the rest is worked out.
+  using Part = std::function<void(std::string bytes)>;
+
   // The bytes that draw the screen into a terminal of this size. The first
   // picture, and the first after the size changed or after Invalidate,
-  // clears the terminal before it.
-  std::string Render(const ScreenState& screen, const TerminalSize& size);
+  // clears the terminal before it. Where `part` is given, the block
+  // pictures hand it their bytes as they come, at least kPartBytes at a
+  // time, and what is returned is the rest.
+  std::string Render(const ScreenState& screen, const TerminalSize& size, const Part& part = {});
+  static constexpr std::size_t kPartBytes = 16 * 1024;
 
   // The terminal's contents are no longer ours (it was cleared or given
   // back for a while): the next picture starts from a cleared screen.

@@ -5,6 +5,9 @@
 #   ok WHAT     says so when nothing failed since the last ok
 #   lines FILE  the number of lines in FILE
 #   require_tools TOOL...  stops when one of them is not installed
+#   skip_without TOOL      ends the script as skipped (status 77) when TOOL
+#                          is not installed, for a check only some systems
+#                          can make
 # A script that has more to show with a failure (the program's standard
 # error, a terminal's pane) defines failure_context, which fail calls.
 # The script ends with [ "$failures" -eq 0 ].
@@ -24,6 +27,11 @@ ok() {
   reported=$failures
 }
 lines() { wc -l <"$1" | tr -d ' '; }
+skip_without() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "skip: $1 is not installed"
+  exit 77
+}
 require_tools() {
   for required_tool in "$@"; do
     command -v "$required_tool" >/dev/null 2>&1 ||

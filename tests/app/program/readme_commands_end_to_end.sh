@@ -15,12 +15,7 @@ readme=$source_dir/README.md
 
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/xvfb.sh"
-for tool in xdotool timeout; do
-  command -v "$tool" >/dev/null 2>&1 || {
-    echo "FAIL: $tool is not installed (tools/bootstrap installs it)"
-    exit 1
-  }
-done
+require_tools xdotool timeout
 work=$(mktemp -d)
 command_pid=
 finish() {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/screen.h"
 
@@ -116,6 +119,228 @@ TEST(BlockPicture, EachCellTakesTheShapeAndTheColoursOfItsPixels) {
   }
 }
 
+// Whether sample (u, v) of a cell, 0..7 across and down, is under the
+// symbol of each shape: lower and left eighths, the four quadrants, two
+// opposite ones.
+bool UnderSymbol(int shape, int u, int v) {
+  if (shape >= 1 && shape <= 7) return v >= 8 - shape;
+  if (shape >= 8 && shape <= 14) return u < shape - 7;
+  const bool left = u < 4, upper = v < 4;
+  switch (shape) {
+    case 15:
+      return left && upper;
+    case 16:
+      return !left && upper;
+    case 17:
+      return left && !upper;
+    case 18:
+      return !left && !upper;
+    case 19:
+      return left == upper;
+    default:
+      return false;
+  }
+}
+
+// Where sample i of `samples` across `pixels` reads: the centre of its
+// share, in sixteenths of a pixel from the first pixel's centre.
+struct Reading {
+  int first, second, weight;
+};
+Reading ReadingOf(int i, int samples, int pixels) {
+  const int at = std::max(0, (2 * i + 1) * pixels * 16 / (2 * samples) - 8);
+  const int first = std::min(at / 16, pixels - 1);
+  return {first, std::min(first + 1, pixels - 1), at % 16};
+}
+
+// Cells that do not fall on whole pixels, each sample between four: every
+// cell must take the shape that leaves the least squared error against its
+// samples, and the rounded means of its two parts, as worked out here
+// sample by sample from the screen.
+TEST(BlockPicture, FitsCellsThatFallBetweenPixelsToTheirSamples) {
+  struct Case {
+    const char* name;
+    int columns, rows, surface_rows;
+    bool grey;
+  };
+  const Case cases[] = {
+      {"a large pane, grey", 320, 120, 432, true},
+      {"odd sizes, grey", 133, 37, 417, true},
+      {"odd sizes, colours", 77, 29, 480, false},
+  };
+  for (const Case& c : cases) {
+    ScreenState screen = FlatScreen();
+    for (int k = 0; k < 16; ++k) {
+      const auto level = static_cast<std::uint8_t>((k * 37 + 5) % 64);
+      screen.dac[static_cast<std::size_t>(k)] =
+          c.grey ? DacEntry{level, level, level}
+                 : DacEntry{level, static_cast<std::uint8_t>(63 - level),
+                            static_cast<std::uint8_t>((k * 11) % 64)};
+    }
+    // Noise over slow bands, so that cells of every kind occur.
+    std::uint32_t state = 12345;
+    for (std::size_t at = 0; at < screen.surface.size(); ++at) {
+      state = state * 1664525u + 1013904223u;
+      const int y = static_cast<int>(at) / kScreenWidth;
+      screen.surface[at] = static_cast<std::uint8_t>(
+          (state >> 28) % 3 == 0 ? state >> 24 & 0x0F : (y / 9 + static_cast<int>(at) / 53) % 16);
+    }
+    PictureLayout layout;
+    layout.columns = c.columns;
+    layout.rows = c.rows;
+    layout.surface_rows = c.surface_rows;
+    BlockPicture picture;
+    Rendered(picture, screen, layout);
+    const std::array<Rgb8, 16> shown = ShownPalette(screen);
+    const auto channel = [&](int x, int y, int k) {
+      const Rgb8 colour =
+          shown[screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] & 0x0F];
+      return k == 0 ? colour.red : k == 1 ? colour.green : colour.blue;
+    };
+    int split = 0, wrong = 0;
+    for (int row = 0; row < c.rows && wrong < 5; ++row) {
+      for (int column = 0; column < c.columns && wrong < 5; ++column) {
+        // The 64 samples of the cell, in 256ths of each channel.
+        std::int64_t sample[8][8][3];
+        for (int v = 0; v < 8; ++v) {
+          const Reading y = ReadingOf(row * 8 + v, c.rows * 8, c.surface_rows);
+          for (int u = 0; u < 8; ++u) {
+            const Reading x = ReadingOf(column * 8 + u, c.columns * 8, kScreenWidth);
+            for (int k = 0; k < 3; ++k) {
+              const auto across = [&](int line) {
+                return (16 - x.weight) * channel(x.first, line, k) +
+                       x.weight * channel(x.second, line, k);
+              };
+              sample[v][u][k] = (16 - y.weight) * across(y.first) + y.weight * across(y.second);
+            }
+          }
+        }
+        // Each shape's score: the squared sums of its parts over their
+        // counts (the greater, the less the error), as a fraction.
+        const auto sums = [&](int shape, bool under, std::int64_t* total) {
+          int count = 0;
+          total[0] = total[1] = total[2] = 0;
+          for (int v = 0; v < 8; ++v) {
+            for (int u = 0; u < 8; ++u) {
+              if (UnderSymbol(shape, u, v) != under) continue;
+              ++count;
+              for (int k = 0; k < 3; ++k) total[k] += sample[v][u][k];
+            }
+          }
+          return count;
+        };
+        const auto squared = [](const std::int64_t* t) {
+          return t[0] * t[0] + t[1] * t[1] + t[2] * t[2];
+        };
+        const auto score = [&](int shape, std::int64_t& numerator, std::int64_t& denominator) {
+          std::int64_t in[3], out[3];
+          const std::int64_t n_in = sums(shape, true, in), n_out = sums(shape, false, out);
+          if (n_in == 0) {
+            numerator = squared(out);
+            denominator = n_out;
+          } else {
+            numerator = squared(in) * n_out + squared(out) * n_in;
+            denominator = n_in * n_out;
+          }
+        };
+        const BlockPicture::Cell& cell = picture.CellAt(column, row);
+        std::int64_t best_numerator, best_denominator;
+        score(cell.shape, best_numerator, best_denominator);
+        for (int shape = 0; shape < BlockPicture::kShapeCount; ++shape) {
+          std::int64_t numerator, denominator;
+          score(shape, numerator, denominator);
+          if (numerator * best_denominator > best_numerator * denominator) {
+            ADD_FAILURE() << c.name << ": cell " << column << "," << row << " took shape "
+                          << int{cell.shape} << ", shape " << shape << " fits better";
+            ++wrong;
+          }
+        }
+        const auto mean = [](const std::int64_t* total, int count) {
+          const std::int64_t whole = std::int64_t{count} * 256;
+          const auto of = [&](int k) {
+            return static_cast<std::uint8_t>((total[k] + whole / 2) / whole);
+          };
+          return Rgb8{of(0), of(1), of(2)};
+        };
+        std::int64_t in[3], out[3];
+        const int n_in = sums(cell.shape, true, in), n_out = sums(cell.shape, false, out);
+        if (cell.shape != 0) {
+          ++split;
+          EXPECT_EQ(cell.part, mean(in, n_in)) << c.name << ": cell " << column << "," << row;
+        }
+        EXPECT_EQ(cell.rest, mean(out, n_out)) << c.name << ": cell " << column << "," << row;
+        if (cell.rest != mean(out, n_out)) ++wrong;
+      }
+    }
+    EXPECT_GT(split, c.columns * c.rows / 4) << c.name << ": most cells are split";
+  }
+}
+
+// A picture after another reuses the cells of bands whose surface rows and
+// colours did not change: a pixel changed in any row a band reads, however
+// lightly it weighs, or a colour changed, must give the cells a fresh
+// picture of the same screen has.
+TEST(BlockPicture, AfterAChangeHasTheCellsOfAFreshPicture) {
+  PictureLayout layout;
+  layout.columns = 41;
+  layout.rows = 37;
+  layout.surface_rows = 417;
+  ScreenState screen = FlatScreen();
+  for (int k = 0; k < 16; ++k) {
+    screen.dac[static_cast<std::size_t>(k)] =
+        DacEntry{static_cast<std::uint8_t>(k * 4), static_cast<std::uint8_t>(63 - k * 3),
+                 static_cast<std::uint8_t>(k * 2)};
+  }
+  for (std::size_t at = 0; at < screen.surface.size(); ++at) {
+    screen.surface[at] = static_cast<std::uint8_t>((at * 7 + at / 640 * 3) % 5 + 1);
+  }
+  const auto same_cells = [&layout](const BlockPicture& a, const BlockPicture& b) {
+    for (int row = 0; row < layout.rows; ++row) {
+      for (int column = 0; column < layout.columns; ++column) {
+        if (!(a.CellAt(column, row) == b.CellAt(column, row))) return false;
+      }
+    }
+    return true;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(ScreenState&)> apply;
+  };
+  const Change changes[] = {
+      {"a colour",
+       [](ScreenState& s) {
+         s.dac[3] = DacEntry{5, 50, 20};
+       }},
+      {"a row below the picture", [](ScreenState& s) { s.surface[450 * kScreenWidth + 3] = 9; }},
+  };
+  for (const Change& change : changes) {
+    BlockPicture incremental;
+    Rendered(incremental, screen, layout);
+    ScreenState changed = screen;
+    change.apply(changed);
+    Rendered(incremental, changed, layout);
+    BlockPicture fresh;
+    Rendered(fresh, changed, layout);
+    EXPECT_TRUE(same_cells(incremental, fresh)) << change.name;
+  }
+  // A pixel in each surface row the picture reads, one picture after
+  // another, so that rows read only by the edge of a band, or by two
+  // bands, are among them.
+  BlockPicture incremental;
+  ScreenState changed = screen;
+  Rendered(incremental, changed, layout);
+  for (int row = 0; row < layout.surface_rows; ++row) {
+    changed.surface[static_cast<std::size_t>(row * kScreenWidth + (row * 37) % kScreenWidth)] += 8;
+    Rendered(incremental, changed, layout);
+    BlockPicture fresh;
+    Rendered(fresh, changed, layout);
+    if (!same_cells(incremental, fresh)) {
+      ADD_FAILURE() << "a pixel changed in surface row " << row;
+      break;
+    }
+  }
+}
+
 TEST(BlockPicture, WritesOnlyTheCellsThatChanged) {
   BlockPicture picture;
   ScreenState screen = FlatScreen();
@@ -152,6 +377,10 @@ TEST(BlockPicture, DrawsEveryCellAfterForgetOrANewLayout) {
   const std::string at_new_place = Rendered(picture, screen, moved);
   EXPECT_EQ(at_new_place.substr(0, 7), "\x1b[3;6H\x1b") << "moved: drawn whole at its place";
   EXPECT_EQ(std::count(at_new_place.begin(), at_new_place.end(), ' '), 80 * 54);
+  // A terminal of small cells puts the picture past row and column 999.
+  moved.top = 1099;
+  moved.left = 1234;
+  EXPECT_EQ(Rendered(picture, screen, moved).substr(0, 12), "\x1b[1100;1235H");
 
   PictureLayout smaller = EightByEight();
   smaller.columns = 40;

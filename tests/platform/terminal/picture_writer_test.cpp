@@ -1,6 +1,7 @@
-// The thread that renders and writes the terminal's pictures: the newest
+// The threads that render and write the terminal's pictures: the newest
 // picture taken, stale ones skipped, what a skipped one had to say kept,
-// and the end of a write to a terminal that does not read.
+// a picture's first parts written while the rest is rendered, and the end
+// of a write to a terminal that does not read.
 #include "platform/terminal/picture_writer.h"
 
 #include <fcntl.h>
@@ -76,7 +77,8 @@ class PictureWriterTest : public ::testing::Test {
   }
   void Start() {
     writer_ = std::make_unique<PictureWriter>(
-        pipe_[1], [this](const PictureJob& job) { return render_(job); },
+        pipe_[1],
+        [this](const PictureJob& job, const PictureWriter::Part&) { return render_(job); },
         [this](const PictureJob& job, std::size_t) { shown_.push_back(job.image); });
   }
   void Post(int image, bool afresh = false, std::string prefix = {}) {
@@ -136,7 +138,7 @@ TEST_F(PictureWriterTest, WaitsWhileTheTerminalIsGivenBackForAStop) {
   std::atomic<bool> held{true};
   render_.Release();
   writer_ = std::make_unique<PictureWriter>(
-      pipe_[1], [this](const PictureJob& job) { return render_(job); },
+      pipe_[1], [this](const PictureJob& job, const PictureWriter::Part&) { return render_(job); },
       [](const PictureJob&, std::size_t) {}, [&held] { return held.load(); });
   Post(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -159,7 +161,7 @@ TEST_F(PictureWriterTest, RendersTheNextPictureWhileTheLastIsWritten) {
   std::atomic<bool> held{true};
   render_.Release();
   writer_ = std::make_unique<PictureWriter>(
-      pipe_[1], [this](const PictureJob& job) { return render_(job); },
+      pipe_[1], [this](const PictureJob& job, const PictureWriter::Part&) { return render_(job); },
       [this](const PictureJob& job, std::size_t) { shown_.push_back(job.image); },
       [&held] { return held.load(); });
   Post(1);
@@ -181,12 +183,52 @@ TEST_F(PictureWriterTest, RendersTheNextPictureWhileTheLastIsWritten) {
   EXPECT_EQ(Written(), "<1><2><4>");
 }
 
+TEST_F(PictureWriterTest, WritesThePartsOfAPictureWhileTheRestIsRendered) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool rest_due = false;
+  std::size_t shown_bytes = 0;
+  writer_ = std::make_unique<PictureWriter>(
+      pipe_[1],
+      [&](const PictureJob& job, const PictureWriter::Part& part) {
+        std::string first = "<";
+        first += std::to_string(job.image);
+        first += " first rows>";
+        part(std::move(first));
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(5), [&] { return rest_due; });
+        return std::string("<the rest>");
+      },
+      [&](const PictureJob& job, std::size_t bytes) {
+        shown_.push_back(job.image);
+        shown_bytes = bytes;
+      });
+  Post(1, false, "[title]");
+  std::string seen;
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  while (seen.size() < std::string("[title]<1 first rows>").size() && Clock::now() < give_up) {
+    seen += Written();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(seen, "[title]<1 first rows>") << "the title and the first part, while rendering";
+  {
+    const std::lock_guard lock(mutex);
+    rest_due = true;
+  }
+  released.notify_all();
+  writer_->WaitUntilIdle();
+  EXPECT_EQ(Written(), "<the rest>");
+  EXPECT_EQ(shown_, (std::vector<int>{1}));
+  EXPECT_EQ(shown_bytes, seen.size() + 10) << "the whole picture's bytes";
+}
+
 class PictureWriterOnATerminalTest : public PseudoTerminalTest {};
 
 TEST_F(PictureWriterOnATerminalTest, StopEndsAWriteToATerminalThatDoesNotRead) {
   bool shown = false;
   auto writer = std::make_unique<PictureWriter>(
-      slave_, [](const PictureJob&) { return std::string(4 << 20, 'x'); },
+      slave_,
+      [](const PictureJob&, const PictureWriter::Part&) { return std::string(4 << 20, 'x'); },
       [&shown](const PictureJob&, std::size_t) { shown = true; });
   writer->Post([](PictureJob&) {}, false, {});
   // Long enough for the terminal's buffer to fill.

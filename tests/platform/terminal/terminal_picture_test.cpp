@@ -108,6 +108,34 @@ TEST(TerminalPicture, DrawsInTrueColourWhereOnlyColortermSaysSo) {
   EXPECT_TRUE(Has(picture.Render(CaptionedScreen(), kBlocksSize), "170;85;0"));
 }
 
+TEST(TerminalPicture, HandsOnTheBlockPictureInPartsThatMakeTheSameBytes) {
+  // A large pane, a first picture drawn whole and a second of the cells
+  // that changed, in both block modes.
+  constexpr TerminalSize kLargePane{400, 120, 0, 0};
+  ScreenState first = CaptionedScreen();
+  for (std::size_t at = 0; at < first.surface.size(); ++at) {
+    first.surface[at] = static_cast<std::uint8_t>((at * 7 + at / 640 * 3) % 16);
+  }
+  ScreenState second = first;
+  for (std::size_t at = 0; at < second.surface.size(); at += 5) second.surface[at] ^= 1;
+  for (const PictureMode mode : {PictureMode::kBlocksTrueColour, PictureMode::kBlocks256}) {
+    TerminalPicture whole(kXterm, mode);
+    TerminalPicture in_parts(kXterm, mode);
+    for (const ScreenState* screen : {&first, &second}) {
+      std::vector<std::string> parts;
+      const std::string rest = in_parts.Render(
+          *screen, kLargePane, [&parts](std::string bytes) { parts.push_back(std::move(bytes)); });
+      std::string joined;
+      for (const std::string& part : parts) {
+        EXPECT_GE(part.size(), TerminalPicture::kPartBytes);
+        joined += part;
+      }
+      EXPECT_GT(parts.size(), 4U) << "the picture comes in parts";
+      EXPECT_EQ(joined + rest, whole.Render(*screen, kLargePane));
+    }
+  }
+}
+
 TEST(TerminalPicture, UsesTheColoursOfEachMode) {
   const ScreenState screen = CaptionedScreen();
   TerminalPicture indexed(kXterm, PictureMode::kBlocks256);

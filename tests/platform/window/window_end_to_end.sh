@@ -25,7 +25,7 @@ helpers="$(dirname "$0")/../../app/program"
 . "$helpers/xvfb.sh"
 . "$helpers/pictures.sh"
 . "$helpers/window_checks.sh"
-require_tools xdotool import timeout xprop
+require_tools xdotool import timeout xprop xlogo
 start_window_test
 require_reference_pictures "$reference"
 
@@ -60,6 +60,18 @@ sleep 1
 shot && "$check" match "$work/shot.png" "$reference/image-02.png" >"$work/check.out" ||
   stop "B changed the picture: $(cat "$work/check.out")"
 echo "ok: B ignored"
+# Another window over the whole screen, then gone: the X server keeps
+# nothing of what it covered, and the window shows its picture whole again.
+xlogo -geometry 1024x768+0+0 2>/dev/null &
+cover_pid=$!
+timeout 10 xdotool search --sync --onlyvisible --class '^xlogo$' >/dev/null ||
+  stop "the covering window did not appear"
+shot && "$check" match "$work/shot.png" "$reference/image-02.png" >/dev/null &&
+  stop "the covering window does not cover the picture"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null
+focus_window "$window" || stop "cannot focus the window again"
+expect_shot match 02 "uncovered: image 02 shown again"
 # Twenty keys the poll drops and an a, all arriving at once (the program
 # is stopped while they are typed): the a is still read, at once.
 kill -STOP "$ripple_pid"
