@@ -77,6 +77,22 @@ void ScaledPicture::Place(const PictureRect& place) {
   across_ = SharpScaleTaps(kScreenWidth, place.width, enlargement);
   down_ = SharpScaleTaps(kScreenHeight, place.height, enlargement);
   for (auto& row : rows_) row.assign(across_.size(), 0);
+  runs_.clear();
+  for (const ScaleTap& tap : across_) {
+    const bool same_pixel = !runs_.empty() && runs_.back().source == tap.first;
+    if (tap.weight == 0 && same_pixel && runs_.back().weight == 0) {
+      ++runs_.back().length;
+    } else if (tap.weight != 0 && same_pixel && runs_.back().weight == 0) {
+      runs_.back().weight = tap.weight;
+    } else {
+      runs_.push_back(Run{tap.first, static_cast<std::uint16_t>(tap.weight == 0), tap.weight});
+    }
+    // A reduced picture skips pixels between the two it blends.
+    if (tap.weight != 0 && tap.second != tap.first + 1) {
+      runs_.clear();
+      break;
+    }
+  }
 }
 
 PictureRect ScaledPicture::Draw(const std::uint8_t* indices,
@@ -128,22 +144,48 @@ const std::uint32_t* ScaledPicture::Row(int row, int keep) {
   const std::size_t slot = row_of_[0] == keep ? 1 : 0;
   const std::uint8_t* source = indices_ + static_cast<std::ptrdiff_t>(row) * kScreenWidth;
   std::uint32_t* out = rows_[slot].data();
-  const auto& colours = *colours_;
   if (place_.width == kScreenWidth) {
-    // Across at its own size: one pixel each, in a loop the compiler can
-    // do several at a time.
-    for (int x = x0_; x < x1_; ++x) out[x - x0_] = colours[source[x] & 0x0F];
-    row_of_[slot] = row;
-    return out;
-  }
-  for (int x = x0_; x < x1_; ++x) {
-    const ScaleTap& tap = across_[static_cast<std::size_t>(x)];
-    std::uint32_t colour = colours[source[tap.first] & 0x0F];
-    if (tap.weight != 0) colour = Blend(colour, colours[source[tap.second] & 0x0F], tap.weight);
-    out[x - x0_] = colour;
+    InOrder(source, out);
+  } else if (!runs_.empty() && x0_ == 0 && x1_ == place_.width) {
+    ByRuns(source, out);
+  } else {
+    ByTaps(source, out);
   }
   row_of_[slot] = row;
   return out;
+}
+
+void ScaledPicture::InOrder(const std::uint8_t* source, std::uint32_t* out) const {
+  // Across at its own size: one pixel each, in a loop the compiler can do
+  // several at a time.
+  // The stores could alias the members, so the loop keeps its own copies.
+  const std::array<std::uint32_t, 16> colours = *colours_;
+  const int begin = x0_;
+  const int end = x1_;
+  for (int x = begin; x < end; ++x) out[x - begin] = colours[source[x] & 0x0F];
+}
+
+void ScaledPicture::ByRuns(const std::uint8_t* source, std::uint32_t* out) const {
+  // A whole row: each picture pixel's colour looked up once.
+  const std::array<std::uint32_t, 16> colours = *colours_;
+  for (const Run& run : runs_) {
+    const std::uint32_t colour = colours[source[run.source] & 0x0F];
+    out = std::fill_n(out, run.length, colour);
+    if (run.weight != 0) *out++ = Blend(colour, colours[source[run.source + 1] & 0x0F], run.weight);
+  }
+}
+
+void ScaledPicture::ByTaps(const std::uint8_t* source, std::uint32_t* out) const {
+  const std::array<std::uint32_t, 16> colours = *colours_;
+  const ScaleTap* taps = across_.data();
+  const int begin = x0_;
+  const int end = x1_;
+  for (int x = begin; x < end; ++x) {
+    const ScaleTap& tap = taps[x];
+    std::uint32_t colour = colours[source[tap.first] & 0x0F];
+    if (tap.weight != 0) colour = Blend(colour, colours[source[tap.second] & 0x0F], tap.weight);
+    out[x - begin] = colour;
+  }
 }
 
 }  // namespace ripple

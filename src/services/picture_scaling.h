@@ -63,8 +63,23 @@ class ScaledPicture {
   // The screen row of picture row `row` between screen columns x0 and x1,
   // built once for each Draw; `keep` is a row not to be given up for it.
   const std::uint32_t* Row(int row, int keep);
+  // The three ways of building one: at the picture's own width, a whole
+  // row enlarged, and any part of a row at any size.
+  void InOrder(const std::uint8_t* source, std::uint32_t* out) const;
+  void ByRuns(const std::uint8_t* source, std::uint32_t* out) const;
+  void ByTaps(const std::uint8_t* source, std::uint32_t* out) const;
+
+  // A picture pixel repeated `length` times across, then, where `weight`
+  // is not 0, one screen pixel of it blended with the next one: a whole row
+  // across is built from these a picture pixel at a time.
+  struct Run {
+    std::uint16_t source = 0;
+    std::uint16_t length = 0;
+    std::uint16_t weight = 0;
+  };
 
   PictureRect place_;
+  std::vector<Run> runs_;  // empty where a blend is not of two neighbours
   std::vector<ScaleTap> across_;
   std::vector<ScaleTap> down_;
   // Two picture rows at the screen's width, enough for any screen row.
