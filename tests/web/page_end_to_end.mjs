@@ -206,3 +206,27 @@ test('Alt+Enter on the picture switches fullscreen, and is no key for the progra
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
   }, {viewport: {width: 900, height: 700}});
 });
+
+// The page compiles ripple.wasm as it arrives, which needs the type a
+// server names it by; a host that sends it as plain bytes gets the same
+// program by the slower way, with nothing said on the page or the console.
+test('ripple.wasm sent as plain bytes still gives the reference image', async () => {
+  const wasm = await readFile(path.join(buildFolder, 'ripple.wasm'));
+  const watched = await openWatchedPage(browser, server.origin, {locale: 'fr-FR'});
+  try {
+    let served = 0;
+    await watched.page.route('**/ripple.wasm', (route) => {
+      served += 1;
+      return route.fulfill({body: wasm, headers: {'content-type': 'application/octet-stream'}});
+    });
+    await watched.page.goto(server.origin + '/');
+    await expectStatus(watched.page, 'waiting', 1, 'Image No. 0 / 16');
+    await expectReference(watched.page, 0);
+    // Fetched once for the streaming compilation that refused it, once for
+    // the bytes.
+    assert.equal(served, 2);
+    assert.deepEqual(watched.problems, []);
+  } finally {
+    await watched.close();
+  }
+});

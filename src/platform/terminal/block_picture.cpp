@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace ripple {
@@ -106,10 +107,16 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// A colour channel, or a row or column of the terminal, which a screen of
+// small cells can take past 999.
 void AppendNumber(int value, std::string& out) {
-  if (value >= 100) out += static_cast<char>('0' + value / 100);
-  if (value >= 10) out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out += digits[--count];
 }
 
 void AppendColour(const char* which, Rgb8 colour, std::string& out) {
@@ -293,13 +300,31 @@ void BlockPicture::Render(const ScreenState& screen, const PictureLayout& layout
                           const std::function<void(std::string&)>& row_done) {
   Prepare(screen, layout);
   const bool whole = previous_.size() != cells_.size();
+  // A band of cells whose surface rows and colours are those of the last
+  // picture keeps its cells: below the field most of a picture does.
+  const std::size_t read_bytes = static_cast<std::size_t>(surface_rows_) * kScreenWidth;
+  const bool may_keep =
+      !whole && previous_palette_ == slots_ && previous_surface_.size() == read_bytes;
   Pen pen;
   for (int row = 0; row < rows_; ++row) {
-    SampleRow(screen, row);
+    const std::size_t first_read =
+        static_cast<std::size_t>(sample_y_[static_cast<std::size_t>(row * kSamples)].first) *
+        kScreenWidth;
+    const std::size_t end_read =
+        static_cast<std::size_t>(
+            sample_y_[static_cast<std::size_t>(row * kSamples + kSamples - 1)].second + 1) *
+        kScreenWidth;
+    const bool kept =
+        may_keep && std::memcmp(screen.surface.data() + first_read,
+                                previous_surface_.data() + first_read, end_read - first_read) == 0;
+    if (!kept) SampleRow(screen, row);
     AppendRow(layout, row, whole, pen, out);
     if (row_done) row_done(out);
   }
   previous_ = cells_;
+  previous_surface_.assign(screen.surface.begin(),
+                           screen.surface.begin() + static_cast<std::ptrdiff_t>(read_bytes));
+  previous_palette_ = slots_;
 }
 
 void BlockPicture::Prepare(const ScreenState& screen, const PictureLayout& layout) {

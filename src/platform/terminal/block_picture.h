@@ -102,6 +102,9 @@ class BlockPicture {
   int left_ = 0;
   std::vector<Cell> cells_;
   std::vector<Cell> previous_;
+  // The surface rows the last picture read, and its colours.
+  std::vector<std::uint8_t> previous_surface_;
+  std::array<Rgb8, 16> previous_palette_{};
   // Where each eighth of a cell is read: between two pixels of the
   // surface, `weight` sixteenths of the way to the second.
   struct Tap {

@@ -276,6 +276,71 @@ TEST(BlockPicture, FitsCellsThatFallBetweenPixelsToTheirSamples) {
   }
 }
 
+// A picture after another reuses the cells of bands whose surface rows and
+// colours did not change: a pixel changed in any row a band reads, however
+// lightly it weighs, or a colour changed, must give the cells a fresh
+// picture of the same screen has.
+TEST(BlockPicture, AfterAChangeHasTheCellsOfAFreshPicture) {
+  PictureLayout layout;
+  layout.columns = 41;
+  layout.rows = 37;
+  layout.surface_rows = 417;
+  ScreenState screen = FlatScreen();
+  for (int k = 0; k < 16; ++k) {
+    screen.dac[static_cast<std::size_t>(k)] =
+        DacEntry{static_cast<std::uint8_t>(k * 4), static_cast<std::uint8_t>(63 - k * 3),
+                 static_cast<std::uint8_t>(k * 2)};
+  }
+  for (std::size_t at = 0; at < screen.surface.size(); ++at) {
+    screen.surface[at] = static_cast<std::uint8_t>((at * 7 + at / 640 * 3) % 5 + 1);
+  }
+  const auto same_cells = [&layout](const BlockPicture& a, const BlockPicture& b) {
+    for (int row = 0; row < layout.rows; ++row) {
+      for (int column = 0; column < layout.columns; ++column) {
+        if (!(a.CellAt(column, row) == b.CellAt(column, row))) return false;
+      }
+    }
+    return true;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(ScreenState&)> apply;
+  };
+  const Change changes[] = {
+      {"a colour",
+       [](ScreenState& s) {
+         s.dac[3] = DacEntry{5, 50, 20};
+       }},
+      {"a row below the picture", [](ScreenState& s) { s.surface[450 * kScreenWidth + 3] = 9; }},
+  };
+  for (const Change& change : changes) {
+    BlockPicture incremental;
+    Rendered(incremental, screen, layout);
+    ScreenState changed = screen;
+    change.apply(changed);
+    Rendered(incremental, changed, layout);
+    BlockPicture fresh;
+    Rendered(fresh, changed, layout);
+    EXPECT_TRUE(same_cells(incremental, fresh)) << change.name;
+  }
+  // A pixel in each surface row the picture reads, one picture after
+  // another, so that rows read only by the edge of a band, or by two
+  // bands, are among them.
+  BlockPicture incremental;
+  ScreenState changed = screen;
+  Rendered(incremental, changed, layout);
+  for (int row = 0; row < layout.surface_rows; ++row) {
+    changed.surface[static_cast<std::size_t>(row * kScreenWidth + (row * 37) % kScreenWidth)] += 8;
+    Rendered(incremental, changed, layout);
+    BlockPicture fresh;
+    Rendered(fresh, changed, layout);
+    if (!same_cells(incremental, fresh)) {
+      ADD_FAILURE() << "a pixel changed in surface row " << row;
+      break;
+    }
+  }
+}
+
 TEST(BlockPicture, WritesOnlyTheCellsThatChanged) {
   BlockPicture picture;
   ScreenState screen = FlatScreen();
@@ -312,6 +377,10 @@ TEST(BlockPicture, DrawsEveryCellAfterForgetOrANewLayout) {
   const std::string at_new_place = Rendered(picture, screen, moved);
   EXPECT_EQ(at_new_place.substr(0, 7), "\x1b[3;6H\x1b") << "moved: drawn whole at its place";
   EXPECT_EQ(std::count(at_new_place.begin(), at_new_place.end(), ' '), 80 * 54);
+  // A terminal of small cells puts the picture past row and column 999.
+  moved.top = 1099;
+  moved.left = 1234;
+  EXPECT_EQ(Rendered(picture, screen, moved).substr(0, 12), "\x1b[1100;1235H");
 
   PictureLayout smaller = EightByEight();
   smaller.columns = 40;
