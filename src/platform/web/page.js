@@ -4,6 +4,7 @@
 // and the yields of the program's loop to the browser. It runs ahead of
 // the compiled program in ripple.js; the program calls the functions of
 // RipplePage.
+
 // From a server, the program's module is fetched and compiled from the
 // first moment this script runs, while the page is set up around it; a
 // server that does not say it sends WebAssembly gets the plain way. The
@@ -368,8 +369,8 @@ var RipplePage = (function () {
 
   // The program's way back once the browser has done what is waiting: its
   // events, and a display refresh if one is due. A message to the page's
-  // own channel comes back as a task of its own, with no wait for the next
-  // refresh, as a timer would have.
+  // own channel comes back as a task of its own, with neither the wait for
+  // the next refresh nor the delays browsers add to short timers.
   const turn = new MessageChannel();
   const afterTurnWaiting = [];
   turn.port1.onmessage = () => afterTurnWaiting.shift()();
