@@ -215,8 +215,7 @@ void FillShadeStarts(const FieldTables& tables, const SceneConstants& scene, dou
     }
     elementary::CosineEstimates(phases, estimates, count);
     for (std::size_t k = 0; k < count; ++k) {
-      frame.shade_start[run + k] =
-          ShadeStartAt(phases[k], tables.amplitude[run + k], estimates[k]);
+      frame.shade_start[run + k] = ShadeStartAt(phases[k], tables.amplitude[run + k], estimates[k]);
     }
   }
 }
