@@ -30,10 +30,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 # dynamically linked aarch64 program's first pthread_create: it walks the
 # dynamic loader's list of thread stacks for ever. A static program starts
 # and joins its threads there as on the machine itself, so the program,
-# its tests and the icon step run with their threads.
+# its tests and the icon step run with their threads. Position-independent
+# (static-pie), so that the program still loads at a random address.
 # CMake sets the library suffixes after this file, when it loads the
 # platform's rules, so the archives are asked for at the end of project().
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static-pie)
 set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/static-archives.cmake)
 
 # GCC 12 for aarch64 warns of a one-byte overflow inside std::vector's

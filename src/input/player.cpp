@@ -19,7 +19,9 @@ bool IsA(KeyPair key) {
   return key.scan_code == kA.scan_code && (key.character == 'a' || key.character == 'A');
 }
 
-bool IsEsc(KeyPair key) { return key.scan_code == 0x01 && key.character == 27; }
+bool IsEsc(KeyPair key) {
+  return key.scan_code == 0x01 && key.character == 27;
+}
 
 }  // namespace
 

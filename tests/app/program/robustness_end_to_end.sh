@@ -371,12 +371,14 @@ ok "recordings that cannot be kept are reported"
 # can mount; its pages are what the pictures take.
 mkdir "$work/small" "$work/roomy"
 if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=2500k tmpfs "$work/small" 2>/dev/null; then
+  # The room as the filesystem counts it (whole pages).
+  room=$(stat -f -c '%b %S' "$work/small" | awk '{ print $1 * $2 }')
   umount "$work/small"
   "$ripple" --display=headless --keys='A*200 <Esc>' --record="$work/roomy" </dev/null >/dev/null 2>"$work/err" ||
     fail "the run with room to spare: $(cat "$work/err")"
   page=$(getconf PAGESIZE)
   fit=$(cd "$work/roomy" && ls | xargs stat -c %s |
-    awk -v page="$page" -v room=$((2500 * 1024)) \
+    awk -v page="$page" -v room="$room" \
       '{ used += int(($1 + page - 1) / page) * page; if (used > room) exit; n++ } END { print n + 0 }')
   for cpus in 0 all; do
     mount -t tmpfs -o size=2500k tmpfs "$work/small" || stop "cannot mount the tmpfs again"
