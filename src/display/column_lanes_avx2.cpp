@@ -26,7 +26,7 @@ struct Constants {
   __m256 three, one, seven_and_a_half, dither;
   __m256i start, mask, step_multiplier, step_increment;
   __m256 noise_step, shift, near_half, lowest, highest;
-  __m256i low_bytes;
+  __m256i low_bytes, halves_low_words;
 };
 
 // 1.5 * 2^23, as RoundSmallSingle adds it: the sum's low bits are the
@@ -73,6 +73,7 @@ RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_sta
   // The low byte of each 32-bit lane, four to a 128-bit half.
   c.low_bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
                                  8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  c.halves_low_words = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   return c;
 }
 
@@ -169,7 +170,9 @@ RIPPLE_AVX2_STEP __m128i ShadeEightRows(const Constants& c, __m256 level, __m256
   shifted = _mm256_min_ps(c.highest, shifted);  // 15 < r ? 15 : r, the shift kept
   shifted = _mm256_max_ps(c.lowest, shifted);   // 0 > r ? 0 : r
   const __m256i bytes = _mm256_shuffle_epi8(_mm256_castps_si256(shifted), c.low_bytes);
-  return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+  // The two halves' four bytes side by side: one permutation across the
+  // halves, where an extraction and an unpacking took two.
+  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, c.halves_low_words));
 }
 
 // The dithered levels of eight rows from their first singles, as the
