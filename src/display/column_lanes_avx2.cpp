@@ -316,8 +316,8 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
     alignas(32) float padded[8] = {};
     for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
     const __m256 level = DitheredLevels(c, _mm256_load_ps(padded));
-    auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, level, first, &not_finite)));
+    auto bytes =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(ShadeEightRows(c, level, first, &not_finite)));
     for (; y < all; ++y, bytes >>= 8) colours[y] = static_cast<std::uint8_t>(bytes);
   }
   return _mm256_testz_si256(not_finite, not_finite) != 0;
