@@ -60,7 +60,7 @@ class TypingKeyboard : public KeySource, public Presenter {
   bool watches_columns_ = true;
 };
 
-// DrawFrame alone, as build/bench/ripple_bench's BM_DrawFrame times it
+// DrawFrame alone, as build-bench/bench/ripple_bench's BM_DrawFrame times it
 // natively: images 1 to 16 in turn, their tables built beforehand; the
 // fastest of five rounds of 160 images, in microseconds an image.
 double FastestDrawFrameUs(bool watches_columns) {

@@ -149,8 +149,8 @@ void StoreColumnColours(const LaneColumn& column, std::int32_t begin, std::int32
   KernelOf(column.kernel).store_colours(column, begin, end, pixel, stride);
 }
 
-LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts,
-                              const float dither[2], RandomState& random) {
+LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                              RandomState& random) {
   // The last pixel draws from R2 of the row above; its own R2, two steps
   // on, is the state after the column.
   const auto last = static_cast<std::size_t>(column.rows - 1);

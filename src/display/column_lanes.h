@@ -95,8 +95,8 @@ struct LastPixelOfColumn {
   float dither_offset = 0.0f;
 };
 // The generator's state after the column, and what its last pixel needs.
-LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts,
-                              const float dither[2], RandomState& random);
+LastPixelOfColumn LastPixelOf(const LaneColumn& column, ColumnStarts starts, const float dither[2],
+                              RandomState& random);
 // The shading values the last pixel leaves, as FinishColumn leaves them.
 void ShadeLastPixel(const LastPixelOfColumn& last, ShadeValues& shade);
 

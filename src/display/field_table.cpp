@@ -215,8 +215,7 @@ void FillShadeStarts(const FieldTables& tables, const SceneConstants& scene, dou
     }
     elementary::CosineEstimates(phases, estimates, count);
     for (std::size_t k = 0; k < count; ++k) {
-      frame.shade_start[run + k] =
-          ShadeStartAt(phases[k], tables.amplitude[run + k], estimates[k]);
+      frame.shade_start[run + k] = ShadeStartAt(phases[k], tables.amplitude[run + k], estimates[k]);
     }
   }
 }
@@ -293,6 +292,9 @@ bool BuildGeometry(const DisplayState& display, DisplayCaches& caches, FrameFiel
   if (scene.field_right < 0 || scene.source_y < 0 || scene.source_y > scene.field_bottom) {
     return false;
   }
+  // The threads come up while the squares are marked, which is done on
+  // this thread alone.
+  Workers(caches).StartEarly();
   const std::optional<SquareRanks> ranks = SquareRanks::Of(scene);
   if (!ranks || ranks->Count() > kMaxEntries) return false;
   const auto columns = static_cast<std::size_t>(scene.field_right + 1);

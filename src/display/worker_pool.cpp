@@ -137,8 +137,8 @@ WorkerPool::~WorkerPool() {
   shared_->slots[0].wake.notify_one();
 }
 
-void WorkerPool::StartThreads() {
-  started_ = true;
+void WorkerPool::LaunchThreads() {
+  launched_ = true;
   if (helpers_ == 0) return;
   if (start_) {
     try {
@@ -151,21 +151,33 @@ void WorkerPool::StartThreads() {
   } else {
     root_ = StartHelper(shared_, 0);
   }
-  // The first thread is started from the caller's processor and would
-  // often wait there until the caller's work is done: the caller lets it
-  // run until it has started the others and parked. A thread that has not
-  // run by then never gets to (some user-mode emulators start threads that
-  // never run): the pool gives up on every thread, and the caller does
-  // all the work, so the program neither waits for ever nor keeps a
-  // request to end waiting.
+}
+
+// The first thread is started from the caller's processor and would
+// often wait there until the caller's work is done: the caller lets it
+// run until it has started the others and parked. A thread that has not
+// run by then never gets to (some user-mode emulators start threads that
+// never run): the pool gives up on every thread, and the caller does
+// all the work, so the program neither waits for ever nor keeps a
+// request to end waiting.
+void WorkerPool::WaitForThreads() {
+  started_ = true;
+  if (helpers_ == 0) return;
   std::unique_lock lock(shared_->mutex);
   if (!shared_->up.wait_for(lock, kStartWait, [&] { return shared_->root_up; })) {
     shared_->MarkGone(0);
   }
 }
 
+void WorkerPool::StartEarly() {
+  if (!launched_) LaunchThreads();
+}
+
 std::size_t WorkerPool::Start(std::size_t helpers, const std::function<void()>& task) {
-  if (!started_) StartThreads();
+  if (!started_) {
+    if (!launched_) LaunchThreads();
+    WaitForThreads();
+  }
   const std::lock_guard lock(shared_->mutex);
   shared_->task = &task;
   std::fegetenv(&shared_->environment);

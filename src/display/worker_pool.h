@@ -45,6 +45,11 @@ class WorkerPool {
 
   std::size_t Helpers() const { return helpers_; }
 
+  // Starts the threads now, if they have not been, without waiting for
+  // them: they come up while the caller does work of its own before the
+  // first Start, which waits for them as it would have.
+  void StartEarly();
+
   // Has up to `helpers` threads run task, each with the caller's
   // floating-point environment so that a value comes out the same
   // whichever thread works it out, and returns at once with how many were
@@ -62,11 +67,13 @@ class WorkerPool {
 
   static std::thread StartHelper(const std::shared_ptr<Shared>& shared, std::size_t helper);
   static void RunHelper(const std::shared_ptr<Shared>& shared, std::size_t helper);
-  void StartThreads();
+  void LaunchThreads();
+  void WaitForThreads();
 
   std::size_t helpers_;
   ThreadStarter start_;
   std::shared_ptr<Shared> shared_;
+  bool launched_ = false;
   bool started_ = false;
   std::thread root_;
 };

@@ -103,9 +103,9 @@ RIPPLE_AVX2 inline __m256d CosineEstimate4(__m256d w) {
   const __m256i quarter = _mm256_cvtepi32_epi64(k);
   const __m256i odd = _mm256_slli_epi64(quarter, 63);
   // Negated where bit 0 and bit 1 of k differ: k = 1 and 2 modulo 4.
-  const __m256i negated = _mm256_slli_epi64(_mm256_xor_si256(quarter, _mm256_srli_epi64(quarter, 1)), 63);
-  const __m256d chosen =
-      _mm256_blendv_pd(CosineNear4(r), SineNear4(r), _mm256_castsi256_pd(odd));
+  const __m256i negated =
+      _mm256_slli_epi64(_mm256_xor_si256(quarter, _mm256_srli_epi64(quarter, 1)), 63);
+  const __m256d chosen = _mm256_blendv_pd(CosineNear4(r), SineNear4(r), _mm256_castsi256_pd(odd));
   return _mm256_xor_pd(chosen, _mm256_castsi256_pd(negated));
 }
 
@@ -150,8 +150,7 @@ double CosineEstimate(double w) {
   }
 }
 
-void CosineEstimates(const double* w, double* estimate, std::size_t count,
-                     EstimateKernel kernel) {
+void CosineEstimates(const double* w, double* estimate, std::size_t count, EstimateKernel kernel) {
 #if RIPPLE_ESTIMATE_AVX2
   if (kernel == EstimateKernel::kAvx2 && EstimateKernelRuns(kernel)) {
     CosineEstimatesAvx2(w, estimate, count);

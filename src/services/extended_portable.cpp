@@ -59,6 +59,54 @@ double RootOfWide(double value) {
   return root * 0x1p63;
 }
 
+// Variable shifts and products of the 128-bit integers, in 64-bit halves.
+// Without 128-bit registers (WebAssembly) the compiler calls a routine of
+// its library for each of them, which costs several times these few
+// steps; a shift by a constant it does in place.
+Wide ShiftLeft(Wide value, int shift) {  // shift from 0 to 127
+  const auto low = static_cast<std::uint64_t>(value);
+  if (shift >= 64) return Wide{low << (shift - 64)} << 64;
+  if (shift == 0) return value;
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  return (Wide{(high << shift) | (low >> (64 - shift))} << 64) | (low << shift);
+}
+
+Wide ShiftRight(Wide value, int shift) {  // shift from 0 to 127
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (shift >= 64) return high >> (shift - 64);
+  if (shift == 0) return value;
+  const auto low = static_cast<std::uint64_t>(value);
+  return (Wide{high >> shift} << 64) | ((low >> shift) | (high << (64 - shift)));
+}
+
+// The bits below `bits` (0 to 127) set.
+Wide LowBits(int bits) {
+  return ShiftLeft(Wide{1}, bits) - 1;
+}
+
+// The exact product of two 64-bit integers: four products of 32-bit
+// halves where the processor multiplies only 64 bits by 64.
+Wide Product(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm__)
+  const std::uint64_t a_low = a & 0xFFFFFFFFu;
+  const std::uint64_t a_high = a >> 32;
+  const std::uint64_t b_low = b & 0xFFFFFFFFu;
+  const std::uint64_t b_high = b >> 32;
+  const std::uint64_t low = a_low * b_low;
+  const std::uint64_t middle_one = a_high * b_low;
+  const std::uint64_t middle_two = a_low * b_high;
+  const std::uint64_t high = a_high * b_high;
+  // The middle column sums below 3 * 2^32: what lies above its low 32 bits
+  // carries into the high half.
+  const std::uint64_t middle =
+      (low >> 32) + (middle_one & 0xFFFFFFFFu) + (middle_two & 0xFFFFFFFFu);
+  const std::uint64_t top = high + (middle_one >> 32) + (middle_two >> 32) + (middle >> 32);
+  return (Wide{top} << 64) | ((middle << 32) | (low & 0xFFFFFFFFu));
+#else
+  return Wide{a} * b;
+#endif
+}
+
 int LeadingZeros(Wide value) {
   const auto high = static_cast<std::uint64_t>(value >> 64);
   if (high != 0) return std::countl_zero(high);
@@ -73,7 +121,7 @@ Extended RoundToSignificand64(bool negative, std::int32_t exponent, Wide value, 
   const int shift = LeadingZeros(value);
   // Shifting left loses nothing; the bits below are all known zeros or
   // the sticky bit, which stays below the rounding position.
-  value <<= shift;
+  value = ShiftLeft(value, shift);
   exponent -= shift;
   auto significand = static_cast<std::uint64_t>(value >> 64);
   const auto rest = static_cast<std::uint64_t>(value);
@@ -96,8 +144,8 @@ Extended RoundToSignificand64(bool negative, std::int32_t exponent, Wide value, 
 Wide ShiftRightSticky(Wide value, int shift) {
   if (shift == 0) return value;
   if (shift >= 128) return value != 0 ? 1 : 0;
-  const Wide lost = value & ((Wide{1} << shift) - 1);
-  return (value >> shift) | (lost != 0 ? 1 : 0);
+  const Wide lost = value & LowBits(shift);
+  return ShiftRight(value, shift) | (lost != 0 ? 1 : 0);
 }
 
 // The magnitude order of two finite non-zero values.
@@ -129,9 +177,9 @@ Narrowed Narrow(const Extended& x, int bits, std::int32_t lowest_exponent) {
   if (drop > 65) return {0, exponent + drop - 63};
   const Wide wide = Wide{significand} << 1;  // one bit below, for drop = 65
   const int wide_drop = drop + 1;
-  const auto kept = static_cast<std::uint64_t>(wide >> wide_drop);
-  const Wide rest = wide & ((Wide{1} << wide_drop) - 1);
-  const Wide half = Wide{1} << (wide_drop - 1);
+  const auto kept = static_cast<std::uint64_t>(ShiftRight(wide, wide_drop));
+  const Wide rest = wide & LowBits(wide_drop);
+  const Wide half = ShiftLeft(Wide{1}, wide_drop - 1);
   std::uint64_t rounded = kept;
   if (rest > half || (rest == half && (kept & 1) != 0)) ++rounded;
   return {rounded, exponent - 63 + drop};
@@ -286,7 +334,7 @@ Extended operator*(const Extended& a, const Extended& b) {
   }
   if (ka == Kind::kZero || kb == Kind::kZero) return Parts::Special(Kind::kZero, negative);
   // The product of two 64-bit significands fits in 128 bits exactly.
-  const Wide product = Wide{Parts::SignificandOf(a)} * Parts::SignificandOf(b);
+  const Wide product = Product(Parts::SignificandOf(a), Parts::SignificandOf(b));
   return RoundToSignificand64(negative, Parts::ExponentOf(a) + Parts::ExponentOf(b) + 1, product,
                               false);
 }
@@ -344,7 +392,7 @@ Extended SquareRootOf(const Extended& x) {
   // and the integer root of N has exactly 64 bits.
   const std::int32_t e = Parts::ExponentOf(x);
   const int shift = (e % 2 == 0) ? 63 : 64;
-  const Wide n = Wide{Parts::SignificandOf(x)} << shift;
+  const Wide n = ShiftLeft(Wide{Parts::SignificandOf(x)}, shift);
   // A first root in doubles, one Newton step on the integers, and then the
   // last unit settled exactly.
   const double estimate = RootOfWide(static_cast<double>(n));
@@ -352,11 +400,14 @@ Extended SquareRootOf(const Extended& x) {
       estimate >= 18446744073709551615.0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
   root = (root + n / root) / 2;
   if (root > ~std::uint64_t{0}) root = ~std::uint64_t{0};
-  while (root * root > n) --root;
-  while (root < ~std::uint64_t{0} && (root + 1) * (root + 1) <= n) ++root;
+  const auto square = [](Wide r) {
+    return Product(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(r));
+  };
+  while (square(root) > n) --root;
+  while (root < ~std::uint64_t{0} && square(root + 1) <= n) ++root;
   // sqrt(N) is never exactly a half-integer: it lies above root + 1/2
   // exactly when N - root^2 exceeds root.
-  const Wide remainder = n - root * root;
+  const Wide remainder = n - square(root);
   const std::int32_t exponent = (e - 63 - shift) / 2 + 63;
   // root * 2^(exponent - 63) as value * 2^(exponent' - 127): shift up 64.
   const Wide placed = (root << 64) >> 1;
@@ -373,9 +424,9 @@ Extended NearestInteger(const Extended& x) {
   const std::uint64_t s = Parts::SignificandOf(x);
   const int drop = 63 - e;  // 1..64 fraction bits
   const Wide wide = Wide{s};
-  auto whole = static_cast<std::uint64_t>(wide >> drop);
-  const Wide rest = wide & ((Wide{1} << drop) - 1);
-  const Wide half = Wide{1} << (drop - 1);
+  auto whole = static_cast<std::uint64_t>(ShiftRight(wide, drop));
+  const Wide rest = wide & LowBits(drop);
+  const Wide half = ShiftLeft(Wide{1}, drop - 1);
   if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
   if (whole == 0) return Parts::Special(Kind::kZero, x.IsNegative());
   const int lead = 63 - std::countl_zero(whole);

@@ -81,7 +81,7 @@ inline std::int16_t RoundSingleToInt16(float value) {
 // The same for a double: below 2^51 in magnitude the sum with 1.5 * 2^52
 // keeps no fraction bits and the subtraction is exact, as for a single.
 inline std::int16_t RoundDoubleToInt16(double value) {
-  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kShift = 6755399441055744.0;                              // 1.5 * 2^52
   if (!(std::fabs(value) < 2251799813685248.0)) return RoundToInt16(value);  // 2^51
   const double rounded = (value + kShift) - kShift;
   if (rounded < -32768.0 || rounded > 32767.0) Fail(ErrorCode::kOverflow);

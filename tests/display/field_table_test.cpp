@@ -295,8 +295,7 @@ TEST(FieldTables, DrawTheReferenceRunInLanesExactlyAsPixelByPixel) {
   for (const Presenting presenting : kBothWaysOfPresenting) {
     SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
     const RecordedRun lanes(FieldPath::kTabulated, false, ColumnLoop::kLanes, presenting);
-    const RecordedRun sequential(FieldPath::kTabulated, false, ColumnLoop::kSequential,
-                                 presenting);
+    const RecordedRun sequential(FieldPath::kTabulated, false, ColumnLoop::kSequential, presenting);
     EXPECT_EQ(sequential.platform.snapshots().size(), 17u);
     ExpectSameRun(lanes, sequential);
   }
@@ -306,8 +305,7 @@ TEST(FieldTables, DrawStoppedImagesInLanesExactlyAsPixelByPixel) {
   for (const Presenting presenting : kBothWaysOfPresenting) {
     SCOPED_TRACE(presenting == Presenting::kWatchingColumns ? "watching" : "at image ends");
     const RecordedRun lanes(FieldPath::kTabulated, true, ColumnLoop::kLanes, presenting);
-    const RecordedRun sequential(FieldPath::kTabulated, true, ColumnLoop::kSequential,
-                                 presenting);
+    const RecordedRun sequential(FieldPath::kTabulated, true, ColumnLoop::kSequential, presenting);
     EXPECT_EQ(sequential.platform.last_columns().front(), 0);
     ExpectSameRun(lanes, sequential);
   }

@@ -132,16 +132,15 @@ TEST_F(Wave, TheAmplitudeRuleChangesStrictlyAfterSixteenPixels) {
 // would no longer be exact. Where the statements fail (T beyond 16 bits)
 // the terms fail too.
 TEST(ComputeDistanceTerms, TNAndFracAreTheExtendedValues) {
-  std::vector<double> distances = {0.0,      -0.0,     1.0,       std::sqrt(2.0), 16.0,   16.5,
-                                   639.999,  1e-300,   0x1p-1074, 1e300,          -3.25,  0x1p-899,
-                                   0x1p-901, 0x1p900,  0x1p901,   0x1p-1000,      0.5,    1.5,
-                                   2.5,      -0.5,     -1.5,      32767.4,        32767.5, -32768.5,
-                                   0x1p51,   0x1p52};
+  std::vector<double> distances = {
+      0.0,   -0.0,  1.0,      std::sqrt(2.0), 16.0,    16.5,     639.999,   1e-300, 0x1p-1074,
+      1e300, -3.25, 0x1p-899, 0x1p-901,       0x1p900, 0x1p901,  0x1p-1000, 0.5,    1.5,
+      2.5,   -0.5,  -1.5,     32767.4,        32767.5, -32768.5, 0x1p51,    0x1p52};
   std::mt19937_64 generator(34);
   std::uniform_real_distribution<double> spread(0.0, 700.0);
   for (int k = 0; k < 2000; ++k) distances.push_back(spread(generator));
-  for (const double wavelength : {32.0, 1.0, 0.125, 0x1p100, 0x1p101, 0x1p-100, 0x1p-101, 24.0,
-                                  33.0, -32.0, 1e-30}) {
+  for (const double wavelength :
+       {32.0, 1.0, 0.125, 0x1p100, 0x1p101, 0x1p-100, 0x1p-101, 24.0, 33.0, -32.0, 1e-30}) {
     SceneConstants scene;
     scene.wavelength = wavelength;
     std::vector<double> scaled = distances;

@@ -453,22 +453,25 @@ TEST(CosineEstimate, StaysWithinItsStatedBound) {
 TEST(CosineEstimate, OfARunIsEachOneByOneWithEveryKernel) {
   std::vector<double> arguments = PhasesOfThePictures(997);
   for (std::uint32_t k = 0; k < 16; ++k) {
-    const double nearest = static_cast<double>(Extended{ExtendedOf(NearestToMultipleOfHalfPi(k + 1))});
+    const double nearest =
+        static_cast<double>(Extended{ExtendedOf(NearestToMultipleOfHalfPi(k + 1))});
     for (double w : {nearest, std::nextafter(nearest, 0.0), std::nextafter(nearest, 100.0)}) {
       arguments.push_back(w);
       arguments.push_back(-w);
     }
   }
   const double infinity = std::numeric_limits<double>::infinity();
-  for (double w : {0.0, -0.0, 0x1p-1074, std::nextafter(0x1p19, 0.0), -std::nextafter(0x1p19, 0.0),
-                   0x1p19, -0x1p19, infinity, -infinity, std::numeric_limits<double>::quiet_NaN()}) {
+  for (double w :
+       {0.0, -0.0, 0x1p-1074, std::nextafter(0x1p19, 0.0), -std::nextafter(0x1p19, 0.0), 0x1p19,
+        -0x1p19, infinity, -infinity, std::numeric_limits<double>::quiet_NaN()}) {
     arguments.push_back(w);
   }
   for (const EstimateKernel kernel : {EstimateKernel::kOneByOne, EstimateKernel::kAvx2}) {
     if (!EstimateKernelRuns(kernel)) continue;
-    for (const std::size_t count : {arguments.size(), std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
-      SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(kernel) << ", " << count
-                                        << " arguments");
+    for (const std::size_t count :
+         {arguments.size(), std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "kernel " << static_cast<int>(kernel) << ", " << count << " arguments");
       // Started one past the first, so that the loads of a vector are not
       // all aligned.
       const std::size_t begin = arguments.size() - count;
@@ -477,7 +480,8 @@ TEST(CosineEstimate, OfARunIsEachOneByOneWithEveryKernel) {
       EXPECT_EQ(estimates[0], 1.0);  // nothing written before the run
       for (std::size_t k = 0; k < count; ++k) {
         const double w = arguments[begin + k];
-        EXPECT_EQ(BitCast<std::uint64_t>(estimates[k + 1]), BitCast<std::uint64_t>(CosineEstimate(w)))
+        EXPECT_EQ(BitCast<std::uint64_t>(estimates[k + 1]),
+                  BitCast<std::uint64_t>(CosineEstimate(w)))
             << "w = " << w;
       }
     }

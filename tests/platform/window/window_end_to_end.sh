@@ -15,11 +15,6 @@ reference=$3
 # What another program's drag sends a window, from a window already gone.
 late_event=${4:-}
 
-# RIPPLE_PRELOAD, when set, is preloaded into the program alone: the
-# sanitized build keeps the GL driver loaded that way to the end, so that
-# the leak check can name its frames.
-launcher=
-[ -n "${RIPPLE_PRELOAD:-}" ] && launcher="env LD_PRELOAD=$RIPPLE_PRELOAD"
 helpers="$(dirname "$0")/../../app/program"
 . "$helpers/checks.sh"
 . "$helpers/xvfb.sh"
@@ -35,7 +30,7 @@ start_xvfb 1024x768 || exit 1
 # the keys come from the window and the captions go onto the screen. No
 # locale, as a minimal system has it: the title must still reach the
 # window manager whole, in UTF-8 in _NET_WM_NAME and in ASCII in WM_NAME.
-env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE $launcher "$ripple" --display=window --scale=1 \
+env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE "$ripple" --display=window --scale=1 \
   </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 find_window "the window" --class '^ripple$'
@@ -108,12 +103,12 @@ echo "ok: Esc ended the program with status 0"
 # on standard error; the keys come from the pipe (A, then Esc).
 keys_notice="ripple: keys come from standard input, not from the window: its first byte stops the image after the first column; use --keys, or </dev/null for the window's own keys"
 captions_notice="ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the terminal or /dev/null to see them)"
-printf 'A\033' | $launcher "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
+printf 'A\033' | "$ripple" --display=window --scale=1 >"$work/out" 2>"$work/ripple.err" ||
   stop "keys from a pipe, text to a file: status $?"
 printf '%s\n%s\n' "$captions_notice" "$keys_notice" | cmp -s - "$work/ripple.err" ||
   stop "redirected input and output: the notices are not both said once"
 grep -qF "Image No. 0 / 16" "$work/out" || stop "redirected output: no caption"
-printf '\033' | $launcher "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
+printf '\033' | "$ripple" --display=window --scale=1 >/dev/null 2>"$work/ripple.err" ||
   stop "keys from a pipe: status $?"
 [ "$(cat "$work/ripple.err")" = "$keys_notice" ] || stop "keys from a pipe: not the one notice"
 echo "ok: redirected input and output are said once, at start"
@@ -123,7 +118,7 @@ echo "ok: redirected input and output are said once, at start"
 # drawn, the window shows the image as far as it went, and Esc while
 # waiting ends the program at once.
 mkdir "$work/paced"
-$launcher "$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
+"$ripple" --display=window --scale=1 --pace=100 --record="$work/paced" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
 find_window "paced" --class '^ripple$'
@@ -167,7 +162,7 @@ echo "ok: paced: a key typed half way stopped image 0 after column $shown"
 
 # A scale larger than the desktop (1024x768 here) is brought down to the
 # largest that fits, with one line saying so.
-$launcher "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
+"$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
 ripple_pid=$!
 find_window "--scale=16" --class '^ripple$'
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
@@ -185,7 +180,7 @@ echo "ok: a scale larger than the desktop is brought down, with a line"
 # The X server goes away: the run ends as a hang-up would, status 129,
 # with the last picture recorded.
 mkdir "$work/lost"
-$launcher "$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
+"$ripple" --display=window --scale=1 --record="$work/lost" </dev/null >/dev/null \
   2>"$work/ripple.err" &
 ripple_pid=$!
 tries=0
