@@ -219,6 +219,22 @@ RIPPLE_AVX2_STEP __m256 MirroredLevels(const float* levels, std::int32_t mirror,
   return _mm256_permutevar8x32_ps(above, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
+// The levels of the last rows y .. of a column, below the source and all
+// mirroring rows whose levels are kept: row y + k takes that of row
+// 2 * mirror - y - k, and the lanes past the column that of row 0 or of
+// one nearer, all kept, so that the vector needs no lookups, and none of
+// the scalar stores that would fill one in memory for a load that must
+// wait for them all.
+RIPPLE_AVX2_STEP __m256 LastMirroredLevels(const float* levels, std::int32_t mirror,
+                                           std::size_t y) {
+  const std::int64_t top = std::int64_t{2} * mirror - static_cast<std::int64_t>(y);
+  const std::int64_t base = std::max<std::int64_t>(top - 7, 0);
+  const __m256i rows = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(top - base)),
+                                        _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i index = _mm256_max_epi32(rows, _mm256_setzero_si256());
+  return _mm256_permutevar8x32_ps(_mm256_loadu_ps(levels + base), index);
+}
+
 RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column) {
   const Constants c = ConstantsOf(dither, column.first_state);
   const std::uint16_t* entry = starts.entry_of_row;
@@ -311,11 +327,18 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
     first = ShadeAndStep(c, level, first, not_finite, colours + y);
   }
   if (y < all) {
-    // The last rows with the lanes past the column given a first single of
-    // 0, whose level is finite.
-    alignas(32) float padded[8] = {};
-    for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
-    const __m256 level = DitheredLevels(c, _mm256_load_ps(padded));
+    const std::int32_t mirror = starts.mirror_row;
+    __m256 level;
+    if (mirrored.begin > static_cast<std::size_t>(std::max(mirror, 0)) &&
+        y > static_cast<std::size_t>(mirror) && all - 1 <= static_cast<std::size_t>(2 * mirror)) {
+      level = LastMirroredLevels(levels, mirror, y);
+    } else {
+      // The last rows with the lanes past the column given a first single
+      // of 0, whose level is finite.
+      alignas(32) float padded[8] = {};
+      for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
+      level = DitheredLevels(c, _mm256_load_ps(padded));
+    }
     auto bytes =
         static_cast<std::uint64_t>(_mm_cvtsi128_si64(ShadeEightRows(c, level, first, &not_finite)));
     for (; y < all; ++y, bytes >>= 8) colours[y] = static_cast<std::uint8_t>(bytes);
