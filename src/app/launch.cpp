@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "app/notices.h"
 #include "app/script_keys.h"
 #include "app/version_text.h"
+#include "platform/headless/headless_display.h"
 #include "display/column_pace.h"
 #include "display/machine.h"
 #include "display/run_display.h"
@@ -101,6 +103,12 @@ const DisplayKind* ChosenKind(const CommandLine& options, const KeyScriptReader*
 // (a window when a graphical display answers, else the terminal the
 // program runs in).
 Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRequest& request) {
+  // The user's character set, so that the window's title (an em dash, a
+  // middle dot) reaches the window manager as the characters they are.
+  // Only LC_CTYPE: numbers are written the same in every locale. The
+  // headless display reads nothing of it, and a headless run is spared
+  // opening and reading the locale's files.
+  if (kind != &kHeadlessDisplay) std::setlocale(LC_CTYPE, "");
   if (kind == nullptr) return OpenFirstAutomatic(request);
   auto display = kind->open(request);
   if (!display) {
