@@ -96,7 +96,8 @@ Wide Product(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t middle_one = a_high * b_low;
   const std::uint64_t middle_two = a_low * b_high;
   const std::uint64_t high = a_high * b_high;
-  // The middle sums below 2^66: its carry goes to the high half.
+  // The middle column sums below 3 * 2^32: what lies above its low 32 bits
+  // carries into the high half.
   const std::uint64_t middle =
       (low >> 32) + (middle_one & 0xFFFFFFFFu) + (middle_two & 0xFFFFFFFFu);
   const std::uint64_t top = high + (middle_one >> 32) + (middle_two >> 32) + (middle >> 32);

@@ -8,10 +8,12 @@
 
 namespace ripple {
 
-// A PNG file's image data: the packed rows as one zlib stream, at the
-// fastest level of the library the build chose. That is ISA-L where it is
-// built (x86-64 and 64-bit ARM: about a third of libdeflate's time, for a
-// tenth more bytes) and libdeflate elsewhere.
+// A PNG file's image data: the packed rows as one zlib stream, by the
+// library the build chose. That is ISA-L at its level 0 where it is built
+// (x86-64 and 64-bit ARM: about a third of libdeflate's time, for a fifth
+// more bytes) and libdeflate at its level 1 elsewhere. Both give bytes that
+// depend on the rows alone, so a script recorded again gives the same
+// files.
 //
 // Each thread keeps its own compressor and room for the result, so that
 // workers compress side by side; the bytes returned stay valid until the

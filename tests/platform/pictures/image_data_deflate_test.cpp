@@ -62,7 +62,9 @@ TEST(DeflateImageData, GivesAStreamThatInflatesToTheRows) {
   }
   const auto one_colour = DeflateImageData(flat);
   ASSERT_TRUE(one_colour.ok());
-  EXPECT_LT(one_colour->size(), kPackedPictureBytes / 100) << "a picture of one colour";
+  // A row of one colour is a few matches: ISA-L's fixed codes (level 0)
+  // take about 4 bytes for it, libdeflate's fitted ones about 2.
+  EXPECT_LT(one_colour->size(), kPackedPictureBytes / 50) << "a picture of one colour";
 }
 
 TEST(DeflateImageData, ThreadsCompressSideBySide) {

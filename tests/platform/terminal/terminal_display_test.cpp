@@ -192,6 +192,8 @@ TEST_F(TerminalDisplayTest, ShowsEveryEndedImageAndGivesTheTerminalBack) {
 TEST_F(TerminalDisplayTest, TheFollowingCountsFromTheImagesFirstColumn) {
   ScreenState screen = StandardColourScreen();
   display_->ImageEnded(screen);
+  // The ended image whole on the terminal first, however slow the build.
+  display_->WaitUntilShown();
   Drain();
   const auto interval = std::chrono::milliseconds(FollowIntervalMs(PictureMode::kBlocksTrueColour));
   // A key comes long after the image ended; the next image's first column

@@ -586,7 +586,14 @@ shown_number() {  # the image number of the captions in the pane
   capture play
   sed -n 's|.*Image No\. \([0-9]*\) / 16.*|\1|p' "$work/pane" | head -n 1
 }
-first=$(shown_number)
+# The title is set as the terminal is taken, before the first picture is
+# written; a slow build (the sanitizers') may show it well before that.
+tries=0
+until first=$(shown_number) && [ -n "$first" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && stop "play: no captions in the pane"
+  sleep 0.1
+done
 sleep 1
 second=$(shown_number)
 [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] ||
