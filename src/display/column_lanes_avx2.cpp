@@ -26,7 +26,7 @@ struct Constants {
   __m256 three, one, seven_and_a_half, dither;
   __m256i start, mask, step_multiplier, step_increment;
   __m256 noise_step, shift, near_half, lowest, highest;
-  __m256i low_bytes;
+  __m256i low_bytes, halves_low_words;
 };
 
 // 1.5 * 2^23, as RoundSmallSingle adds it: the sum's low bits are the
@@ -73,6 +73,7 @@ RIPPLE_AVX2 Constants ConstantsOf(const float dither[2], std::uint32_t first_sta
   // The low byte of each 32-bit lane, four to a 128-bit half.
   c.low_bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
                                  8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  c.halves_low_words = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   return c;
 }
 
@@ -93,6 +94,22 @@ RIPPLE_AVX2_STEP __m256i DrawsOf(const Constants& c, __m256i first) {
   const __m256i second = _mm256_and_si256(
       _mm256_add_epi32(_mm256_mullo_epi32(first, c.step_multiplier), c.step_increment), c.mask);
   return _mm256_sub_epi32(first, second);
+}
+
+// Marks in not_finite the rows whose level is an infinity or a NaN.
+RIPPLE_AVX2_STEP void MarkNotFinite(__m256 level, __m256i& not_finite) {
+  const __m256i exponent_bits = _mm256_set1_epi32(0x7F800000);
+  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), exponent_bits);
+  not_finite = _mm256_or_si256(not_finite, _mm256_cmpeq_epi32(exponent, exponent_bits));
+}
+
+// The dithered levels of eight rows from their first singles, as the
+// shading forms them.
+RIPPLE_AVX2_STEP __m256 DitheredLevels(const Constants& c, __m256 starts) {
+  __m256 level = _mm256_mul_ps(c.three, starts);
+  level = _mm256_add_ps(level, c.one);
+  level = _mm256_mul_ps(level, c.seven_and_a_half);
+  return _mm256_add_ps(level, c.dither);
 }
 
 // The colour indices of eight rows as ShadeRow forms them, in the low
@@ -131,7 +148,12 @@ RIPPLE_AVX2 __m128i ShadeInDoubles(__m256 level, __m256i draws) {
 // as ShadeRow takes it. A sum of 16 or more, or -1 or less, clamps to 15
 // or 0 either way. The clamps then come on the sum with the shift still in
 // it, whose low byte is the whole number.
-RIPPLE_AVX2_STEP __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i first) {
+//
+// A level that is not finite makes its sum not finite, and so its vector
+// doubtful: the kernel that forms its own levels marks such rows in
+// not_finite there, off the common path, when it passes not_finite.
+RIPPLE_AVX2_STEP __m128i ShadeEightRows(const Constants& c, __m256 level, __m256i first,
+                                        __m256i* not_finite = nullptr) {
   const __m256i draws = DrawsOf(c, first);
   const __m256 jitter = _mm256_mul_ps(_mm256_cvtepi32_ps(draws), c.noise_step);
   const __m256 sum = _mm256_add_ps(jitter, level);
@@ -140,25 +162,25 @@ RIPPLE_AVX2_STEP __m128i ShadeEightRows(const Constants& c, __m256 level, __m256
   const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), off_whole);
   // Not below the margin, or unordered: a NaN where the sum is not finite.
   const __m256 doubtful = _mm256_cmp_ps(distance, c.near_half, _CMP_NLT_UQ);
-  if (_mm256_movemask_ps(doubtful) != 0) return ShadeInDoubles(level, draws);
+  if (_mm256_movemask_ps(doubtful) != 0) {
+    if (not_finite != nullptr) MarkNotFinite(level, *not_finite);
+    return ShadeInDoubles(level, draws);
+  }
 
   shifted = _mm256_min_ps(c.highest, shifted);  // 15 < r ? 15 : r, the shift kept
   shifted = _mm256_max_ps(c.lowest, shifted);   // 0 > r ? 0 : r
   const __m256i bytes = _mm256_shuffle_epi8(_mm256_castps_si256(shifted), c.low_bytes);
-  return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+  // The two halves' four bytes side by side: one permutation across the
+  // halves, where an extraction and an unpacking took two.
+  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, c.halves_low_words));
 }
 
 // The dithered levels of eight rows from their first singles, as the
 // shading forms them; marks in not_finite the rows where one is an
 // infinity or a NaN.
 RIPPLE_AVX2_STEP __m256 LevelsOf(const Constants& c, __m256 starts, __m256i& not_finite) {
-  __m256 level = _mm256_mul_ps(c.three, starts);
-  level = _mm256_add_ps(level, c.one);
-  level = _mm256_mul_ps(level, c.seven_and_a_half);
-  level = _mm256_add_ps(level, c.dither);
-  const __m256i exponent_bits = _mm256_set1_epi32(0x7F800000);
-  const __m256i exponent = _mm256_and_si256(_mm256_castps_si256(level), exponent_bits);
-  not_finite = _mm256_or_si256(not_finite, _mm256_cmpeq_epi32(exponent, exponent_bits));
+  const __m256 level = DitheredLevels(c, starts);
+  MarkNotFinite(level, not_finite);
   return level;
 }
 
@@ -255,8 +277,9 @@ RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, 
 // Eight rows' colours stored from their levels and first draws; the first
 // draws of the eight rows after them.
 RIPPLE_AVX2_STEP __m256i ShadeAndStep(const Constants& c, __m256 level, __m256i first,
-                                      std::uint8_t* colours) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(colours), ShadeEightRows(c, level, first));
+                                      __m256i& not_finite, std::uint8_t* colours) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(colours),
+                   ShadeEightRows(c, level, first, &not_finite));
   return EightRowsOn(c, first);
 }
 
@@ -275,24 +298,26 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
   __m256i first = FirstDrawsOf(c, 0);
   std::size_t y = 0;
   for (; y < mirrored.begin; y += 8) {
-    const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
+    const __m256 level = DitheredLevels(c, LoadStarts(entry + y, shade_start));
     _mm256_store_ps(levels + y, level);
-    first = ShadeAndStep(c, level, first, colours + y);
+    first = ShadeAndStep(c, level, first, not_finite, colours + y);
   }
   for (; y < mirrored.end; y += 8) {
-    first = ShadeAndStep(c, MirroredLevels(levels, starts.mirror_row, y), first, colours + y);
+    first = ShadeAndStep(c, MirroredLevels(levels, starts.mirror_row, y), first, not_finite,
+                         colours + y);
   }
   for (; y < whole_vectors; y += 8) {
-    const __m256 level = LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite);
-    first = ShadeAndStep(c, level, first, colours + y);
+    const __m256 level = DitheredLevels(c, LoadStarts(entry + y, shade_start));
+    first = ShadeAndStep(c, level, first, not_finite, colours + y);
   }
   if (y < all) {
     // The last rows with the lanes past the column given a first single of
     // 0, whose level is finite.
     alignas(32) float padded[8] = {};
     for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
-    const __m256 level = LevelsOf(c, _mm256_load_ps(padded), not_finite);
-    auto bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(ShadeEightRows(c, level, first)));
+    const __m256 level = DitheredLevels(c, _mm256_load_ps(padded));
+    auto bytes =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(ShadeEightRows(c, level, first, &not_finite)));
     for (; y < all; ++y, bytes >>= 8) colours[y] = static_cast<std::uint8_t>(bytes);
   }
   return _mm256_testz_si256(not_finite, not_finite) != 0;
