@@ -1,4 +1,3 @@
-#include <clocale>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -26,10 +25,6 @@ int main(int argc, char** argv) {
   // Before anything opens a file: a closed standard stream would hand its
   // number to the first file opened, and messages would land in it.
   if (!ripple::OpenClosedStandardStreams()) return 1;
-  // The user's character set, so that the window's title (an em dash, a
-  // middle dot) reaches the window manager as the characters they are.
-  // Only LC_CTYPE: numbers are written the same in every locale.
-  std::setlocale(LC_CTYPE, "");
   ripple::InstallFloatingPointEnvironment();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   return ripple::FinishStandardOutput(ripple::RunCommandLine(arguments, RIPPLE_VERSION), stderr);

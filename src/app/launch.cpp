@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -19,6 +20,7 @@
 #include "input/player.h"
 #include "platform/display.h"
 #include "platform/display_wiring.h"
+#include "platform/headless/headless_display.h"
 #include "platform/pictures/gif_writer.h"
 #include "platform/pictures/png_folder.h"
 #include "platform/pictures/record_place.h"
@@ -101,6 +103,12 @@ const DisplayKind* ChosenKind(const CommandLine& options, const KeyScriptReader*
 // (a window when a graphical display answers, else the terminal the
 // program runs in).
 Result<OpenedDisplay> OpenChosenDisplay(const DisplayKind* kind, const DisplayRequest& request) {
+  // The user's character set, so that the window's title (an em dash, a
+  // middle dot) reaches the window manager as the characters they are.
+  // Only LC_CTYPE: numbers are written the same in every locale. The
+  // headless display reads nothing of it, and a headless run is spared
+  // opening and reading the locale's files.
+  if (kind != &kHeadlessDisplay) std::setlocale(LC_CTYPE, "");
   if (kind == nullptr) return OpenFirstAutomatic(request);
   auto display = kind->open(request);
   if (!display) {

@@ -11,12 +11,12 @@
 namespace ripple {
 
 // ISA-L's level 0 (one pass, its fixed code lengths): the level whose
-// bytes depend on the rows alone. Level 1 and above also follow the address
-// of the stream record: a record at some addresses (about one in 2,000 on
-// x86-64 with AVX-512) gives another stream of the same rows, wherever the
-// rows, the level buffer and the output lie and whatever they held, so
-// with address randomisation a picture now and then came out as other
-// bytes from one run to the next.
+// bytes depend on the rows alone. Levels 1 and 2 also follow the address of
+// the stream record: a record at some addresses (about one in 2,000 on the
+// AVX-512 processor where it was found) gives another stream of the same
+// rows, wherever the rows, the level buffer and the output lie and whatever
+// they held, so with address randomisation a picture now and then came out
+// as other bytes from one run to the next.
 inline constexpr int kIsalLevel = 0;
 
 // Room enough for the stream of `rows` bytes that do not compress.
