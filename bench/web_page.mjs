@@ -15,7 +15,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const testFolder = path.join(here, '..', 'tests', 'web');
 // playwright-core lives with the page's tests, as their lock file has it.
 createRequire(path.join(testFolder, 'package.json')).resolve('playwright-core');
-const {launchChromium, servePage, waitForStatus} =
+const {launchChromium, noteProblems, servePage, waitForStatus} =
     await import(pathToFileURL(path.join(testFolder, 'page_harness.mjs')));
 
 const buildFolder = process.argv[2] || path.join(here, '..', 'build-web');
@@ -44,11 +44,7 @@ async function openObservedPage(browser, origin) {
   const context = await browser.newContext();
   const page = await context.newPage();
   const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  noteProblems(page, problems);
   context.on('request', (request) => {
     if (new URL(request.url()).origin !== origin) {
       problems.push(`request outside the page's origin: ${request.url()}`);

@@ -57,17 +57,23 @@ export function launchChromium() {
   });
 }
 
-// A page that records what would make a run fail: a console error, an
-// uncaught exception, or a request that leaves the page's origin.
-export async function openWatchedPage(browser, origin, options = {}) {
-  const context = await browser.newContext({acceptDownloads: true, ...options});
-  const page = await context.newPage();
-  const problems = [];
+// What the page says would make a run fail, noted in `problems` as it
+// comes: a console error, an uncaught exception or a failed request.
+export function noteProblems(page, problems) {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+}
+
+// A page that records what would make a run fail: the problems above, or
+// a request that leaves the page's origin, which is refused.
+export async function openWatchedPage(browser, origin, options = {}) {
+  const context = await browser.newContext({acceptDownloads: true, ...options});
+  const page = await context.newPage();
+  const problems = [];
+  noteProblems(page, problems);
   await context.route('**/*', (route) => {
     const url = route.request().url();
     if (new URL(url).origin === origin) return route.continue();
