@@ -8,6 +8,8 @@
 #   skip_without TOOL      ends the script as skipped (status 77) when TOOL
 #                          is not installed, for a check only some systems
 #                          can make
+#   skip_without_pseudo_terminals  the same when the machine cannot give
+#                          out pseudo-terminals (devpts is not mounted)
 # A script that has more to show with a failure (the program's standard
 # error, a terminal's pane) defines failure_context, which fail calls.
 # The script ends with [ "$failures" -eq 0 ].
@@ -30,6 +32,11 @@ lines() { wc -l <"$1" | tr -d ' '; }
 skip_without() {
   command -v "$1" >/dev/null 2>&1 && return 0
   echo "skip: $1 is not installed"
+  exit 77
+}
+skip_without_pseudo_terminals() {
+  [ -c /dev/ptmx ] && grep -q ' /dev/pts devpts ' /proc/mounts 2>/dev/null && return 0
+  echo "skipped: no pseudo-terminals (devpts is not mounted)"
   exit 77
 }
 require_tools() {

@@ -16,18 +16,12 @@
 set -u
 ripple=$1
 
-if ! command -v script >/dev/null 2>&1; then
-  echo "skipped: script(1) is not installed"
-  exit 77
-fi
-if ! [ -c /dev/ptmx ] || ! grep -q ' /dev/pts devpts ' /proc/mounts 2>/dev/null; then
-  echo "skipped: no pseudo-terminals (devpts is not mounted)"
-  exit 77
-fi
+. "$(dirname "$0")/../../app/program/checks.sh"
+skip_without script
+skip_without_pseudo_terminals
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../../app/program/checks.sh"
 failure_context() {
   for f in "$work"/*.err; do
     [ -s "$f" ] && sed "s/^/$(basename "$f"): /" "$f"

@@ -16,15 +16,9 @@ set -u
 ripple=$1
 check=${2:-}
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 77
-fi
-
-if ! [ -c /dev/ptmx ] || ! grep -q ' /dev/pts devpts ' /proc/mounts 2>/dev/null; then
-  echo "skipped: no pseudo-terminals (devpts is not mounted)"
-  exit 77
-fi
+. "$(dirname "$0")/../../app/program/checks.sh"
+skip_without tmux
+skip_without_pseudo_terminals
 
 work=$(mktemp -d)
 # A server of our own, so that tests running side by side never meet.
@@ -41,7 +35,6 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-. "$(dirname "$0")/../../app/program/checks.sh"
 failure_context() {
   for f in "$work"/*.err; do
     [ -s "$f" ] && sed "s/^/$(basename "$f"): /" "$f"
