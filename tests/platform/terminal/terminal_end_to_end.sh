@@ -598,7 +598,17 @@ until tm display-message -p -t play '#{pane_title}' | grep -qF "⏸"; do
   [ $tries -gt 100 ] && stop "play: Space did not pause"
   sleep 0.1
 done
+# Space may come while the next image is being drawn: the player pauses
+# on that image, whose picture can reach the pane after the title. So the
+# image it paused at is the number once two looks 0.3 s apart agree; at
+# 10 images a second a player that did not pause never gives that.
 paused=$(shown_number)
+tries=0
+until sleep 0.3 && now=$(shown_number) && [ "$now" = "$paused" ]; do
+  paused=$now
+  tries=$((tries + 1))
+  [ $tries -gt 20 ] && stop "play: paused, the captions kept moving on"
+done
 sleep 1
 [ "$(shown_number)" = "$paused" ] || stop "play: paused, the captions moved on"
 tm send-keys -t play Space
