@@ -44,7 +44,7 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   }
   trace.m = kept.m;
   const auto x = static_cast<std::int16_t>(display.x);
-  DrawLineBetween(screen, x, kept.top_row, x, kept.bottom_row, kEnvelopeColour);
+  DrawNarrowLineBetween(screen, x, kept.top_row, x, kept.bottom_row, kEnvelopeColour);
 
   if (!known) {
     // 29 x FieldCos is exact in extended and goes straight to the integer:
@@ -60,8 +60,8 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   const auto from_row = static_cast<std::int16_t>(baseline - trace.previous_v);
   const auto to_row = static_cast<std::int16_t>(baseline - trace.v);
   // Whole numbers of 16 bits, which the line takes as they are.
-  DrawLineBetween(screen, static_cast<std::int16_t>(display.x - 1), from_row, x, to_row,
-                  kCurveColour);
+  DrawNarrowLineBetween(screen, static_cast<std::int16_t>(display.x - 1), from_row, x, to_row,
+                        kCurveColour);
   trace.previous_v = trace.v;
 }
 
