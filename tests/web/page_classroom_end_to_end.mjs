@@ -583,6 +583,7 @@ test('French and English follow the browser, with a switch, and every word follo
          restart: 'Start again', panel: [/\(50, 100\)/, /32 pixels/, /2 pixels/, /sixteen images/,
                                         /field's value/, /envelope/, /Next image: press « A »/]},
   };
+  const kWaitingOnImage0 = {state: 'waiting', images: '1', text: 'Image No. 0 / 16'};
   const expectLanguage = async (page, language) => {
     const words = kWords[language];
     assert.equal(await page.evaluate(() => document.documentElement.lang), language);
@@ -607,6 +608,8 @@ test('French and English follow the browser, with a switch, and every word follo
       const other = language === 'fr' ? 'en' : 'fr';
       await page.locator('#language').click();
       await expectLanguage(page, other);
+      // The status still names the image shown, in either language.
+      assert.deepEqual(await status(page), kWaitingOnImage0, 'the status after the switch');
       // The switch is kept for the next visit.
       await page.reload();
       await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
@@ -618,6 +621,9 @@ test('French and English follow the browser, with a switch, and every word follo
       assert.equal(await page.locator('#ended p').textContent(), kWords[other].ended);
       assert.equal(await page.locator('#restart').textContent(), kWords[other].restart);
       assert.deepEqual(await axeViolations(page), [], 'axe on the end');
+      await page.locator('#language').click();
+      assert.deepEqual(await status(page), {...kWaitingOnImage0, state: 'ended'},
+                       'the status after a switch at the end');
     }, options);
   }
   // ?lang= for one link, and a failure switched with the page.

@@ -212,6 +212,8 @@ var RipplePage = (function () {
       panel.hidden = panel.dataset.lang !== language;
     }
     element('about').setAttribute('aria-labelledby', `about-${language}-title`);
+    // The status is the page's words only while the program loads or once
+    // it has failed; otherwise it is the caption of the image shown.
     if (failure !== null) {
       status.textContent = failure(words);
     } else if (status.dataset.state === undefined) {
