@@ -290,6 +290,38 @@ TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
   }
 }
 
+TEST(HelpText, EndsWithWhatEachBuiltDisplayDoesOnThisSystem) {
+  const std::string help = HelpText();
+  // Each display's paragraph, in the words of the system it was built for.
+#ifdef _WIN32
+  const char* const terminal_words = "In the console, ";
+#else
+  const char* const terminal_words = "In the terminal, ";
+#endif
+  const struct {
+    const char* display;
+    const char* words;
+  } cases[] = {{"window", "In the window, Print Screen"}, {"terminal", terminal_words}};
+  for (const auto& [display, words] : cases) {
+    const bool said = help.find(words) != std::string::npos;
+    EXPECT_EQ(said, FindDisplay(display) != nullptr) << display << "\n" << help;
+  }
+  // What only a POSIX terminal has is never promised in a Windows console,
+  // nor is a display's paragraph left in a build without it.
+  for (const char* posix_only : {"/dev/tty", "(fg)", "terminal's title"}) {
+#ifdef _WIN32
+    const bool expected = false;
+#else
+    const bool expected = FindDisplay("terminal") != nullptr;
+#endif
+    EXPECT_EQ(help.find(posix_only) != std::string::npos, expected) << posix_only << "\n" << help;
+  }
+  // The example of a key script quotes it as every shell does, cmd's
+  // included, where single quotes are not quotes and < would read a file.
+  EXPECT_NE(help.find("e.g. --keys=\"A A <Esc>\""), std::string::npos) << help;
+  EXPECT_EQ(help.find("--keys='"), std::string::npos) << help;
+}
+
 TEST(VersionText, NamesTheVersionTheArithmeticAndEachLibraryWithItsVersion) {
   const std::string text = VersionText("9.8.7");
   const std::string first_lines = "ripple 9.8.7\narithmetic: " + std::string(NumericsName()) + "\n";
