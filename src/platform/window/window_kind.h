@@ -9,9 +9,10 @@ namespace ripple {
 inline constexpr DisplayKind kWindowDescription{
     .name = "window",
     .help = "  --display=window    a window, or an error when none can be opened\n",
-    .notes = "In the window, Print Screen or F12 (which desktops leave alone) saves the\n"
-             "picture as a PNG file in the --record folder or the current folder. Closing\n"
-             "the window ends the program as Esc does.\n",
+    .notes =
+        "In the window, Print Screen or F12 (which desktops leave alone) saves the\n"
+        "picture as a PNG file in the --record folder or the current folder. Closing\n"
+        "the window ends the program as Esc does.\n",
     .cannot_open = "cannot open a window",
     .absent = "no graphical display",
     .automatic = true,
