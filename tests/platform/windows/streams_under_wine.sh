@@ -80,7 +80,8 @@ printf 'ripple.exe --keys="A <Esc>" --record="%s\\absent" >nul\r\necho status %%
   "$folder" >>"$work/typed.txt"
 iconv -f UTF-8 -t CP437 "$work/typed.txt" >"$work/typed.bat" || stop "iconv cannot write code page 437"
 (cd "$(dirname "$windows")" && LANG=C.UTF-8 LC_ALL= "$wine" cmd /c "$(windows_path "$work/typed.bat")") \
-  </dev/null 2>"$work/typed.err" | tr -d '\r' >"$work/typed.out"
+  </dev/null 2>"$work/typed.crlf" | tr -d '\r' >"$work/typed.out"
+tr -d '\r' <"$work/typed.crlf" >"$work/typed.err"
 [ "$(sed -n 1p "$work/typed.out")" = "status 0" ] ||
   stop "cmd: ripple.exe $example --record=\"$folder\": $(cat "$work/typed.out" "$work/typed.err")"
 for picture in 0000 0001 0002; do
