@@ -290,31 +290,20 @@ TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
   }
 }
 
-TEST(HelpText, EndsWithWhatEachBuiltDisplayDoesOnThisSystem) {
+TEST(HelpText, EndsWithWhatEachBuiltDisplayDoes) {
   const std::string help = HelpText();
-  // Each display's paragraph, in the words of the system it was built for.
-#ifdef _WIN32
-  const char* const terminal_words = "In the console, ";
-#else
-  const char* const terminal_words = "In the terminal, ";
-#endif
+  // Each display's paragraph, and none of a display left out of the build.
+  // (Windows' console has its own, which its Wine test reads.)
   const struct {
     const char* display;
     const char* words;
-  } cases[] = {{"window", "In the window, Print Screen"}, {"terminal", terminal_words}};
+  } cases[] = {{"window", "\nIn the window, Print Screen"},
+               {"terminal", "\nIn the terminal, "},
+               {"terminal", "/dev/tty"},
+               {"terminal", "(fg)"}};
   for (const auto& [display, words] : cases) {
     const bool said = help.find(words) != std::string::npos;
-    EXPECT_EQ(said, FindDisplay(display) != nullptr) << display << "\n" << help;
-  }
-  // What only a POSIX terminal has is never promised in a Windows console,
-  // nor is a display's paragraph left in a build without it.
-  for (const char* posix_only : {"/dev/tty", "(fg)", "terminal's title"}) {
-#ifdef _WIN32
-    const bool expected = false;
-#else
-    const bool expected = FindDisplay("terminal") != nullptr;
-#endif
-    EXPECT_EQ(help.find(posix_only) != std::string::npos, expected) << posix_only << "\n" << help;
+    EXPECT_EQ(said, FindDisplay(display) != nullptr) << display << ": " << words << "\n" << help;
   }
   // The example of a key script quotes it as every shell does, cmd's
   // included, where single quotes are not quotes and < would read a file.
