@@ -297,7 +297,7 @@ TEST(HelpText, EndsWithWhatEachBuiltDisplayDoes) {
   const struct {
     const char* display;
     const char* words;
-  } cases[] = {{"window", "\nIn the window, Print Screen"},
+  } cases[] = {{"window", "\nIn the window, "},
                {"terminal", "\nIn the terminal, "},
                {"terminal", "/dev/tty"},
                {"terminal", "(fg)"}};

@@ -319,6 +319,67 @@ test('on a 1366x768 projector the picture fills the height the bar leaves, sharp
   }, {viewport: {width: 1366, height: 768}, ...kFrench});
 });
 
+// The ring that shows the picture has the keyboard (which it has from the
+// start) must not cover the picture: its last rows hold the caption that
+// says how to quit. The screen is compared with the picture focused and
+// not, and the ring must still be seen on at least two sides, also where
+// the stage is exactly the picture's shape.
+test('the focus ring lies around the picture, never over it', async () => {
+  const kRing = [255, 210, 74];
+  const screens = [
+    {name: 'an upright phone', width: 390, height: 844, phone: true},
+    {name: 'a phone on its side', width: 844, height: 390, phone: true},
+    {name: 'a 1920x1080 projector', width: 1920, height: 1080},
+    {name: 'a 1280x720 projector', width: 1280, height: 720},
+    {name: 'a stage of exactly 4:3', width: 1024, height: 0},
+  ];
+  for (const screen of screens) {
+    const device = screen.phone ? {deviceScaleFactor: 3, isMobile: true, hasTouch: true} : {};
+    await withPage('/', async (page) => {
+      await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+      if (screen.height === 0) {
+        // The bar's height depends on the fonts: the stage is made 1024x768.
+        const bar = await page.locator('#bar').boundingBox();
+        await page.setViewportSize({width: screen.width, height: 768 + Math.round(bar.height)});
+        await twoFrames(page);
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      const stage = await page.locator('#stage').boundingBox();
+      const box = await page.locator('#screen').boundingBox();
+      const focused = decodePng(await page.screenshot({clip: stage}));
+      await page.evaluate(() => document.activeElement.blur());
+      await twoFrames(page);
+      const blurred = decodePng(await page.screenshot({clip: stage}));
+      await page.locator('#screen').focus();
+
+      // Inside the picture's box, the two screens are the same.
+      const scale = focused.width / stage.width;
+      const left = Math.ceil((box.x - stage.x) * scale);
+      const top = Math.ceil((box.y - stage.y) * scale);
+      const right = Math.floor((box.x + box.width - stage.x) * scale);
+      const bottom = Math.floor((box.y + box.height - stage.y) * scale);
+      let covered = 0;
+      let ring = 0;
+      for (let y = 0; y < focused.height; y++) {
+        for (let x = 0; x < focused.width; x++) {
+          const at = (y * focused.width + x) * focused.channels;
+          const inside = x >= left && x < right && y >= top && y < bottom;
+          const same = [0, 1, 2].every((c) => focused.pixels[at + c] === blurred.pixels[at + c]);
+          if (inside && !same) covered += 1;
+          if (!inside && [0, 1, 2].every((c) => focused.pixels[at + c] === kRing[c])) ring += 1;
+        }
+      }
+      assert.equal(covered, 0, `on ${screen.name}, the ring covers ${covered} of the picture's ` +
+                                   `pixels (${box.width}x${box.height} in ${stage.width}x` +
+                                   `${stage.height})`);
+      const shorterSide = Math.min(right - left, bottom - top);
+      assert.ok(ring >= 2 * shorterSide,
+                `on ${screen.name}, only ${ring} pixels of the ring are seen around a picture ` +
+                    `of ${right - left}x${bottom - top}`);
+    }, {viewport: {width: screen.width, height: screen.height || 900}, ...device, ...kFrench});
+  }
+});
+
 test('by keyboard only: Tab reaches every control and never the program', async () => {
   // At 100 columns a second the first image takes 6.4 s: Tab typed while it
   // is drawn would stop it if it reached the program.
@@ -522,6 +583,7 @@ test('French and English follow the browser, with a switch, and every word follo
          restart: 'Start again', panel: [/\(50, 100\)/, /32 pixels/, /2 pixels/, /sixteen images/,
                                         /field's value/, /envelope/, /Next image: press « A »/]},
   };
+  const kWaitingOnImage0 = {state: 'waiting', images: '1', text: 'Image No. 0 / 16'};
   const expectLanguage = async (page, language) => {
     const words = kWords[language];
     assert.equal(await page.evaluate(() => document.documentElement.lang), language);
@@ -546,6 +608,8 @@ test('French and English follow the browser, with a switch, and every word follo
       const other = language === 'fr' ? 'en' : 'fr';
       await page.locator('#language').click();
       await expectLanguage(page, other);
+      // The status still names the image shown, in either language.
+      assert.deepEqual(await status(page), kWaitingOnImage0, 'the status after the switch');
       // The switch is kept for the next visit.
       await page.reload();
       await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
@@ -557,6 +621,9 @@ test('French and English follow the browser, with a switch, and every word follo
       assert.equal(await page.locator('#ended p').textContent(), kWords[other].ended);
       assert.equal(await page.locator('#restart').textContent(), kWords[other].restart);
       assert.deepEqual(await axeViolations(page), [], 'axe on the end');
+      await page.locator('#language').click();
+      assert.deepEqual(await status(page), {...kWaitingOnImage0, state: 'ended'},
+                       'the status after a switch at the end');
     }, options);
   }
   // ?lang= for one link, and a failure switched with the page.
