@@ -658,6 +658,48 @@ test('the picture takes the focus at start and on a click, and keeps it from the
   }, kFrench);
 });
 
+// A teacher clicks « Plein écran » and then types A, or Space to play: the
+// keys must still be the picture's (Space on the button would leave
+// fullscreen). Every button of the bar, clicked or touched, leaves the
+// keyboard where it was.
+test('a button clicked or touched leaves the keyboard with the picture', async () => {
+  const buttons = ['fullscreen', 'whole', 'capture', 'language', 'key-esc'];
+  for (const how of ['click', 'tap']) {
+    await withPage('/', async (page) => {
+      await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+      let images = 1;
+      for (const id of buttons) {
+        if (id === 'key-esc') {
+          // After the end, « Recommencer » takes the focus, and gives it
+          // back to the picture as it starts again.
+          await page.locator('#key-esc')[how]();
+          await expectStatus(page, 'ended', images, `Image No. ${images - 1} / 16`);
+          await page.locator('#restart')[how]();
+          images = 1;
+          await expectStatus(page, 'waiting', images, 'Image No. 0 / 16');
+        } else if (id === 'capture') {
+          await Promise.all([page.waitForEvent('download'), page.locator('#capture')[how]()]);
+        } else {
+          await page.locator(`#${id}`)[how]();
+        }
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
+                     `the focus after a ${how} on #${id}`);
+        await page.keyboard.press('a');
+        images += 1;
+        await expectStatus(page, 'waiting', images, `Image No. ${images - 1} / 16`);
+      }
+      // Space after « Plein écran » plays; it does not leave fullscreen,
+      // which the loop above left on.
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true,
+                   `fullscreen after a ${how} on #fullscreen`);
+      await page.keyboard.press('Space');
+      await page.locator('#play', {hasText: 'Pause'}).waitFor();
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true,
+                   `Space after a ${how} on #fullscreen`);
+    }, {hasTouch: how === 'tap', ...kFrench});
+  }
+});
+
 test('the play button plays and pauses, the rate control and ?play= set the speed', async () => {
   const images = async (page) => Number((await status(page)).images);
   await withPage('/', async (page) => {

@@ -460,7 +460,6 @@ var RipplePage = (function () {
     for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
       button.addEventListener(end, stopHolding);
     }
-    button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('contextmenu', (event) => event.preventDefault());
     button.addEventListener('click', (event) => {
       if (event.detail === 0) typeA();
@@ -592,14 +591,19 @@ var RipplePage = (function () {
     });
     screen.addEventListener('keydown', onKeyDown);
     screen.addEventListener('pointerdown', () => screen.focus({preventScroll: true}));
+    // A button of the bar clicked or touched leaves the keyboard where it
+    // was, with the picture: A or Space typed after « Plein écran » is the
+    // program's, not the button's. Reached by Tab, a button keeps it.
+    for (const button of document.querySelectorAll('#bar button')) {
+      button.addEventListener('mousedown', (event) => event.preventDefault());
+    }
     watchKeyA(element('key-a'));
-    // These type their key and leave the keyboard with the picture.
+    // These type their key.
     const typing = [{id: 'key-esc', code: 'Escape', key: 'Escape'},
                     {id: 'play', code: 'Space', key: ' '},
                     {id: 'slower', code: 'NumpadSubtract', key: '-'},
                     {id: 'faster', code: 'NumpadAdd', key: '+'}];
     for (const button of typing) {
-      element(button.id).addEventListener('mousedown', (event) => event.preventDefault());
       element(button.id).addEventListener('click', () => type(button.code, button.key, 0));
     }
     element('fullscreen').addEventListener('click', toggleFullscreen);
