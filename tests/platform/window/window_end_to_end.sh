@@ -201,6 +201,28 @@ wait_for_end 10 "--scale=16"
 [ "$status" -eq 0 ] || stop "--scale=16: status $status"
 echo "ok: a scale larger than the desktop is brought down, with a line"
 
+# Closed as a user closes a window, through a window manager's frame:
+# Alt+F4, which openbox turns into the window's close request. The program
+# ends as it does with Esc, status 0 and the picture of its image recorded.
+if command -v openbox >/dev/null 2>&1; then
+  start_window_manager || exit 1
+  mkdir "$work/closed"
+  "$ripple" --display=window --scale=1 --record="$work/closed" </dev/null >/dev/null \
+    2>"$work/ripple.err" &
+  ripple_pid=$!
+  find_window "the window to close" --class '^ripple$'
+  focus_window "$window" || stop "closing: cannot focus the window"
+  expect_shot match 00 "image 00 shown before closing"
+  xdotool key --window "$window" alt+F4
+  wait_for_end 10 "closing the window"
+  [ "$status" -eq 0 ] || stop "closing the window ended the program with status $status, not 0"
+  [ -s "$work/closed/0001.png" ] || stop "closing the window recorded no last picture: $(ls "$work/closed")"
+  stop_window_manager
+  echo "ok: closing the window ended the program with status 0, its last picture recorded"
+else
+  fail "openbox is not installed (tools/bootstrap installs it)"
+fi
+
 # The X server goes away: the run ends as a hang-up would, status 129,
 # with the last picture recorded.
 mkdir "$work/lost"
