@@ -5,12 +5,13 @@
 //
 //   node page_classroom_end_to_end.mjs BUILD_WEB_FOLDER REFERENCE_FOLDER
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {cp, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import {brotliDecompressSync, gunzipSync} from 'node:zlib';
 
 import {
@@ -211,6 +212,18 @@ test('the host serves only the page, with its policy and nosniff as headers', as
   assert.equal(compressed.headers.get('content-encoding'), 'br');
   assert.ok(Buffer.from(await compressed.arrayBuffer()).equals(
       await readFile(path.join(buildFolder, 'ripple.js'))));
+});
+
+// Another server on the port (often 8000) is said in one line naming the
+// port and the way to pick another, not in a traceback.
+test('a port already taken is said in one line', () => {
+  const port = new URL(server.origin).port;
+  const serve = fileURLToPath(new URL('../../tools/serve_web.py', import.meta.url));
+  const run = spawnSync('python3', [serve, buildFolder, port], {encoding: 'utf8', timeout: 30000});
+  assert.equal(run.status, 1, run.stderr);
+  assert.equal(run.stdout, '');
+  assert.match(run.stderr, new RegExp(`^ripple: cannot serve the page on 127\\.0\\.0\\.1:${port}: ` +
+                                      '.+ \\(RIPPLE_WEB_PORT=N picks another port\\)\n$'));
 });
 
 test('the manifest, the icons, the title, the description and the theme colour', async () => {
