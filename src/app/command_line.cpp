@@ -255,7 +255,7 @@ constexpr OptionSpec kOptions[] = {
      "                      multiple of 10 (default 100)\n",
      true},
     {"--keys", 0, Takes::kValue, ApplyKeys,
-     "  --keys=SCRIPT       keys for the HELPED_DISPLAY display, e.g. --keys='A A <Esc>';\n"
+     "  --keys=SCRIPT       keys for the HELPED_DISPLAY display, e.g. --keys=\"A A <Esc>\";\n"
      "                      @N:KEY,... types keys after column N of an image,\n"
      "                      TOKEN*N types a token N times (A*16 is one period)\n",
      true},
@@ -422,6 +422,11 @@ std::string HelpText() {
           ? "--scale and --fullscreen are for the window: the other displays ignore them.\n"
           : "--scale and --fullscreen are for a window, which this build does not have.\n";
   const std::string typed = std::string(TypedKeysDisplay().name);
+  // Each display built says what its keys do and where its picture goes,
+  // as this system has them.
+  std::string notes;
+  for (const DisplayKind* kind : BuiltDisplays()) notes += kind->notes;
+  const std::string_view before_notes = notes.empty() ? "" : "\n";
   return UsageLine() +
          "\n"
          "\n"
@@ -434,16 +439,8 @@ std::string HelpText() {
          "--keys and --keys-file imply --display=" +
          typed + " and go with no other display.\n" + ignored +
          "--record and --pace work with every display; --play with the window and\n"
-         "the terminal, where Space, + and - are the player's keys.\n"
-         "\n"
-         "In the window, Print Screen or F12 (which desktops leave alone) saves the\n"
-         "picture as a PNG file in the --record folder or the current folder. Closing\n"
-         "the window ends the program as Esc does.\n"
-         "In the terminal, the captions are shown as text where the picture is too small\n"
-         "for them; with standard output redirected the picture goes to /dev/tty.\n"
-         "Ctrl+C, q and Ctrl+D do not end it: the first of them typed is answered once\n"
-         "in the terminal's title. Started in the background, the terminal display\n"
-         "stops until it is brought to the foreground (fg).\n";
+         "the terminal, where Space, + and - are the player's keys.\n" +
+         std::string(before_notes) + notes;
 }
 
 }  // namespace ripple

@@ -85,6 +85,10 @@ struct DisplayKind {
   std::string_view name;  // as --display=NAME writes it
   // Its lines in --help, each "  --display=NAME  what it is\n".
   std::string_view help;
+  // What --help says of it after the options, lines of at most 80
+  // characters: its keys and where its picture goes, as this system has
+  // them. Empty for a display with nothing more to say.
+  std::string_view notes;
   // Said before the reason when the display named on the command line
   // does not open: "cannot open a window".
   std::string_view cannot_open;
@@ -120,7 +124,7 @@ constexpr DisplayKind WithOpening(DisplayKind description,
 // was built with, and its DisplayKind, which lives as long as the program.
 // A module of another version of the program (whose DisplayKind or Display
 // may differ) is refused by the version before anything of it is used.
-inline constexpr std::uint32_t kDisplayInterfaceVersion = 1;
+inline constexpr std::uint32_t kDisplayInterfaceVersion = 2;
 struct DisplayModule {
   std::uint32_t interface_version = 0;
   const DisplayKind* kind = nullptr;

@@ -290,6 +290,27 @@ TEST(HelpText, SaysWhatKeysImpliesAndWhichOptionsTheDisplaysIgnore) {
   }
 }
 
+TEST(HelpText, EndsWithWhatEachBuiltDisplayDoes) {
+  const std::string help = HelpText();
+  // Each display's paragraph, and none of a display left out of the build.
+  // (Windows' console has its own, which its Wine test reads.)
+  const struct {
+    const char* display;
+    const char* words;
+  } cases[] = {{"window", "\nIn the window, "},
+               {"terminal", "\nIn the terminal, "},
+               {"terminal", "/dev/tty"},
+               {"terminal", "(fg)"}};
+  for (const auto& [display, words] : cases) {
+    const bool said = help.find(words) != std::string::npos;
+    EXPECT_EQ(said, FindDisplay(display) != nullptr) << display << ": " << words << "\n" << help;
+  }
+  // The example of a key script quotes it as every shell does, cmd's
+  // included, where single quotes are not quotes and < would read a file.
+  EXPECT_NE(help.find("e.g. --keys=\"A A <Esc>\""), std::string::npos) << help;
+  EXPECT_EQ(help.find("--keys='"), std::string::npos) << help;
+}
+
 TEST(VersionText, NamesTheVersionTheArithmeticAndEachLibraryWithItsVersion) {
   const std::string text = VersionText("9.8.7");
   const std::string first_lines = "ripple 9.8.7\narithmetic: " + std::string(NumericsName()) + "\n";

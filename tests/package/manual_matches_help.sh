@@ -1,7 +1,8 @@
 #!/bin/sh
 # The manual page and --help name the same options, each in the same forms
-# (--display=auto, --scale=N, --fullscreen, -h and --help): an option added
-# to one must be added to the other. The manual is compared as a reader sees it, rendered.
+# (--display=auto, --scale=N, --fullscreen, -h and --help), and their
+# synopses the same values: an option or a value added to one must be added
+# to the other. The manual is compared as a reader sees it, rendered.
 #
 #   manual_matches_help.sh RIPPLE PAGE.1
 set -u
@@ -30,12 +31,45 @@ groff -man -Tascii -P-cbou "$page" 2>/dev/null |
        in_options && /^       -/ { sub(/^       /, ""); print }' | forms | sort -u >"$work/from-manual"
 
 [ -s "$work/from-help" ] || stop "no options found in --help"
+
+# The synopsis: the usage line of --help and the manual's SYNOPSIS give the
+# same groups (--scale=N|fit, --play[=N]), each with one pair of brackets
+# taken off, since the manual writes -h|--help without them.
+groups() {
+  tr '\n' ' ' | awk '{
+    depth = 0; group = ""
+    for (i = 1; i <= length($0); i++) {
+      c = substr($0, i, 1)
+      if (c == "[") depth++
+      if (c == "]") depth--
+      if (c == " " && depth == 0) {
+        if (group != "" && group != "ripple" && group != "usage:") print group
+        group = ""
+      } else {
+        group = group c
+      }
+    }
+    if (group != "" && group != "ripple") print group
+  }' | sed 's/^\[\(.*\)\]$/\1/' | sort -u
+}
+sed -n '1s/^usage: //p' "$work/help" | groups >"$work/usage-help"
+groff -man -Tascii -P-cbou "$page" 2>/dev/null |
+  awk '/^[A-Z]/ { in_synopsis = ($0 == "SYNOPSIS"); next } in_synopsis' | groups \
+  >"$work/usage-manual"
+[ "$(wc -l <"$work/usage-help")" -ge 10 ] || stop "no usage line found in --help"
+if ! cmp -s "$work/usage-help" "$work/usage-manual"; then
+  fail "the usage of --help and the manual's synopsis differ"
+  echo "only in --help:"
+  comm -23 "$work/usage-help" "$work/usage-manual" | sed 's/^/  /'
+  echo "only in the manual page:"
+  comm -13 "$work/usage-help" "$work/usage-manual" | sed 's/^/  /'
+fi
 if ! cmp -s "$work/from-help" "$work/from-manual"; then
   fail "--help and the manual page name different options"
   echo "only in --help:"
   comm -23 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
   echo "only in the manual page:"
   comm -13 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
-  exit 1
 fi
+[ "$failures" -eq 0 ] || exit 1
 echo "ok: both name $(wc -l <"$work/from-help" | tr -d ' ') options: $(tr '\n' ' ' <"$work/from-help")"

@@ -5,12 +5,13 @@
 //
 //   node page_classroom_end_to_end.mjs BUILD_WEB_FOLDER REFERENCE_FOLDER
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {cp, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import {brotliDecompressSync, gunzipSync} from 'node:zlib';
 
 import {
@@ -213,6 +214,18 @@ test('the host serves only the page, with its policy and nosniff as headers', as
       await readFile(path.join(buildFolder, 'ripple.js'))));
 });
 
+// Another server on the port (often 8000) is said in one line naming the
+// port and the way to pick another, not in a traceback.
+test('a port already taken is said in one line', () => {
+  const port = new URL(server.origin).port;
+  const serve = fileURLToPath(new URL('../../tools/serve_web.py', import.meta.url));
+  const run = spawnSync('python3', [serve, buildFolder, port], {encoding: 'utf8', timeout: 30000});
+  assert.equal(run.status, 1, run.stderr);
+  assert.equal(run.stdout, '');
+  assert.match(run.stderr, new RegExp(`^ripple: cannot serve the page on 127\\.0\\.0\\.1:${port}: ` +
+                                      '.+ \\(RIPPLE_WEB_PORT=N picks another port\\)\n$'));
+});
+
 test('the manifest, the icons, the title, the description and the theme colour', async () => {
   await withPage('/', async (page) => {
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
@@ -319,6 +332,67 @@ test('on a 1366x768 projector the picture fills the height the bar leaves, sharp
   }, {viewport: {width: 1366, height: 768}, ...kFrench});
 });
 
+// The ring that shows the picture has the keyboard (which it has from the
+// start) must not cover the picture: its last rows hold the caption that
+// says how to quit. The screen is compared with the picture focused and
+// not, and the ring must still be seen on at least two sides, also where
+// the stage is exactly the picture's shape.
+test('the focus ring lies around the picture, never over it', async () => {
+  const kRing = [255, 210, 74];
+  const screens = [
+    {name: 'an upright phone', width: 390, height: 844, phone: true},
+    {name: 'a phone on its side', width: 844, height: 390, phone: true},
+    {name: 'a 1920x1080 projector', width: 1920, height: 1080},
+    {name: 'a 1280x720 projector', width: 1280, height: 720},
+    {name: 'a stage of exactly 4:3', width: 1024, height: 0},
+  ];
+  for (const screen of screens) {
+    const device = screen.phone ? {deviceScaleFactor: 3, isMobile: true, hasTouch: true} : {};
+    await withPage('/', async (page) => {
+      await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+      if (screen.height === 0) {
+        // The bar's height depends on the fonts: the stage is made 1024x768.
+        const bar = await page.locator('#bar').boundingBox();
+        await page.setViewportSize({width: screen.width, height: 768 + Math.round(bar.height)});
+        await twoFrames(page);
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      const stage = await page.locator('#stage').boundingBox();
+      const box = await page.locator('#screen').boundingBox();
+      const focused = decodePng(await page.screenshot({clip: stage}));
+      await page.evaluate(() => document.activeElement.blur());
+      await twoFrames(page);
+      const blurred = decodePng(await page.screenshot({clip: stage}));
+      await page.locator('#screen').focus();
+
+      // Inside the picture's box, the two screens are the same.
+      const scale = focused.width / stage.width;
+      const left = Math.ceil((box.x - stage.x) * scale);
+      const top = Math.ceil((box.y - stage.y) * scale);
+      const right = Math.floor((box.x + box.width - stage.x) * scale);
+      const bottom = Math.floor((box.y + box.height - stage.y) * scale);
+      let covered = 0;
+      let ring = 0;
+      for (let y = 0; y < focused.height; y++) {
+        for (let x = 0; x < focused.width; x++) {
+          const at = (y * focused.width + x) * focused.channels;
+          const inside = x >= left && x < right && y >= top && y < bottom;
+          const same = [0, 1, 2].every((c) => focused.pixels[at + c] === blurred.pixels[at + c]);
+          if (inside && !same) covered += 1;
+          if (!inside && [0, 1, 2].every((c) => focused.pixels[at + c] === kRing[c])) ring += 1;
+        }
+      }
+      assert.equal(covered, 0, `on ${screen.name}, the ring covers ${covered} of the picture's ` +
+                                   `pixels (${box.width}x${box.height} in ${stage.width}x` +
+                                   `${stage.height})`);
+      const shorterSide = Math.min(right - left, bottom - top);
+      assert.ok(ring >= 2 * shorterSide,
+                `on ${screen.name}, only ${ring} pixels of the ring are seen around a picture ` +
+                    `of ${right - left}x${bottom - top}`);
+    }, {viewport: {width: screen.width, height: screen.height || 900}, ...device, ...kFrench});
+  }
+});
+
 test('by keyboard only: Tab reaches every control and never the program', async () => {
   // At 100 columns a second the first image takes 6.4 s: Tab typed while it
   // is drawn would stop it if it reached the program.
@@ -378,6 +452,75 @@ test('by keyboard only: Tab reaches every control and never the program', async 
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   }, kFrench);
+});
+
+// Relative luminance and contrast ratio of two sRGB colours, as WCAG
+// defines them.
+function contrast(one, other) {
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// A focus ring is seen where it changes what is around a control by a
+// contrast of 3:1 or more: on the dark bar, on the light panel below the
+// picture, and at the end around « Recommencer », which takes the focus by
+// itself. Each stop is shot focused and not; the pixels changed that much
+// must make at least the control's perimeter.
+test('every focus ring stands out from what is around its control', async () => {
+  await withPage('/', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    const viewport = page.viewportSize();
+    const checkStop = async (what) => {
+      const {box, clip} = await page.evaluate(([width, height]) => {
+        const focused = document.activeElement;
+        const b = focused.getBoundingClientRect();
+        const x = Math.max(0, Math.floor(b.x - 8));
+        const y = Math.max(0, Math.floor(b.y - 8));
+        return {
+          box: {width: b.width, height: b.height},
+          clip: {x, y, width: Math.min(width, Math.ceil(b.right + 8)) - x,
+                 height: Math.min(height, Math.ceil(b.bottom + 8)) - y},
+        };
+      }, [viewport.width, viewport.height]);
+      const focused = decodePng(await page.screenshot({clip}));
+      await page.evaluate(() => {
+        window.focusStop = document.activeElement;
+        window.focusStop.blur();
+      });
+      await twoFrames(page);
+      const blurred = decodePng(await page.screenshot({clip}));
+      await page.evaluate(() => window.focusStop.focus({preventScroll: true}));
+      let seen = 0;
+      for (let at = 0; at < focused.pixels.length; at += focused.channels) {
+        const rgb = (png) => Array.from(png.pixels.subarray(at, at + 3));
+        if (contrast(rgb(focused), rgb(blurred)) >= 3) seen += 1;
+      }
+      const perimeter = 2 * (box.width + box.height);
+      assert.ok(seen >= perimeter,
+                `the focus ring of ${what} changes ${seen} pixels by 3:1, fewer than its ` +
+                    `perimeter of ${perimeter}`);
+    };
+    const stops = ['screen', 'key-a', 'key-esc', 'play', 'slower', 'faster', 'fullscreen', 'whole',
+                   'capture', 'help', 'language', 'the README link'];
+    for (const [index, stop] of stops.entries()) {
+      if (index > 0) await page.keyboard.press('Tab');
+      const id = await page.evaluate(() => document.activeElement.id);
+      assert.equal(id || 'the README link', stop);
+      await checkStop(stop);
+    }
+    await page.locator('#screen').focus();
+    await page.keyboard.press('Escape');
+    await expectStatus(page, 'ended', 1, 'Image No. 0 / 16');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    await checkStop('restart');
+  }, {viewport: {width: 1280, height: 720}, ...kFrench});
 });
 
 test('the « A » button held down repeats, with a mouse and with a finger', async () => {
@@ -522,6 +665,7 @@ test('French and English follow the browser, with a switch, and every word follo
          restart: 'Start again', panel: [/\(50, 100\)/, /32 pixels/, /2 pixels/, /sixteen images/,
                                         /field's value/, /envelope/, /Next image: press « A »/]},
   };
+  const kWaitingOnImage0 = {state: 'waiting', images: '1', text: 'Image No. 0 / 16'};
   const expectLanguage = async (page, language) => {
     const words = kWords[language];
     assert.equal(await page.evaluate(() => document.documentElement.lang), language);
@@ -546,6 +690,8 @@ test('French and English follow the browser, with a switch, and every word follo
       const other = language === 'fr' ? 'en' : 'fr';
       await page.locator('#language').click();
       await expectLanguage(page, other);
+      // The status still names the image shown, in either language.
+      assert.deepEqual(await status(page), kWaitingOnImage0, 'the status after the switch');
       // The switch is kept for the next visit.
       await page.reload();
       await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
@@ -557,6 +703,9 @@ test('French and English follow the browser, with a switch, and every word follo
       assert.equal(await page.locator('#ended p').textContent(), kWords[other].ended);
       assert.equal(await page.locator('#restart').textContent(), kWords[other].restart);
       assert.deepEqual(await axeViolations(page), [], 'axe on the end');
+      await page.locator('#language').click();
+      assert.deepEqual(await status(page), {...kWaitingOnImage0, state: 'ended'},
+                       'the status after a switch at the end');
     }, options);
   }
   // ?lang= for one link, and a failure switched with the page.
@@ -589,6 +738,48 @@ test('the picture takes the focus at start and on a click, and keeps it from the
     await page.keyboard.press('a');
     await expectStatus(page, 'waiting', 4, 'Image No. 3 / 16');
   }, kFrench);
+});
+
+// A teacher clicks « Plein écran » and then types A, or Space to play: the
+// keys must still be the picture's (Space on the button would leave
+// fullscreen). Every button of the bar, clicked or touched, leaves the
+// keyboard where it was.
+test('a button clicked or touched leaves the keyboard with the picture', async () => {
+  const buttons = ['fullscreen', 'whole', 'capture', 'language', 'key-esc'];
+  for (const how of ['click', 'tap']) {
+    await withPage('/', async (page) => {
+      await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+      let images = 1;
+      for (const id of buttons) {
+        if (id === 'key-esc') {
+          // After the end, « Recommencer » takes the focus, and gives it
+          // back to the picture as it starts again.
+          await page.locator('#key-esc')[how]();
+          await expectStatus(page, 'ended', images, `Image No. ${images - 1} / 16`);
+          await page.locator('#restart')[how]();
+          images = 1;
+          await expectStatus(page, 'waiting', images, 'Image No. 0 / 16');
+        } else if (id === 'capture') {
+          await Promise.all([page.waitForEvent('download'), page.locator('#capture')[how]()]);
+        } else {
+          await page.locator(`#${id}`)[how]();
+        }
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
+                     `the focus after a ${how} on #${id}`);
+        await page.keyboard.press('a');
+        images += 1;
+        await expectStatus(page, 'waiting', images, `Image No. ${images - 1} / 16`);
+      }
+      // Space after « Plein écran » plays; it does not leave fullscreen,
+      // which the loop above left on.
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true,
+                   `fullscreen after a ${how} on #fullscreen`);
+      await page.keyboard.press('Space');
+      await page.locator('#play', {hasText: 'Pause'}).waitFor();
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true,
+                   `Space after a ${how} on #fullscreen`);
+    }, {hasTouch: how === 'tap', ...kFrench});
+  }
 });
 
 test('the play button plays and pauses, the rate control and ?play= set the speed', async () => {

@@ -17,6 +17,7 @@ Result<std::unique_ptr<Display>> OpenHeadless(const DisplayRequest& request) {
 const DisplayKind kHeadlessDisplay{
     .name = "headless",
     .help = "  --display=headless  no window: keys from --keys, --keys-file or standard input\n",
+    .notes = {},
     .cannot_open = "cannot run headless",
     .absent = "no headless display",
     .automatic = false,

@@ -37,6 +37,8 @@ var RipplePage = (function () {
   // after half a second 25 times a second.
   const kRepeatDelayMs = 500;
   const kRepeatMs = 40;
+  // The width of the focus ring in CSS pixels, as the style sheet draws it.
+  const kFocusRing = 3;
   // What the program's failures are about (PageFailure in browser_page.h);
   // any other is the run's own.
   const kFailureKeyScript = 0;
@@ -210,6 +212,8 @@ var RipplePage = (function () {
       panel.hidden = panel.dataset.lang !== language;
     }
     element('about').setAttribute('aria-labelledby', `about-${language}-title`);
+    // The status is the page's words only while the program loads or once
+    // it has failed; otherwise it is the caption of the image shown.
     if (failure !== null) {
       status.textContent = failure(words);
     } else if (status.dataset.state === undefined) {
@@ -310,6 +314,10 @@ var RipplePage = (function () {
   // of the picture takes the same room and only its edges are blended.
   // With « Pixels entiers » or ?scale=N, a whole number of device pixels
   // for each of its pixels, shown as they are.
+  function largestFit(roomWidth, roomHeight) {
+    return Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * kWidth / kHeight)));
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = stage.getBoundingClientRect();
@@ -321,7 +329,14 @@ var RipplePage = (function () {
     } else if (wholeNumbers) {
       width = kWidth * Math.max(1, Math.floor(Math.min(roomWidth / kWidth, roomHeight / kHeight)));
     } else {
-      width = Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * kWidth / kHeight)));
+      width = largestFit(roomWidth, roomHeight);
+      // The focus ring is drawn around the picture, never over it, and
+      // the room clips it: a picture that would touch all four sides of
+      // the room leaves the ring its width on each.
+      const ring = Math.ceil(kFocusRing * ratio);
+      if (roomWidth - width < 2 * ring && roomHeight - width * kHeight / kWidth < 2 * ring) {
+        width = largestFit(roomWidth - 2 * ring, roomHeight - 2 * ring);
+      }
     }
     const height = Math.max(1, Math.round(width * kHeight / kWidth));
     const times = Math.max(1, Math.ceil(width / kWidth));
@@ -445,7 +460,6 @@ var RipplePage = (function () {
     for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
       button.addEventListener(end, stopHolding);
     }
-    button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('contextmenu', (event) => event.preventDefault());
     button.addEventListener('click', (event) => {
       if (event.detail === 0) typeA();
@@ -577,14 +591,19 @@ var RipplePage = (function () {
     });
     screen.addEventListener('keydown', onKeyDown);
     screen.addEventListener('pointerdown', () => screen.focus({preventScroll: true}));
+    // A button of the bar clicked or touched leaves the keyboard where it
+    // was, with the picture: A or Space typed after « Plein écran » is the
+    // program's, not the button's. Reached by Tab, a button keeps it.
+    for (const button of document.querySelectorAll('#bar button')) {
+      button.addEventListener('mousedown', (event) => event.preventDefault());
+    }
     watchKeyA(element('key-a'));
-    // These type their key and leave the keyboard with the picture.
+    // These type their key.
     const typing = [{id: 'key-esc', code: 'Escape', key: 'Escape'},
                     {id: 'play', code: 'Space', key: ' '},
                     {id: 'slower', code: 'NumpadSubtract', key: '-'},
                     {id: 'faster', code: 'NumpadAdd', key: '+'}];
     for (const button of typing) {
-      element(button.id).addEventListener('mousedown', (event) => event.preventDefault());
       element(button.id).addEventListener('click', () => type(button.code, button.key, 0));
     }
     element('fullscreen').addEventListener('click', toggleFullscreen);

@@ -135,7 +135,7 @@ if [ -n "$module" ]; then
     cp "$no_display" "$trust/$module"
     refused "a module that gives no display" "its ripple_display_module gives no display"
     cp "$other_interface" "$trust/$module"
-    refused "a module of another version" "a module of interface 99, not 1"
+    refused "a module of another version" "a module of interface 99, not 2"
   fi
   rm -rf "$trust"
   ok "modules that could be replaced, are cut short, for another machine or version are refused"

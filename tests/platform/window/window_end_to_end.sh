@@ -160,6 +160,30 @@ wait_for_end 2 "paced: Esc"
   stop "paced: the window showed column $shown, the picture says $(cat "$work/check.out")"
 echo "ok: paced: a key typed half way stopped image 0 after column $shown"
 
+# Recording a GIF, F12 saves its screenshot beside the GIF, not in the
+# folder the program was started from.
+mkdir "$work/gif" "$work/started-in"
+(cd "$work/started-in" && exec "$ripple" --display=window --scale=1 --record="$work/gif/period.gif" \
+  </dev/null >/dev/null 2>"$work/ripple.err") &
+ripple_pid=$!
+find_window "GIF" --class '^ripple$'
+focus_window "$window" || stop "GIF: cannot focus the window"
+expect_shot match 00 "GIF: image 00 shown"
+xdotool key F12
+tries=0
+until [ -s "$work/gif/ripple-0001.png" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 50 ] && stop "GIF: F12 saved no screenshot beside the GIF: $(ls "$work/gif" "$work/started-in")"
+  sleep 0.1
+done
+xdotool key Escape
+wait_for_end 2 "GIF: Esc"
+[ "$status" -eq 0 ] || stop "GIF: exit status $status after Esc"
+[ -z "$(ls -A "$work/started-in")" ] || stop "GIF: a file in the folder started from: $(ls -A "$work/started-in")"
+"$check" match "$work/gif/ripple-0001.png" "$reference/image-00.png" >"$work/check.out" ||
+  stop "GIF: the screenshot is not image 0: $(cat "$work/check.out")"
+echo "ok: recording a GIF, F12 saved image 0 beside it"
+
 # A scale larger than the desktop (1024x768 here) is brought down to the
 # largest that fits, with one line saying so.
 "$ripple" --display=window --scale=16 </dev/null >/dev/null 2>"$work/ripple.err" &
@@ -176,6 +200,28 @@ xdotool key Escape
 wait_for_end 10 "--scale=16"
 [ "$status" -eq 0 ] || stop "--scale=16: status $status"
 echo "ok: a scale larger than the desktop is brought down, with a line"
+
+# Closed as a user closes a window, through a window manager's frame:
+# Alt+F4, which openbox turns into the window's close request. The program
+# ends as it does with Esc, status 0 and the picture of its image recorded.
+if command -v openbox >/dev/null 2>&1; then
+  start_window_manager || exit 1
+  mkdir "$work/closed"
+  "$ripple" --display=window --scale=1 --record="$work/closed" </dev/null >/dev/null \
+    2>"$work/ripple.err" &
+  ripple_pid=$!
+  find_window "the window to close" --class '^ripple$'
+  focus_window "$window" || stop "closing: cannot focus the window"
+  expect_shot match 00 "image 00 shown before closing"
+  xdotool key --window "$window" alt+F4
+  wait_for_end 10 "closing the window"
+  [ "$status" -eq 0 ] || stop "closing the window ended the program with status $status, not 0"
+  [ -s "$work/closed/0001.png" ] || stop "closing the window recorded no last picture: $(ls "$work/closed")"
+  stop_window_manager
+  echo "ok: closing the window ended the program with status 0, its last picture recorded"
+else
+  fail "openbox is not installed (tools/bootstrap installs it)"
+fi
 
 # The X server goes away: the run ends as a hang-up would, status 129,
 # with the last picture recorded.

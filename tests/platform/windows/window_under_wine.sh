@@ -49,3 +49,21 @@ xdotool key --window "$window" Escape
 wait_for_end 10 "Esc"
 [ "$status" -eq 0 ] || stop "Esc ended the program with status $status, not 0"
 echo "ok: Esc ended the program with status 0"
+
+# Closed as a user closes a window, which needs a window manager's frame:
+# Alt+F4, which openbox turns into the window's close request. The program
+# ends as it does with Esc, status 0 and the picture of its image recorded.
+if [ -n "$manager" ]; then
+  mkdir "$work/closed"
+  "$wine" "$ripple" --display=window --scale=1 --record="$work/closed" </dev/null >/dev/null \
+    2>"$work/ripple.err" &
+  ripple_pid=$!
+  find_window "the window to close" --name '^ripple — image'
+  expect_shot match 00 "image 00 shown before closing"
+  focus_window "$window" || xdotool windowfocus "$window"
+  xdotool key --window "$window" alt+F4
+  wait_for_end 10 "closing the window"
+  [ "$status" -eq 0 ] || stop "closing the window ended the program with status $status, not 0"
+  [ -s "$work/closed/0001.png" ] || stop "closing the window recorded no last picture: $(ls "$work/closed")"
+  echo "ok: closing the window ended the program with status 0, its last picture recorded"
+fi
