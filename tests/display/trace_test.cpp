@@ -128,7 +128,9 @@ TEST(KeptTrace, TellsExactlyWhetherTheTraceStaysBelowARow) {
         for (std::int32_t row = highest - 3; row <= highest + 3; ++row) {
           EXPECT_EQ(TraceStaysBelow(before_drawing, d.field, row, kept), highest > row)
               << "column " << column << ", row " << row << ", cos " << sample.field_cos;
-          if (TraceStaysBelow(before_drawing, d.field, row)) EXPECT_GT(highest, row);
+          if (TraceStaysBelow(before_drawing, d.field, row)) {
+            EXPECT_GT(highest, row);
+          }
         }
       }
     }
