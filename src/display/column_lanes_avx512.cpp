@@ -23,8 +23,10 @@
 #include "display/shading.h"
 
 #define RIPPLE_AVX512 __attribute__((target("avx512f")))
-// The steps of the loop: always folded into it, where the constants stay
-// in registers.
+// The steps of the loop, the way back to doubles included: always folded
+// into it, where the constants stay in registers and no vector is passed
+// through memory (on 64-bit Windows vectors are passed by address, to
+// stack slots GCC cannot align for them).
 #define RIPPLE_AVX512_STEP __attribute__((target("avx512f"), always_inline)) inline
 
 namespace ripple::lanes {
@@ -50,7 +52,7 @@ struct Constants {
   __m512 noise_step, shift, near_half, lowest, highest, sign;
 };
 
-RIPPLE_AVX512 Constants ConstantsOf(const float dither[2]) {
+RIPPLE_AVX512_STEP Constants ConstantsOf(const float dither[2]) {
   Constants c;
   c.three = _mm512_set1_ps(3.0f);
   c.one = _mm512_set1_ps(1.0f);
@@ -118,7 +120,7 @@ RIPPLE_AVX512_STEP __m512 LoadStarts(const std::uint16_t* entry, const float* sh
 // and its sum with the level in doubles (both exact while the sum is below
 // 16), the rounding, then the clamps as MINPS and MAXPS take their
 // operands; the same operations as AVX2's, eight lanes at a time.
-RIPPLE_AVX512 __m512i ShadeInDoubles(__m512 level, __m512i draws) {
+RIPPLE_AVX512_STEP __m512i ShadeInDoubles(__m512 level, __m512i draws) {
   const __m512d noise_step = _mm512_set1_pd(shading::kNoiseStep);
   const __m512d jitter_low =
       _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(draws)), noise_step);
@@ -252,9 +254,9 @@ RIPPLE_AVX512 bool ShadeColumnAvx512(ColumnStarts starts, const float dither[2],
     } else {
       // The last rows with the lanes past the column given a first single
       // of 0, whose level is finite.
-      alignas(64) float padded[16] = {};
+      float padded[16] = {};
       for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
-      level = DitheredLevels(c, _mm512_load_ps(padded));
+      level = DitheredLevels(c, _mm512_loadu_ps(padded));
     }
     const auto rows_left = static_cast<__mmask16>((1u << (all - y)) - 1u);
     _mm512_mask_cvtepi32_storeu_epi8(colours + y, rows_left,
