@@ -193,11 +193,27 @@ MirroredVectors MirroredVectorsOf(std::int32_t mirror, std::size_t whole_vectors
 }
 
 // The levels of rows y .. y + 15, below the source: those of rows
-// 2 * mirror - y - 15 .. 2 * mirror - y, in the other order.
-RIPPLE_AVX512_STEP __m512 MirroredLevels(const float* levels, std::int32_t mirror, std::size_t y) {
-  const __m512 above = _mm512_loadu_ps(levels + (static_cast<std::size_t>(2 * mirror) - y - 15));
-  return _mm512_permutexvar_ps(
-      _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), above);
+// 2 * mirror - y - 15 .. 2 * mirror - y, in the other order. They are
+// read as the two whole vectors of levels that hold them, just as those
+// were stored: a load across two stores would wait for both to leave the
+// store queue. `reversed` picks the rows out of the two (see
+// MirrorIndexOf), the same for every vector of a column.
+RIPPLE_AVX512_STEP __m512 MirroredLevels(const float* levels, std::int32_t mirror, std::size_t y,
+                                         __m512i reversed) {
+  const std::size_t first = static_cast<std::size_t>(2 * mirror) - y - 15;
+  const std::size_t whole = first & ~std::size_t{15};
+  return _mm512_permutex2var_ps(_mm512_loadu_ps(levels + whole), reversed,
+                                _mm512_loadu_ps(levels + whole + 16));
+}
+
+// Lane k of a mirrored vector is row 2 * mirror - y - k, lane
+// (2 * mirror - y - k) mod 16 of the whole vectors from the first row's
+// on: 15 - k on from the first row's lane, which is the same for every y
+// that is a multiple of 16.
+RIPPLE_AVX512_STEP __m512i MirrorIndexOf(std::int32_t mirror) {
+  const auto offset = static_cast<int>((2 * static_cast<std::uint32_t>(mirror) - 15u) & 15u);
+  return _mm512_sub_epi32(_mm512_set1_epi32(offset + 15),
+                          _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
 }
 
 // The levels of the last rows y .. of a column, below the source and all
@@ -234,10 +250,11 @@ RIPPLE_AVX512 bool ShadeColumnAvx512(ColumnStarts starts, const float dither[2],
     StoreColours(ShadeSixteenRows(c, level, first, not_finite), colours + y);
     first = SixteenRowsOn(c, first);
   }
+  const __m512i reversed = MirrorIndexOf(starts.mirror_row);
   for (; y < mirrored.end; y += 16) {
-    StoreColours(
-        ShadeSixteenRows(c, MirroredLevels(levels, starts.mirror_row, y), first, not_finite),
-        colours + y);
+    StoreColours(ShadeSixteenRows(c, MirroredLevels(levels, starts.mirror_row, y, reversed), first,
+                                  not_finite),
+                 colours + y);
     first = SixteenRowsOn(c, first);
   }
   for (; y < whole_vectors; y += 16) {
