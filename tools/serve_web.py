@@ -126,8 +126,13 @@ def main():
     port_text = sys.argv[2] if len(sys.argv) == 3 else "8000"
     if not re.fullmatch(r"[0-9]{1,5}", port_text) or int(port_text) > 65535:
         raise SystemExit(f'serve_web.py: a port is a number from 0 to 65535, not "{port_text}"')
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(port_text)),
-                                             make_handler(folder, page_policy(folder)))
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", int(port_text)),
+                                                 make_handler(folder, page_policy(folder)))
+    except OSError as error:
+        # Most often another server on the port: one line, not a traceback.
+        raise SystemExit(f"ripple: cannot serve the page on 127.0.0.1:{port_text}: "
+                         f"{error.strerror} (RIPPLE_WEB_PORT=N picks another port)")
     print(f"ripple: http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()

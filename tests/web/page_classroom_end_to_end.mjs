@@ -5,12 +5,13 @@
 //
 //   node page_classroom_end_to_end.mjs BUILD_WEB_FOLDER REFERENCE_FOLDER
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {cp, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import {brotliDecompressSync, gunzipSync} from 'node:zlib';
 
 import {
@@ -211,6 +212,18 @@ test('the host serves only the page, with its policy and nosniff as headers', as
   assert.equal(compressed.headers.get('content-encoding'), 'br');
   assert.ok(Buffer.from(await compressed.arrayBuffer()).equals(
       await readFile(path.join(buildFolder, 'ripple.js'))));
+});
+
+// Another server on the port (often 8000) is said in one line naming the
+// port and the way to pick another, not in a traceback.
+test('a port already taken is said in one line', () => {
+  const port = new URL(server.origin).port;
+  const serve = fileURLToPath(new URL('../../tools/serve_web.py', import.meta.url));
+  const run = spawnSync('python3', [serve, buildFolder, port], {encoding: 'utf8', timeout: 30000});
+  assert.equal(run.status, 1, run.stderr);
+  assert.equal(run.stdout, '');
+  assert.match(run.stderr, new RegExp(`^ripple: cannot serve the page on 127\\.0\\.0\\.1:${port}: ` +
+                                      '.+ \\(RIPPLE_WEB_PORT=N picks another port\\)\n$'));
 });
 
 test('the manifest, the icons, the title, the description and the theme colour', async () => {
@@ -439,6 +452,75 @@ test('by keyboard only: Tab reaches every control and never the program', async 
     await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   }, kFrench);
+});
+
+// Relative luminance and contrast ratio of two sRGB colours, as WCAG
+// defines them.
+function contrast(one, other) {
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// A focus ring is seen where it changes what is around a control by a
+// contrast of 3:1 or more: on the dark bar, on the light panel below the
+// picture, and at the end around « Recommencer », which takes the focus by
+// itself. Each stop is shot focused and not; the pixels changed that much
+// must make at least the control's perimeter.
+test('every focus ring stands out from what is around its control', async () => {
+  await withPage('/', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    const viewport = page.viewportSize();
+    const checkStop = async (what) => {
+      const {box, clip} = await page.evaluate(([width, height]) => {
+        const focused = document.activeElement;
+        const b = focused.getBoundingClientRect();
+        const x = Math.max(0, Math.floor(b.x - 8));
+        const y = Math.max(0, Math.floor(b.y - 8));
+        return {
+          box: {width: b.width, height: b.height},
+          clip: {x, y, width: Math.min(width, Math.ceil(b.right + 8)) - x,
+                 height: Math.min(height, Math.ceil(b.bottom + 8)) - y},
+        };
+      }, [viewport.width, viewport.height]);
+      const focused = decodePng(await page.screenshot({clip}));
+      await page.evaluate(() => {
+        window.focusStop = document.activeElement;
+        window.focusStop.blur();
+      });
+      await twoFrames(page);
+      const blurred = decodePng(await page.screenshot({clip}));
+      await page.evaluate(() => window.focusStop.focus({preventScroll: true}));
+      let seen = 0;
+      for (let at = 0; at < focused.pixels.length; at += focused.channels) {
+        const rgb = (png) => Array.from(png.pixels.subarray(at, at + 3));
+        if (contrast(rgb(focused), rgb(blurred)) >= 3) seen += 1;
+      }
+      const perimeter = 2 * (box.width + box.height);
+      assert.ok(seen >= perimeter,
+                `the focus ring of ${what} changes ${seen} pixels by 3:1, fewer than its ` +
+                    `perimeter of ${perimeter}`);
+    };
+    const stops = ['screen', 'key-a', 'key-esc', 'play', 'slower', 'faster', 'fullscreen', 'whole',
+                   'capture', 'help', 'language', 'the README link'];
+    for (const [index, stop] of stops.entries()) {
+      if (index > 0) await page.keyboard.press('Tab');
+      const id = await page.evaluate(() => document.activeElement.id);
+      assert.equal(id || 'the README link', stop);
+      await checkStop(stop);
+    }
+    await page.locator('#screen').focus();
+    await page.keyboard.press('Escape');
+    await expectStatus(page, 'ended', 1, 'Image No. 0 / 16');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    await checkStop('restart');
+  }, {viewport: {width: 1280, height: 720}, ...kFrench});
 });
 
 test('the « A » button held down repeats, with a mouse and with a finger', async () => {
