@@ -3,17 +3,24 @@
 # into ripple.exe: every holder named in a source file compiled into the
 # bundled libraries (HOLDERS, "library: holder" a line, which
 # tools/windows_dependencies writes as it builds them) is named in one of
-# its licence files, and the program's own licence and read-me are there.
+# its licence files, and the program's own licence and read-me are there,
+# the read-me naming where the program's source is (CONTROL's Homepage), as
+# the GPL asks of a program given without it.
 #
-#   zip_licences.sh UNPACKED_FOLDER HOLDERS
+#   zip_licences.sh UNPACKED_FOLDER HOLDERS CONTROL
 set -u
 folder=$1
 holders=$2
+control=$3
 . "$(dirname "$0")/../../app/program/checks.sh"
 
 for file in ripple.exe README.txt LICENSE.txt licenses/ripple.txt; do
   [ -s "$folder/$file" ] || fail "the zip has no $file"
 done
+homepage=$(sed -n 's/^Homepage: *//p' "$control")
+[ -n "$homepage" ] || stop "no Homepage in $control"
+tr -d '\r' <"$folder/README.txt" | tr '\n' ' ' | grep -qF -- "source code is at $homepage" ||
+  fail "README.txt does not say that the source code is at $homepage"
 [ -s "$holders" ] || stop "no holders listed in $holders"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
