@@ -181,8 +181,9 @@ RunOutcome LaunchRun(const CommandLine& options, std::FILE* errors, const char*&
   }
   const OpenedDisplay& opened = *chosen;
   Display& display = *opened.display;
-  for (const std::string& notice : StartNotices(RunSetting{
-           opened.kind->name, !opened.kind->typed_keys, input_redirected, output_redirected})) {
+  for (const std::string& notice :
+       StartNotices(RunSetting{opened.kind->name, !opened.kind->typed_keys, input_redirected,
+                               output_redirected, kNullDeviceName, kConsoleName})) {
     std::fprintf(errors, "%s\n", notice.c_str());
   }
 

@@ -12,6 +12,9 @@ struct RunSetting {
   bool shows_picture = true;  // false for the headless display
   bool input_redirected = false;
   bool output_redirected = false;
+  // How the user names the null device and the console they run in.
+  std::string_view null_device = "/dev/null";
+  std::string_view console = "terminal";
 };
 
 // What the user is told on standard error before the run, when words or

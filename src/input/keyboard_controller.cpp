@@ -1,11 +1,12 @@
 #include "input/keyboard_controller.h"
 
 #include "input/typed_text.h"
+#include "input/utf8.h"
 
 namespace ripple {
 
 PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player,
-                             bool with_screenshots) {
+                             bool with_screenshots, const std::optional<std::string>& text) {
   // Print Screen alone takes a picture of the window; Ctrl+Print Screen is
   // the PC's own key. Many desktops take Print Screen for their own tool,
   // so F12 does the same: no desktop takes it by default, and the wave
@@ -20,23 +21,36 @@ PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player
   if (key == pc_keys::kEnter && modifiers.alt) {
     return PresenterKey{PresenterAction::kToggleFullscreen, true};
   }
-  // Space, + and - without Ctrl or Alt, the keypad's included; + is the =
-  // key, shifted or not, so that neither hand needs Shift.
+  // Space, + and - without Ctrl or Alt, the keypad's included; + is also
+  // =, so that on a US keyboard neither hand needs Shift. Where the
+  // back-end says what the user's layout types with the key or puts on it
+  // (a browser, a terminal, SDL's key code), + and - are those characters
+  // wherever the layout has them (- is the 6 key on a French keyboard);
+  // else they are the US places.
   if (with_player && !modifiers.ctrl && !modifiers.alt) {
     const bool keypad = key.block == KeyBlock::kKeypad;
     if (!keypad && key == pc_keys::kSpace)
       return PresenterKey{PresenterAction::kPlayOrPause, false};
-    if ((!keypad && key.scan_code == 0x0D) || (keypad && key.scan_code == 0x4E)) {
-      return PresenterKey{PresenterAction::kPlayFaster, false};
-    }
-    if ((!keypad && key.scan_code == 0x0C) || (keypad && key.scan_code == 0x4A)) {
-      return PresenterKey{PresenterAction::kPlaySlower, false};
-    }
+    const bool faster = keypad ? key.scan_code == 0x4E
+                        : text ? *text == "+" || *text == "="
+                               : key.scan_code == 0x0D;
+    const bool slower = keypad ? key.scan_code == 0x4A
+                        : text ? *text == "-"
+                               : key.scan_code == 0x0C;
+    if (faster) return PresenterKey{PresenterAction::kPlayFaster, false};
+    if (slower) return PresenterKey{PresenterAction::kPlaySlower, false};
   }
   return PresenterKey{};
 }
 
 namespace {
+
+// What the layout types with the key, as far as the presenter needs it:
+// the text, or else the character the layout puts on the key.
+std::optional<std::string> LayoutText(const KeyStroke& stroke) {
+  if (stroke.text || !stroke.layout_character) return stroke.text;
+  return EncodeUtf8(*stroke.layout_character);
+}
 
 bool TypesItsCharacter(const KeyStroke& stroke) {
   const KeyModifiers& modifiers = stroke.modifiers;
@@ -61,7 +75,8 @@ void TypeText(std::string_view utf8, std::uint8_t scan_code, std::vector<KeyPair
 std::vector<KeyPair> PairsTypedBy(const KeyStroke& stroke, bool with_player,
                                   bool with_screenshots) {
   std::vector<KeyPair> pairs;
-  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, with_screenshots)
+  if (stroke.key && !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, with_screenshots,
+                                     LayoutText(stroke))
                          .reaches_program) {
     return pairs;
   }
@@ -79,7 +94,9 @@ PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
   const bool with_player = player_ != nullptr;
   PresenterAction action = PresenterAction::kNone;
   if (stroke.key && !stroke.repeat) {
-    action = PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_).action;
+    action = PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_,
+                             LayoutText(stroke))
+                 .action;
   }
   if (action == PresenterAction::kPlayOrPause || action == PresenterAction::kPlayFaster ||
       action == PresenterAction::kPlaySlower) {
@@ -87,7 +104,8 @@ PresenterAction KeyboardController::Press(const KeyStroke& stroke) {
     action = PresenterAction::kNone;
   }
   if (stroke.key &&
-      !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_).reaches_program) {
+      !PresenterKeyFor(*stroke.key, stroke.modifiers, with_player, screenshots_, LayoutText(stroke))
+           .reaches_program) {
     // A key the presenter takes types nothing, nor does the text after it.
     drop_text_ = !stroke.text.has_value();
     return action;

@@ -28,6 +28,10 @@ struct KeyStroke {
   // Held down and repeating: it types again, but never repeats what it asks
   // of the presenter.
   bool repeat = false;
+  // The character the layout puts on the key, unshifted, from a back-end
+  // that learns the text only afterwards (SDL's key code): it tells the
+  // player's + and - wherever the layout has them.
+  std::optional<char32_t> layout_character = std::nullopt;
 };
 
 // What a key asks of the presenter instead of, or as well as, typing.
@@ -48,9 +52,12 @@ struct PresenterKey {
   bool reaches_program = true;
 };
 // F12 is the presenter's second screenshot key only where the presenter
-// takes screenshots (with_screenshots): elsewhere it is the PC's F12.
+// takes screenshots (with_screenshots): elsewhere it is the PC's F12. The
+// text is what the layout types with the key, where the back-end knows it
+// (KeyStroke::text).
 PresenterKey PresenterKeyFor(PcKey key, KeyModifiers modifiers, bool with_player = false,
-                             bool with_screenshots = false);
+                             bool with_screenshots = false,
+                             const std::optional<std::string>& text = std::nullopt);
 
 // What takes the player's keys (Player).
 class PlayerControl {

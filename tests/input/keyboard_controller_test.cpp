@@ -8,9 +8,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/typed_text.h"
+#include "input/utf8.h"
 
 namespace ripple {
 namespace {
@@ -239,6 +241,66 @@ TEST(KeyboardController, ThePlayersKeysGoToThePlayerOnlyWhileOneRuns) {
         EXPECT_TRUE(player.actions.empty()) << c.what;
         EXPECT_EQ(ReadAll(with), typed) << c.what;
       }
+    }
+  }
+}
+
+// Where the back-end says what the layout types with the key (a browser, a
+// terminal), + and - are those characters wherever the layout has them; a
+// key whose text comes afterwards (SDL's) keeps the US places.
+TEST(KeyboardController, ThePlayersPlusAndMinusFollowTheLayoutWhereItsTextComesWithTheKey) {
+  const struct {
+    const char* what;
+    PcKey key;
+    KeyModifiers modifiers;
+    const char* text;
+    PresenterAction action;
+  } cases[] = {
+      {"French -, on the 6 key", PcKey{0x07}, kNone, "-", PresenterAction::kPlaySlower},
+      {"French ), at the US - place", PcKey{0x0C}, kNone, ")", PresenterAction::kNone},
+      {"French +, Shift and the = key", PcKey{0x0D}, kShift, "+", PresenterAction::kPlayFaster},
+      {"German +, at the US ] place", PcKey{0x1B}, kNone, "+", PresenterAction::kPlayFaster},
+      {"German -, at the US / place", PcKey{0x35}, kNone, "-", PresenterAction::kPlaySlower},
+      {"German ß, at the US - place", PcKey{0x0C}, kNone, "ß", PresenterAction::kNone},
+      {"a dead key at the US = place", PcKey{0x0D}, kNone, "", PresenterAction::kNone},
+      {"US _, Shift and the - key", PcKey{0x0C}, kShift, "_", PresenterAction::kNone},
+      {"French - with Ctrl is the PC's", PcKey{0x07}, kCtrl, "-", PresenterAction::kNone},
+      {"keypad - whatever its text", Keypad(0x4A), kNone, "", PresenterAction::kPlaySlower},
+  };
+  for (const auto& c : cases) {
+    const PresenterKey taken =
+        PresenterKeyFor(c.key, c.modifiers, true, false, std::string(c.text));
+    EXPECT_EQ(taken.action, c.action) << c.what;
+    EXPECT_EQ(taken.reaches_program, c.action == PresenterAction::kNone) << c.what;
+  }
+  // Without the text, the US places.
+  EXPECT_EQ(PresenterKeyFor(PcKey{0x0C}, kNone, true).action, PresenterAction::kPlaySlower);
+  EXPECT_EQ(PresenterKeyFor(PcKey{0x07}, kNone, true).action, PresenterAction::kNone);
+  EXPECT_EQ(PresenterKeyFor(PcKey{0x0D}, kNone, true).action, PresenterAction::kPlayFaster);
+
+  // SDL's French -: the key with the character the layout puts on it, its
+  // text afterwards. The player takes it, and the text types nothing.
+  struct PlayerSpy : PlayerControl {
+    void PlayerKey(PresenterAction action) override { actions.push_back(action); }
+    std::vector<PresenterAction> actions;
+  };
+  for (const auto& [character, action] :
+       {std::pair{U'-', PresenterAction::kPlaySlower}, std::pair{U')', PresenterAction::kNone}}) {
+    CountingEvents events;
+    KeyboardController keyboard(events);
+    PlayerSpy player;
+    keyboard.AttachPlayer(&player);
+    KeyStroke stroke{character == U'-' ? PcKey{0x07} : PcKey{0x0C}, kNone, std::nullopt};
+    stroke.layout_character = character;
+    keyboard.Press(stroke);
+    keyboard.Type(EncodeUtf8(character));
+    const std::vector<KeyPair> typed = ReadAll(keyboard);
+    if (action == PresenterAction::kNone) {
+      EXPECT_TRUE(player.actions.empty());
+      EXPECT_EQ(typed.size(), 1u) << "the program gets )";
+    } else {
+      EXPECT_EQ(player.actions, std::vector<PresenterAction>{action});
+      EXPECT_TRUE(typed.empty()) << "the player's - reaches no one else";
     }
   }
 }

@@ -782,6 +782,32 @@ test('a button clicked or touched leaves the keyboard with the picture', async (
   }
 });
 
+// A French class types - on the 6 key, a German one + and - right of P and
+// of the full stop: the rate follows the characters typed, not the US
+// places of the keys.
+test('the rate keys follow the keyboard\'s layout', async () => {
+  const strokes = [
+    {what: 'French + (Shift and =)', code: 'Equal', key: '+', shift: true, rate: '10 images/s'},
+    {what: 'French - (the 6 key)', code: 'Digit6', key: '-', rate: '8 images/s'},
+    {what: 'French ) (the US - place)', code: 'Minus', key: ')', rate: '8 images/s'},
+    {what: 'German + (the US ] place)', code: 'BracketRight', key: '+', rate: '10 images/s'},
+    {what: 'German - (the US / place)', code: 'Slash', key: '-', rate: '8 images/s'},
+  ];
+  await withPage('/', async (page) => {
+    await expectStatus(page, 'waiting', 1, 'Image No. 0 / 16');
+    const keyboard = await page.context().newCDPSession(page);
+    for (const stroke of strokes) {
+      const event = {code: stroke.code, key: stroke.key, modifiers: stroke.shift ? 8 : 0};
+      await keyboard.send('Input.dispatchKeyEvent', {type: 'keyDown', text: stroke.key, ...event});
+      await keyboard.send('Input.dispatchKeyEvent', {type: 'keyUp', ...event});
+      await twoFrames(page);
+      assert.equal(await page.locator('#rate').textContent(), stroke.rate, stroke.what);
+    }
+    // ) reached the program, which ignores it as it waits: image 0 stays.
+    assert.deepEqual(await status(page), {state: 'waiting', images: '1', text: 'Image No. 0 / 16'});
+  }, kFrench);
+});
+
 test('the play button plays and pauses, the rate control and ?play= set the speed', async () => {
   const images = async (page) => Number((await status(page)).images);
   await withPage('/', async (page) => {

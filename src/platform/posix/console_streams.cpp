@@ -17,6 +17,9 @@ constexpr int kWaitSliceMs = 50;
 
 }  // namespace
 
+const std::string_view kNullDeviceName = "/dev/null";
+const std::string_view kConsoleName = "terminal";
+
 bool OpenClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

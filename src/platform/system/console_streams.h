@@ -20,6 +20,12 @@ namespace ripple {
 // one could not be opened: the program must not go on then.
 bool OpenClosedStandardStreams();
 
+// The null device and the text window the program runs in, as this
+// system's users name them in a command and in words: "/dev/null" and
+// "terminal", on Windows "NUL" and "console".
+extern const std::string_view kNullDeviceName;
+extern const std::string_view kConsoleName;
+
 // Standard input and output count as redirected only when they are a
 // regular (disk) file or a pipe, named or not. Everything else counts as
 // the console: a terminal or a console, another character device such as

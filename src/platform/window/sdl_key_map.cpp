@@ -121,6 +121,12 @@ KeyStroke StrokeFor(const SDL_KeyboardEvent& event) {
   KeyStroke stroke;
   stroke.key = PcKeyFor(event.keysym);
   stroke.modifiers = ModifiersFor(event.keysym.mod);
+  // A key code without the scan-code bit is the character the layout
+  // puts on the key.
+  if ((event.keysym.sym & SDLK_SCANCODE_MASK) == 0 && event.keysym.sym >= 0x20 &&
+      event.keysym.sym != SDLK_DELETE) {
+    stroke.layout_character = static_cast<char32_t>(event.keysym.sym);
+  }
   stroke.repeat = event.repeat != 0;
   return stroke;
 }

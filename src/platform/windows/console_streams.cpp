@@ -30,6 +30,9 @@ bool ReaderGone(DWORD error) {
 
 }  // namespace
 
+const std::string_view kNullDeviceName = "NUL";
+const std::string_view kConsoleName = "console";
+
 bool OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     const HANDLE handle = HandleOf(fd);

@@ -94,5 +94,29 @@ TEST(SdlKeyMap, AKeyEventBecomesAStrokeWhoseTextComesAfter) {
   EXPECT_FALSE(StrokeFor(event).repeat);
 }
 
+// The key code names the character the layout puts on the key, which the
+// player's + and - follow; keys whose code is only their place have none.
+TEST(SdlKeyMap, AStrokeCarriesTheCharacterTheLayoutPutsOnTheKey) {
+  const struct {
+    const char* what;
+    SDL_Keysym keysym;
+    std::optional<char32_t> character;
+  } cases[] = {
+      {"French -, on the 6 key", Key(SDL_SCANCODE_6, SDLK_MINUS), U'-'},
+      {"French =, Shift and it give +", Key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT), U'='},
+      {"German +, at the US ] place", Key(SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS), U'+'},
+      {"French é, on the 2 key", Key(SDL_SCANCODE_2, 0xE9), U'\u00e9'},
+      {"keypad -, a place only", Key(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS), std::nullopt},
+      {"Left, a place only", Key(SDL_SCANCODE_LEFT, SDLK_LEFT), std::nullopt},
+      {"Enter, a control character", Key(SDL_SCANCODE_RETURN, SDLK_RETURN), std::nullopt},
+      {"Delete, a control character", Key(SDL_SCANCODE_DELETE, SDLK_DELETE), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SDL_KeyboardEvent event{};
+    event.keysym = c.keysym;
+    EXPECT_EQ(StrokeFor(event).layout_character, c.character) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ripple

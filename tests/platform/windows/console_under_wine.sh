@@ -95,3 +95,24 @@ wait_for "$work/played-status" "Esc did not end the paused program"
 [ "$(cat "$work/played-status")" = "status 0" ] ||
   stop "Esc ended the paused program with $(cat "$work/played-status")"
 echo "ok: Esc ended the paused program with status 0"
+
+# The captions sent to a file: the console still shows the picture, and
+# what the program says of it names Windows' null device and console, as a
+# Command Prompt takes them, not /dev/null. (Under Wine a program whose
+# standard input is a pipe has no console, so the keys come from it here.)
+mkdir "$work/redirected"
+tmux -L "$socket" kill-server 2>/dev/null
+socket="ripple-console-redirected-$$"
+tmux -L "$socket" new-session -d -x 100 -y 40 \
+  "\"$wine\" \"$windows\" --display=terminal --record=\"$work/redirected\" >\"$work/redirected.out\" \
+     2>\"$work/redirected.err\"; echo \"status \$?\" >\"$work/redirected-status\"; sleep 30"
+wait_for "$work/redirected/0000.png" "captions to a file: the first image was never recorded"
+tmux -L "$socket" send-keys Escape
+wait_for "$work/redirected-status" "captions to a file: Esc did not end the program"
+[ "$(cat "$work/redirected-status")" = "status 0" ] ||
+  stop "captions to a file: $(cat "$work/redirected-status"): $(cat "$work/redirected.err")"
+expected="ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the console or NUL to see them)"
+[ "$(tr -d '\r' <"$work/redirected.err")" = "$expected" ] ||
+  stop "captions to a file, the program says: $(cat "$work/redirected.err")"
+grep -q 'Image No' "$work/redirected.out" || stop "captions to a file: no captions in the file"
+echo "ok: captions to a file: the notice names the console and NUL"

@@ -67,3 +67,18 @@ if [ -n "$manager" ]; then
   [ -s "$work/closed/0001.png" ] || stop "closing the window recorded no last picture: $(ls "$work/closed")"
   echo "ok: closing the window ended the program with status 0, its last picture recorded"
 fi
+
+# Keys piped in and the captions sent to a file: what the program says of
+# them names Windows' null device and console, as a Command Prompt takes
+# them, not /dev/null; the piped Esc ends the run.
+printf 'A\033' | "$wine" "$ripple" --display=window --scale=1 >"$work/piped.out" 2>"$work/piped.err" &
+ripple_pid=$!
+wait_for_end 60 "keys piped in"
+[ "$status" -eq 0 ] || stop "keys piped in: status $status: $(cat "$work/piped.err")"
+cat >"$work/piped.expected" <<'SAID'
+ripple: captions go to standard output; the picture's caption box stays empty (send standard output to the console or NUL to see them)
+ripple: keys come from standard input, not from the window: its first byte stops the image after the first column; use --keys, or <NUL for the window's own keys
+SAID
+tr -d '\r' <"$work/piped.err" | cmp -s - "$work/piped.expected" ||
+  stop "keys piped in and captions to a file, the program says: $(cat "$work/piped.err")"
+echo "ok: keys piped in and captions to a file: the notices name the console and NUL"
