@@ -61,7 +61,7 @@ void StartColumn(DisplayState& d) {
 // (see DrawColumns).
 [[gnu::noinline]] bool ColumnEndsImage(Machine& machine) {
   machine.platform.presenter.ColumnDrawn(machine.screen, machine.display.x);
-  return StringLength(PollKey(machine.platform.keys, machine.platform.redirected_input)) != 0;
+  return PollKeyBytes(machine.platform.keys, machine.platform.redirected_input).size != 0;
 }
 
 // Every pixel worked out from its distance, as the field model states it.

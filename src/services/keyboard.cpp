@@ -51,27 +51,41 @@ bool IsAcceptedScanCode(std::uint8_t scan_code) {
   return false;
 }
 
-ByteString PollKey(KeySource& keys, ByteInput* redirected) {
+PolledKey PollKeyBytes(KeySource& keys, ByteInput* redirected) {
+  const auto one = [](std::uint8_t byte) {
+    PolledKey key;
+    key.bytes[0] = static_cast<char>(byte);
+    key.size = 1;
+    return key;
+  };
   if (redirected != nullptr) {
     const auto byte = redirected->ReadByte();
     if (!byte) throw EndOfInput{};
-    return ByteString(1, static_cast<char>(*byte));
+    return one(*byte);
   }
   if (keys.InputEnded()) throw EndOfInput{};
   while (keys.KeyAvailable()) {
     const KeyPair key = keys.ReadKey();
     std::uint8_t character = key.character;
     if (character == kExtendedMarker || character == kAlternateMarker) character = 0;
-    if (character == kDroppedCharacter) return ByteString();
-    if (character != 0) return ByteString(1, static_cast<char>(character));
+    if (character == kDroppedCharacter) return {};
+    if (character != 0) return one(character);
     // The break key is dropped and the same poll looks again.
     if (key.scan_code == 0) continue;
     if (IsAcceptedScanCode(key.scan_code)) {
-      return ByteString{'\0', static_cast<char>(key.scan_code)};
+      PolledKey two;
+      two.bytes = {'\0', static_cast<char>(key.scan_code)};
+      two.size = 2;
+      return two;
     }
-    return ByteString();
+    return {};
   }
-  return ByteString();
+  return {};
+}
+
+ByteString PollKey(KeySource& keys, ByteInput* redirected) {
+  const PolledKey key = PollKeyBytes(keys, redirected);
+  return ByteString(key.bytes.data(), key.size);
 }
 
 }  // namespace ripple

@@ -68,4 +68,13 @@ bool IsAcceptedScanCode(std::uint8_t scan_code);
 // Throws EndOfInput when the input has ended.
 ByteString PollKey(KeySource& keys, ByteInput* redirected);
 
+// The same look, with the key's one or two bytes kept in place, for a
+// caller that only asks whether a key came: no string is made, which
+// showed in an image that looks once a column.
+struct PolledKey {
+  std::array<char, 2> bytes{};
+  std::size_t size = 0;  // 0 when no key is waiting
+};
+PolledKey PollKeyBytes(KeySource& keys, ByteInput* redirected);
+
 }  // namespace ripple
