@@ -166,6 +166,15 @@ void BM_FloorSetPixel(benchmark::State& state) {
 // written. First the field's two table lookups of every pixel (its distance
 // entry, then that entry's first single in the image's table), stored into
 // the screen's rows, column by column as the drawing stores them.
+//
+// Its inner loop is a few instructions: where the placement of the code
+// let it cross a 64-byte line it ran a sixth slower (49 against 43 us, the
+// same instructions), and a change anywhere else in the program moved the
+// ratio. It starts on a 32-byte boundary, so that it is timed as fast as
+// it runs. (Aligning every loop of the benchmarks slowed the generator's.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("align-loops=32")))
+#endif
 void BM_LimitLookupsIntoRows(benchmark::State& state) {
   ScriptedPlatform platform;
   const auto machine = MachineAfterImageOne(platform);
