@@ -236,7 +236,9 @@ void BM_LimitLaneGenerator(benchmark::State& state) {
   alignas(32) std::array<float, kMaxLaneRows + 8> sums{};
   auto generator = LaneGeneratorPortable;
 #if RIPPLE_LANES_AVX2
-  if (FastestLaneKernel() == LaneKernel::kAvx2) generator = LaneGeneratorAvx2;
+  // Eight lanes in AVX2 wherever the processor has it, also where the
+  // fastest kernel takes sixteen rows a vector.
+  if (LaneKernelRuns(LaneKernel::kAvx2)) generator = LaneGeneratorAvx2;
 #endif
   RandomState random = machine->random;
   for (auto _ : state) {

@@ -96,12 +96,19 @@ bool LaneKernelRuns(LaneKernel kernel) {
 #endif
     case LaneKernel::kWasmSimd:
       return RIPPLE_LANES_WASM_SIMD != 0;
+    case LaneKernel::kAvx512:
+#if RIPPLE_LANES_AVX2
+      return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("avx512f") != 0;
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 LaneKernel FastestLaneKernel() {
-  static const LaneKernel fastest = LaneKernelRuns(LaneKernel::kAvx2)       ? LaneKernel::kAvx2
+  static const LaneKernel fastest = LaneKernelRuns(LaneKernel::kAvx512)     ? LaneKernel::kAvx512
+                                    : LaneKernelRuns(LaneKernel::kAvx2)     ? LaneKernel::kAvx2
                                     : LaneKernelRuns(LaneKernel::kWasmSimd) ? LaneKernel::kWasmSimd
                                                                             : LaneKernel::kPortable;
   return fastest;
@@ -112,6 +119,7 @@ namespace {
 const lanes::Kernel& KernelOf(LaneKernel kernel) {
 #if RIPPLE_LANES_AVX2
   if (kernel == LaneKernel::kAvx2) return lanes::kAvx2Kernel;
+  if (kernel == LaneKernel::kAvx512) return lanes::kAvx512Kernel;
 #endif
 #if RIPPLE_LANES_WASM_SIMD
   if (kernel == LaneKernel::kWasmSimd) return lanes::kWasmSimdKernel;

@@ -42,7 +42,7 @@ struct ColumnStarts {
 
 // The ways a column can be shaded in lanes. The portable one runs on every
 // processor; the others only where the processor has their instructions.
-enum class LaneKernel { kPortable, kAvx2, kWasmSimd };
+enum class LaneKernel { kPortable, kAvx2, kWasmSimd, kAvx512 };
 
 // Whether this processor runs the kernel, and the fastest one it runs.
 bool LaneKernelRuns(LaneKernel kernel);

@@ -41,12 +41,14 @@ constexpr Jump kEightRows = [] {
   return jump;
 }();
 
-// The first draws of eight rows on from those given.
-RIPPLE_AVX2_STEP __m256i EightRowsOn(const Constants& c, __m256i first) {
+// The first draws of eight rows on from those given. Only their low 24
+// bits are the draws: the low 24 bits of a product or a sum depend only on
+// the low 24 bits of its operands, so the mask is left to the one who reads
+// them, and the chain from one vector to the next is a multiply and an add.
+RIPPLE_AVX2_STEP __m256i EightRowsOn(__m256i first) {
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kEightRows.multiplier));
   const __m256i increment = _mm256_set1_epi32(static_cast<int>(kEightRows.increment));
-  return _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(first, multiplier), increment),
-                          c.mask);
+  return _mm256_add_epi32(_mm256_mullo_epi32(first, multiplier), increment);
 }
 
 // The storing step has its levels dithered already.
@@ -89,11 +91,11 @@ RIPPLE_AVX2_STEP __m256i FirstDrawsOf(const Constants& c, std::size_t y) {
 }
 
 // The same eight rows' R2 (one step on from R1), as R1 - R2 in units of
-// 2^-24.
+// 2^-24; `first` need only be right in its low 24 bits.
 RIPPLE_AVX2_STEP __m256i DrawsOf(const Constants& c, __m256i first) {
   const __m256i second = _mm256_and_si256(
       _mm256_add_epi32(_mm256_mullo_epi32(first, c.step_multiplier), c.step_increment), c.mask);
-  return _mm256_sub_epi32(first, second);
+  return _mm256_sub_epi32(_mm256_and_si256(first, c.mask), second);
 }
 
 // Marks in not_finite the rows whose level is an infinity or a NaN.
@@ -235,68 +237,13 @@ RIPPLE_AVX2_STEP __m256 LastMirroredLevels(const float* levels, std::int32_t mir
   return _mm256_permutevar8x32_ps(_mm256_loadu_ps(levels + base), index);
 }
 
-RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column) {
-  const Constants c = ConstantsOf(dither, column.first_state);
-  const std::uint16_t* entry = starts.entry_of_row;
-  const float* shade_start = starts.shade_start_of_entry;
-  float* levels = column.levels.data();
-  __m256i not_finite = _mm256_setzero_si256();
-  const auto all = static_cast<std::size_t>(column.rows);
-  const std::size_t whole_vectors = all & ~std::size_t{7};
-  const MirroredVectors mirrored = MirroredVectorsOf(starts.mirror_row, whole_vectors);
-  std::size_t y = 0;
-  for (; y < mirrored.begin; y += 8) {
-    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
-  }
-  for (; y < mirrored.end; y += 8) {
-    _mm256_store_ps(levels + y, MirroredLevels(levels, starts.mirror_row, y));
-  }
-  for (; y < whole_vectors; y += 8) {
-    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
-  }
-  if (y < all) {
-    // The last rows with the lanes past the column given a first single of
-    // 0, whose level is finite.
-    alignas(32) float padded[8] = {};
-    for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
-    _mm256_store_ps(levels + y, LevelsOf(c, _mm256_load_ps(padded), not_finite));
-    y += 8;
-  }
-  // A vector that starts in the last rows reads up to seven past them.
-  static_assert(kMaxLaneRows % 8 == 0, "the vector past the last rows is in the levels");
-  _mm256_store_ps(levels + y, _mm256_setzero_ps());
-  return _mm256_testz_si256(not_finite, not_finite) != 0;
-}
-
-RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
-                                  std::uint8_t* pixel, std::ptrdiff_t stride) {
-  const Constants c = ConstantsOf(nullptr, column.first_state);
-  const float* levels = column.levels.data();
-  auto y = static_cast<std::size_t>(begin);
-  const auto last = static_cast<std::size_t>(end);
-  __m256i first = FirstDrawsOf(c, y);
-  for (; y + 8 <= last; y += 8) {
-    auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
-    for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
-      *pixel = static_cast<std::uint8_t>(bytes);
-    }
-    first = EightRowsOn(c, first);
-  }
-  if (y < last) {
-    auto bytes = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
-    for (; y < last; ++y, pixel += stride, bytes >>= 8) *pixel = static_cast<std::uint8_t>(bytes);
-  }
-}
-
 // Eight rows' colours stored from their levels and first draws; the first
 // draws of the eight rows after them.
 RIPPLE_AVX2_STEP __m256i ShadeAndStep(const Constants& c, __m256 level, __m256i first,
                                       __m256i& not_finite, std::uint8_t* colours) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(colours),
                    ShadeEightRows(c, level, first, &not_finite));
-  return EightRowsOn(c, first);
+  return EightRowsOn(first);
 }
 
 // Both steps in one pass: each vector's levels go straight to its colours.
@@ -347,6 +294,61 @@ RIPPLE_AVX2 bool ShadeColumnAvx2(ColumnStarts starts, const float dither[2], Lan
 }
 
 }  // namespace
+
+RIPPLE_AVX2 bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column) {
+  const Constants c = ConstantsOf(dither, column.first_state);
+  const std::uint16_t* entry = starts.entry_of_row;
+  const float* shade_start = starts.shade_start_of_entry;
+  float* levels = column.levels.data();
+  __m256i not_finite = _mm256_setzero_si256();
+  const auto all = static_cast<std::size_t>(column.rows);
+  const std::size_t whole_vectors = all & ~std::size_t{7};
+  const MirroredVectors mirrored = MirroredVectorsOf(starts.mirror_row, whole_vectors);
+  std::size_t y = 0;
+  for (; y < mirrored.begin; y += 8) {
+    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
+  }
+  for (; y < mirrored.end; y += 8) {
+    _mm256_store_ps(levels + y, MirroredLevels(levels, starts.mirror_row, y));
+  }
+  for (; y < whole_vectors; y += 8) {
+    _mm256_store_ps(levels + y, LevelsOf(c, LoadStarts(entry + y, shade_start), not_finite));
+  }
+  if (y < all) {
+    // The last rows with the lanes past the column given a first single of
+    // 0, whose level is finite.
+    alignas(32) float padded[8] = {};
+    for (std::size_t k = 0; y + k < all; ++k) padded[k] = shade_start[entry[y + k]];
+    _mm256_store_ps(levels + y, LevelsOf(c, _mm256_load_ps(padded), not_finite));
+    y += 8;
+  }
+  // A vector that starts in the last rows reads up to seven past them.
+  static_assert(kMaxLaneRows % 8 == 0, "the vector past the last rows is in the levels");
+  _mm256_store_ps(levels + y, _mm256_setzero_ps());
+  return _mm256_testz_si256(not_finite, not_finite) != 0;
+}
+
+RIPPLE_AVX2 void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                                  std::uint8_t* pixel, std::ptrdiff_t stride) {
+  const Constants c = ConstantsOf(nullptr, column.first_state);
+  const float* levels = column.levels.data();
+  auto y = static_cast<std::size_t>(begin);
+  const auto last = static_cast<std::size_t>(end);
+  __m256i first = FirstDrawsOf(c, y);
+  for (; y + 8 <= last; y += 8) {
+    auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
+    for (int k = 0; k < 8; ++k, pixel += stride, bytes >>= 8) {
+      *pixel = static_cast<std::uint8_t>(bytes);
+    }
+    first = EightRowsOn(first);
+  }
+  if (y < last) {
+    auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(ShadeEightRows(c, _mm256_loadu_ps(levels + y), first)));
+    for (; y < last; ++y, pixel += stride, bytes >>= 8) *pixel = static_cast<std::uint8_t>(bytes);
+  }
+}
 
 const Kernel kAvx2Kernel{FormLevelsAvx2, StoreColoursAvx2, ShadeColumnAvx2};
 

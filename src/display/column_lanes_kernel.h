@@ -90,6 +90,13 @@ std::uint8_t ShadeRow(float level, std::uint32_t first, std::uint32_t second);
 #if RIPPLE_LANES_AVX2
 // Eight rows a vector, with AVX2.
 extern const Kernel kAvx2Kernel;
+// Its two steps, which the AVX-512 kernel shares.
+bool FormLevelsAvx2(ColumnStarts starts, const float dither[2], LaneColumn& column);
+void StoreColoursAvx2(const LaneColumn& column, std::int32_t begin, std::int32_t end,
+                      std::uint8_t* pixel, std::ptrdiff_t stride);
+// Sixteen rows a vector in one pass, with AVX-512 (its foundation alone),
+// and the two steps of AVX2.
+extern const Kernel kAvx512Kernel;
 #endif
 
 #if RIPPLE_LANES_WASM_SIMD

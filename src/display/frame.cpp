@@ -146,7 +146,7 @@ bool DrawColumnInLanes(Machine& machine, const FrameFieldTable& frame, const flo
   FieldSample source_row = d.field;
   LoadSourceRowSample(source_row, machine.caches.tables, frame, x);
   LaneColumn column;
-  if (held != nullptr && TraceStaysBelow(d, source_row, rows - 1)) {
+  if (held != nullptr && TraceStaysBelow(d, source_row, rows - 1, kept_trace)) {
     // Nothing is drawn near the column while it is shaded, so all its rows
     // go down its line at once; the rows above the trace count as drawn
     // before it, as they are on the screen.

@@ -6,11 +6,29 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define RIPPLE_HELD_BLOCKS 1
+// Where GCC or Clang build for x86-64, sixty-four rows at a time with
+// AVX-512, in a function compiled for it and called only once the
+// processor has said it has the instructions.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// GCC 12 reports the undefined vectors inside its own AVX-512 intrinsics
+// as maybe uninitialized once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#define RIPPLE_HELD_WIDE_BLOCKS 1
+#else
+#define RIPPLE_HELD_WIDE_BLOCKS 0
+#endif
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define RIPPLE_HELD_BLOCKS 1
+#define RIPPLE_HELD_WIDE_BLOCKS 0
 #else
 #define RIPPLE_HELD_BLOCKS 0
+#define RIPPLE_HELD_WIDE_BLOCKS 0
 #endif
 
 namespace ripple {
@@ -139,13 +157,87 @@ void StoreBlock(const std::uint8_t* band, std::int32_t stride, std::int32_t top,
   }
 }
 
+#if RIPPLE_HELD_WIDE_BLOCKS
+
+constexpr std::int32_t kWideBlock = 64;
+
+// StoreBlock for rows top .. top + 63 of the sixteen columns, all of them
+// rows of the columns and all stored: the same interleavings, each on four
+// blocks of sixteen rows at once, one to each 128-bit quarter.
+__attribute__((target("avx512f,avx512bw"))) void StoreWideBlock(const std::uint8_t* band,
+                                                                std::int32_t stride,
+                                                                std::int32_t top,
+                                                                std::uint8_t* screen_left) {
+  __m512i a[kBlock];
+  for (int c = 0; c < kBlock; ++c) a[c] = _mm512_loadu_si512(band + c * stride + top);
+  __m512i t[kBlock];
+  for (int k = 0; k < 8; ++k) {
+    t[2 * k] = _mm512_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+    t[2 * k + 1] = _mm512_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+  }
+  __m512i u[kBlock];
+  for (int k = 0; k < 4; ++k) {
+    u[4 * k] = _mm512_unpacklo_epi16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 1] = _mm512_unpackhi_epi16(t[4 * k], t[4 * k + 2]);
+    u[4 * k + 2] = _mm512_unpacklo_epi16(t[4 * k + 1], t[4 * k + 3]);
+    u[4 * k + 3] = _mm512_unpackhi_epi16(t[4 * k + 1], t[4 * k + 3]);
+  }
+  __m512i v[kBlock];
+  for (int m = 0; m < 2; ++m) {
+    for (int j = 0; j < 4; ++j) {
+      v[8 * m + 2 * j] = _mm512_unpacklo_epi32(u[8 * m + j], u[8 * m + 4 + j]);
+      v[8 * m + 2 * j + 1] = _mm512_unpackhi_epi32(u[8 * m + j], u[8 * m + 4 + j]);
+    }
+  }
+  std::uint8_t* row = screen_left + static_cast<std::ptrdiff_t>(top) * kScreenWidth;
+  for (int p = 0; p < 8; ++p) {
+    const __m512i even = _mm512_unpacklo_epi64(v[p], v[8 + p]);
+    const __m512i odd = _mm512_unpackhi_epi64(v[p], v[8 + p]);
+    std::uint8_t* pair = row + 2 * p * kScreenWidth;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair), _mm512_castsi512_si128(even));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + kScreenWidth), _mm512_castsi512_si128(odd));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 16 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(even, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 17 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(odd, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 32 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(even, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 33 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(odd, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 48 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(even, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pair + 49 * kScreenWidth),
+                     _mm512_extracti32x4_epi32(odd, 3));
+  }
+}
+
+bool WideBlocksRun() {
+  static const bool runs =
+      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  return runs;
+}
+
+#endif
+
 // Whole blocks of sixteen columns, with the last block of rows cut short;
 // what is left of the columns byte by byte.
 void StoreColumns(const std::uint8_t* band, std::int32_t stride, std::int32_t count,
                   std::int32_t rows, std::uint8_t* screen_left) {
+#if RIPPLE_HELD_WIDE_BLOCKS
+  const bool wide = WideBlocksRun();
+#endif
   std::int32_t c = 0;
   for (; c + kBlock <= count; c += kBlock) {
-    for (std::int32_t top = 0; top < rows; top += kBlock) {
+    std::int32_t top = 0;
+#if RIPPLE_HELD_WIDE_BLOCKS
+    if (wide) {
+      for (; top + kWideBlock <= rows; top += kWideBlock) {
+        StoreWideBlock(band + static_cast<std::ptrdiff_t>(c) * stride, stride, top,
+                       screen_left + c);
+      }
+    }
+#endif
+    for (; top < rows; top += kBlock) {
       StoreBlock(band + static_cast<std::ptrdiff_t>(c) * stride, stride, top,
                  std::min(kBlock, rows - top), screen_left + c);
     }
@@ -205,3 +297,7 @@ void HeldColumns::Release() noexcept {
 }
 
 }  // namespace ripple
+
+#if RIPPLE_HELD_WIDE_BLOCKS && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

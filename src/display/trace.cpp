@@ -1,5 +1,6 @@
 #include "display/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/display_state.h"
@@ -20,15 +21,28 @@ constexpr std::int16_t kCurveColour = 15;
 // The values are worked out where DrawTraceColumn has always worked them
 // out, between the two lines, so that a value that cannot be rounded stops
 // the program with the envelope already drawn.
+namespace {
+
+// Whether `kept` holds the values of this sample under this baseline.
+bool KeptFor(const KeptTraceColumn& kept, const FieldSample& f, std::int16_t baseline) {
+  return kept.known && kept.baseline == baseline &&
+         BitCast<std::uint64_t>(kept.field_sin) == BitCast<std::uint64_t>(f.field_sin) &&
+         BitCast<std::uint64_t>(kept.field_cos) == BitCast<std::uint64_t>(f.field_cos);
+}
+
+// The first row of the curve from the previous column's value to `v`.
+std::int16_t CurveRow(std::int16_t baseline, std::int16_t v) {
+  return static_cast<std::int16_t>(baseline - v);
+}
+
+}  // namespace
+
 void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn& kept) {
   TraceValues& trace = display.trace;
   const FieldSample& f = display.field;
   const std::int16_t baseline = display.scene.trace_baseline;
 
-  const bool known =
-      kept.known && kept.baseline == baseline &&
-      BitCast<std::uint64_t>(kept.field_sin) == BitCast<std::uint64_t>(f.field_sin) &&
-      BitCast<std::uint64_t>(kept.field_cos) == BitCast<std::uint64_t>(f.field_cos);
+  const bool known = KeptFor(kept, f, baseline);
   if (!known) {
     kept.known = false;
     kept.m = RoundToSingle(SquareRoot(static_cast<Extended>(f.field_sin) * f.field_sin +
@@ -44,7 +58,7 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   }
   trace.m = kept.m;
   const auto x = static_cast<std::int16_t>(display.x);
-  DrawLineBetween(screen, x, kept.top_row, x, kept.bottom_row, kEnvelopeColour);
+  DrawNarrowLineBetween(screen, x, kept.top_row, x, kept.bottom_row, kEnvelopeColour);
 
   if (!known) {
     // 29 x FieldCos is exact in extended and goes straight to the integer:
@@ -57,11 +71,11 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
   }
   trace.v = kept.v;
   if (display.x == 0) trace.previous_v = trace.v;
-  const auto from_row = static_cast<std::int16_t>(baseline - trace.previous_v);
-  const auto to_row = static_cast<std::int16_t>(baseline - trace.v);
+  const std::int16_t from_row = CurveRow(baseline, trace.previous_v);
+  const std::int16_t to_row = CurveRow(baseline, trace.v);
   // Whole numbers of 16 bits, which the line takes as they are.
-  DrawLineBetween(screen, static_cast<std::int16_t>(display.x - 1), from_row, x, to_row,
-                  kCurveColour);
+  DrawNarrowLineBetween(screen, static_cast<std::int16_t>(display.x - 1), from_row, x, to_row,
+                        kCurveColour);
   trace.previous_v = trace.v;
 }
 
@@ -84,6 +98,20 @@ bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row,
   const bool curve_below = kTraceScale * std::fabs(c) < room - 0.5 &&
                            (display.x == 0 || display.trace.previous_v < room);
   return bar_below && curve_below;
+}
+
+// Each line keeps to the rows between its two ends, whatever of it the
+// screen clips: the bar's two rows, and the curve's, from the previous
+// column's value (its own in the first column) to this one's.
+bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row, std::int32_t row,
+                     const KeptTraceColumn& kept) {
+  const std::int16_t baseline = display.scene.trace_baseline;
+  if (!KeptFor(kept, source_row, baseline)) return TraceStaysBelow(display, source_row, row);
+  const std::int16_t previous_v = display.x == 0 ? kept.v : display.trace.previous_v;
+  const int highest = std::min({static_cast<int>(kept.top_row), static_cast<int>(kept.bottom_row),
+                                static_cast<int>(CurveRow(baseline, previous_v)),
+                                static_cast<int>(CurveRow(baseline, kept.v))});
+  return highest > row;
 }
 
 void DrawTraceColumn(ScreenState& screen, DisplayState& display) {

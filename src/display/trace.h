@@ -24,4 +24,9 @@ void DrawTraceColumn(ScreenState& screen, DisplayState& display, KeptTraceColumn
 // values are not finite, or come near.
 bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row, std::int32_t row);
 
+// The same, exactly, from the rows `kept` holds when it holds them for this
+// sample and baseline; else as above.
+bool TraceStaysBelow(const DisplayState& display, const FieldSample& source_row, std::int32_t row,
+                     const KeptTraceColumn& kept);
+
 }  // namespace ripple

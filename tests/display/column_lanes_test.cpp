@@ -118,7 +118,8 @@ ColumnResult InLanes(const std::vector<float>& starts, const float dither[2], st
 // each both ways.
 std::vector<Way> WaysHere() {
   std::vector<Way> ways;
-  for (LaneKernel kernel : {LaneKernel::kPortable, LaneKernel::kAvx2, LaneKernel::kWasmSimd}) {
+  for (LaneKernel kernel :
+       {LaneKernel::kPortable, LaneKernel::kAvx2, LaneKernel::kWasmSimd, LaneKernel::kAvx512}) {
     if (!LaneKernelRuns(kernel)) continue;
     ways.push_back({kernel, false});
     ways.push_back({kernel, true});

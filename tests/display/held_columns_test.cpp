@@ -39,6 +39,8 @@ const HeldCase kHeldCases[] = {
     {"fewer rows and columns than a block", 15, 3, 17, 0, -1, 0},
     {"one block", 16, 0, 16, 0, -1, 0},
     {"a row past a block", 17, 0, 64, 0, -1, 0},
+    {"four blocks of rows exactly", 64, 0, 32, 0, -1, 0},
+    {"a row short of eight blocks of rows", 127, 16, 48, 0, -1, 0},
     {"the field's rows, the last band", 201, 576, 64, 0, -1, 0},
     {"a band and a column more", 201, 0, 65, 0, -1, 0},
     {"a column cut short", 201, 10, 63, 100, -1, 0},

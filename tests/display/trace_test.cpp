@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "display/scene.h"
 #include "fake_platform.h"
 #include "services/bit_cast.h"
@@ -82,6 +84,57 @@ TEST(KeptTrace, WorksTheValuesOutAgainForAnotherSampleOrBaseline) {
   DrawColumnSeven(kSamples[0], kSamples[0], &kept);
   EXPECT_EQ(kept.top, kept_top);
   EXPECT_EQ(kept.baseline, 259);
+}
+
+// Whether the trace of a column leaves the rows above it alone, against
+// the rows it draws: exactly from kept values, and never wrongly without
+// them. Column 0 (its curve starts at its own value) and column 7 after
+// each sample, with the rows around the highest drawn.
+TEST(KeptTrace, TellsExactlyWhetherTheTraceStaysBelowARow) {
+  for (const std::int32_t column : {0, 7}) {
+    for (const Sample& before : kSamples) {
+      for (const Sample& sample : kSamples) {
+        FakeMachine fake;
+        SetUpScene(*fake);
+        DisplayState& d = fake->display;
+        if (column > 0) {
+          d.x = column - 1;
+          d.field.field_sin = before.field_sin;
+          d.field.field_cos = before.field_cos;
+          DrawTraceColumn(fake->screen, d);
+        }
+        d.x = column;
+        d.field.field_sin = sample.field_sin;
+        d.field.field_cos = sample.field_cos;
+        KeptTraceColumn kept;
+        {
+          // Kept once, by a drawing of the same column thrown away.
+          DisplayState scratch = d;
+          auto screen = std::make_unique<ScreenState>(fake->screen);
+          DrawTraceColumn(*screen, scratch, kept);
+        }
+        ASSERT_TRUE(kept.known);
+        const DisplayState before_drawing = d;
+        fake->screen.surface.fill(0x77);
+        DrawTraceColumn(fake->screen, d);
+        int highest = kScreenHeight;
+        for (int y = kScreenHeight - 1; y >= 0; --y) {
+          for (int x = 0; x < kScreenWidth; ++x) {
+            if (fake->screen.surface[static_cast<std::size_t>(y * kScreenWidth + x)] != 0x77) {
+              highest = y;
+            }
+          }
+        }
+        for (std::int32_t row = highest - 3; row <= highest + 3; ++row) {
+          EXPECT_EQ(TraceStaysBelow(before_drawing, d.field, row, kept), highest > row)
+              << "column " << column << ", row " << row << ", cos " << sample.field_cos;
+          if (TraceStaysBelow(before_drawing, d.field, row)) {
+            EXPECT_GT(highest, row);
+          }
+        }
+      }
+    }
+  }
 }
 
 // 29 x 2000 does not fit the curve's 16-bit row: the program stops there,

@@ -177,6 +177,36 @@ TEST_F(Draw, CurveStepPutsAQuarterOfItsRowsInTheFirstColumn) {
   }
 }
 
+// The narrow lines' own path, against the general one: down one column
+// and one column across, each way, flat, steep and one row, with ends on
+// every edge, cell boundaries crossed, and lines that leave the screen or
+// are wider, which it hands on. Pixels and the cells' characters alike.
+TEST_F(Draw, NarrowLinesAreTheLinesBetweenTheirEnds) {
+  const std::int16_t ends[][4] = {
+      {100, 240, 100, 298}, {100, 298, 100, 240}, {0, 0, 0, 479},      {639, 479, 639, 0},
+      {5, 31, 5, 32},       {5, 32, 5, 32},       {99, 201, 100, 259}, {100, 259, 99, 201},
+      {99, 259, 100, 201},  {100, 201, 99, 259},  {99, 201, 100, 202}, {99, 201, 100, 205},
+      {99, 201, 100, 201},  {0, 479, 1, 0},       {638, 0, 639, 479},  {-1, 240, 0, 250},
+      {639, 240, 640, 230}, {10, -3, 10, 20},     {10, 470, 11, 490},  {10, 100, 12, 140},
+      {30, 50, 20, 50},     {-5, -5, -5, 8}};
+  for (const auto& e : ends) {
+    auto general = std::make_unique<ScreenState>();
+    general->mode = kGraphicsMode;
+    general->cell_text.fill('x');
+    screen->surface.fill(0);
+    screen->cell_text.fill('x');
+    DrawLineBetween(*general, e[0], e[1], e[2], e[3], kInk);
+    DrawNarrowLineBetween(*screen, e[0], e[1], e[2], e[3], kInk);
+    EXPECT_TRUE(screen->surface == general->surface)
+        << "(" << e[0] << "," << e[1] << ")-(" << e[2] << "," << e[3] << ")";
+    EXPECT_TRUE(screen->cell_text == general->cell_text)
+        << "(" << e[0] << "," << e[1] << ")-(" << e[2] << "," << e[3] << ")";
+  }
+  screen->mode = kTextMode;
+  EXPECT_EQ(ErrorOf([&] { DrawNarrowLineBetween(*screen, 1, 1, 1, 2, kInk); }),
+            ErrorCode::kIllegalFunctionCall);
+}
+
 TEST_F(Draw, LinesInsideTheScreenDoNotDependOnTheOrderOfTheirEnds) {
   const float ends[][4] = {{3, 4, 50, 17}, {100, 5, 90, 300}, {0, 479, 639, 0}, {20, 20, 27, 13}};
   for (const auto& e : ends) {

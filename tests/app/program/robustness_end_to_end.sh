@@ -23,8 +23,10 @@ require_reference_pictures "$reference"
 cd "$work" || exit 1
 ulimit -c 0  # SIGQUIT's default action would leave a core file
 
-# Enough images that the program is still drawing when the signal comes.
-many_images=$(for _ in $(seq 3000); do printf 'A '; done)
+# Enough images that the program is still drawing when the signal comes:
+# 3,000 took as little as 0.4 s with a recording, a margin of a tenth of a
+# second over the wait below on a loaded machine; 10,000 take 1.4 s or more.
+many_images='A*10000 '
 signal_number() { kill -l "$1"; }
 
 # The picture with the highest number in a recording folder.
