@@ -8,10 +8,10 @@ namespace ripple {
 //
 // On POSIX they are SIGTERM, SIGHUP, SIGQUIT and every other signal sent
 // from outside whose default action ends a process (SIGUSR1, SIGALRM, the
-// real-time signals, ...). On Windows they are the console's: Ctrl+Break,
-// the console window closed, the user logging off, the system shutting
-// down; Ctrl+C is not one of them, it is the break key
-// (process_settings.h).
+// real-time signals, ...). On Windows they are the console's: the console
+// window closed, the user logging off, the system shutting down; neither
+// Ctrl+C nor Ctrl+Break is one of them, as the break key never ends the
+// program (process_settings.h).
 //
 // The handler (on Windows the console's, on a thread of its own) only
 // notes the request and wakes any wait, the next look at the keyboard
@@ -34,8 +34,7 @@ class TerminationSignals {
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
   // The signal that arrived, 0 while none has. On Windows the request as a
-  // signal number of the C library: SIGBREAK for Ctrl+Break, SIGTERM for
-  // the others.
+  // signal number of the C library: SIGTERM.
   static int Pending();
 
 #ifdef _WIN32
@@ -52,6 +51,14 @@ class TerminationSignals {
 // What a second request runs before the process ends: on POSIX only
 // async-signal-safe calls. Null for nothing; one at a time.
 void SetUrgentRestore(void (*restore)());
+
+#ifdef _WIN32
+// The console's handler that the object installs, which the system calls
+// on a thread of its own with the event (CTRL_BREAK_EVENT, ...): TRUE when
+// it has taken the event, FALSE to leave it to the next handler. A close,
+// log-off or shutdown event returns once the run is over.
+int __stdcall NoteConsoleEvent(unsigned long event);
+#endif
 
 // Throws StopRequested when a request to end has arrived.
 void ThrowIfTerminationPending();

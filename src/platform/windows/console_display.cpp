@@ -323,8 +323,8 @@ constexpr DisplayKind ConsoleDescription() {
   kind.notes =
       "In the console, the captions are shown as text where the picture is too small\n"
       "for them; with standard output redirected the picture stays in the console\n"
-      "window. Ctrl+C is a key like any other there; Ctrl+Break or closing the\n"
-      "console window ends the program.\n";
+      "window. Ctrl+C is a key like any other there and Ctrl+Break does nothing;\n"
+      "closing the console window ends the program.\n";
   kind.cannot_open = "cannot use the console";
   kind.absent = "no console";
   kind.auto_help = "the console";

@@ -26,8 +26,8 @@ namespace ripple {
 // about 30 times a second while an image is drawn and whole when it ends
 // or the console changes size; where the glyphs would be too small the
 // caption rows are console text under it. The keys are the console's key
-// events: Ctrl+C is an ordinary key there, and Ctrl+Break or closing the
-// console ends the run (termination_signals.h).
+// events: Ctrl+C is an ordinary key there, Ctrl+Break is dropped, and
+// closing the console ends the run (termination_signals.h).
 class ConsoleDisplay : public InteractiveDisplay {
  public:
   // Where the program's keys come from, as for the terminal on POSIX: with

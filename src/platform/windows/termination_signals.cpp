@@ -20,12 +20,15 @@ HANDLE wake_event = nullptr;
 HANDLE finished_event = nullptr;
 std::atomic<void (*)()> urgent_restore{nullptr};
 
-BOOL WINAPI NoteControlEvent(DWORD event) {
+}  // namespace
+
+BOOL WINAPI NoteConsoleEvent(DWORD event) {
   int signal_number = 0;
   switch (event) {
     case CTRL_BREAK_EVENT:
-      signal_number = SIGBREAK;
-      break;
+      // The break key never ends the program: the system's own break
+      // checking is off while it runs.
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -41,11 +44,9 @@ BOOL WINAPI NoteControlEvent(DWORD event) {
     ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
   ::SetEvent(wake_event);
-  if (signal_number == SIGTERM) ::WaitForSingleObject(finished_event, kCloseGraceMs);
+  ::WaitForSingleObject(finished_event, kCloseGraceMs);
   return TRUE;
 }
-
-}  // namespace
 
 TerminationSignals::TerminationSignals() {
   pending_signal = 0;
@@ -54,11 +55,11 @@ TerminationSignals::TerminationSignals() {
   if (finished_event == nullptr) finished_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::ResetEvent(wake_event);
   ::ResetEvent(finished_event);
-  ::SetConsoleCtrlHandler(NoteControlEvent, TRUE);
+  ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE);
 }
 
 TerminationSignals::~TerminationSignals() {
-  ::SetConsoleCtrlHandler(NoteControlEvent, FALSE);
+  ::SetConsoleCtrlHandler(NoteConsoleEvent, FALSE);
   // A handler that waits for the run lets the system end the process now.
   ::SetEvent(finished_event);
   // The request has been carried out by now; the caller holds its signal.
@@ -84,8 +85,7 @@ void ThrowIfTerminationPending() {
 }
 
 void EndBySignal(int signal_number, int exit_status) {
-  const bool console_event =
-      signal_number == SIGBREAK || signal_number == SIGTERM || signal_number == SIGINT;
+  const bool console_event = signal_number == SIGTERM || signal_number == SIGINT;
   ::ExitProcess(console_event ? static_cast<UINT>(STATUS_CONTROL_C_EXIT)
                               : static_cast<UINT>(exit_status));
 }
