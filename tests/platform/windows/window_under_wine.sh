@@ -53,7 +53,11 @@ echo "ok: Esc ended the program with status 0"
 # Closed as a user closes a window, which needs a window manager's frame:
 # Alt+F4, which openbox turns into the window's close request. The program
 # ends as it does with Esc, status 0 and the picture of its image recorded.
+# The Esc above ends the program as the key goes down; after it the next
+# program under Wine took the key as held and ended at once as if Esc had
+# been typed to it, in most runs, until the key was let go once more.
 if [ -n "$manager" ]; then
+  xdotool keyup Escape
   mkdir "$work/closed"
   "$wine" "$ripple" --display=window --scale=1 --record="$work/closed" </dev/null >/dev/null \
     2>"$work/ripple.err" &
