@@ -57,19 +57,18 @@ groff -man -Tascii -P-cbou "$page" 2>/dev/null |
   awk '/^[A-Z]/ { in_synopsis = ($0 == "SYNOPSIS"); next } in_synopsis' | groups \
   >"$work/usage-manual"
 [ "$(wc -l <"$work/usage-help")" -ge 10 ] || stop "no usage line found in --help"
-if ! cmp -s "$work/usage-help" "$work/usage-manual"; then
-  fail "the usage of --help and the manual's synopsis differ"
+# same_lists WHAT HELP MANUAL: the two sorted lists agree, else what each
+# alone has.
+same_lists() {
+  cmp -s "$2" "$3" && return
+  fail "$1"
   echo "only in --help:"
-  comm -23 "$work/usage-help" "$work/usage-manual" | sed 's/^/  /'
+  comm -23 "$2" "$3" | sed 's/^/  /'
   echo "only in the manual page:"
-  comm -13 "$work/usage-help" "$work/usage-manual" | sed 's/^/  /'
-fi
-if ! cmp -s "$work/from-help" "$work/from-manual"; then
-  fail "--help and the manual page name different options"
-  echo "only in --help:"
-  comm -23 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
-  echo "only in the manual page:"
-  comm -13 "$work/from-help" "$work/from-manual" | sed 's/^/  /'
-fi
+  comm -13 "$2" "$3" | sed 's/^/  /'
+}
+same_lists "the usage of --help and the manual's synopsis differ" \
+  "$work/usage-help" "$work/usage-manual"
+same_lists "--help and the manual page name different options" "$work/from-help" "$work/from-manual"
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: both name $(wc -l <"$work/from-help" | tr -d ' ') options: $(tr '\n' ' ' <"$work/from-help")"
