@@ -10,6 +10,9 @@
 #                          can make
 #   skip_without_pseudo_terminals  the same when the machine cannot give
 #                          out pseudo-terminals (devpts is not mounted)
+#   settled LOOK WHAT      sets $settled to what the command LOOK prints
+#                          once two looks 0.3 s apart agree; stops with
+#                          WHAT when they have not after 20 tries
 # A script that has more to show with a failure (the program's standard
 # error, a terminal's pane) defines failure_context, which fail calls.
 # The script ends with [ "$failures" -eq 0 ].
@@ -38,6 +41,15 @@ skip_without_pseudo_terminals() {
   [ -c /dev/ptmx ] && grep -q ' /dev/pts devpts ' /proc/mounts 2>/dev/null && return 0
   echo "skipped: no pseudo-terminals (devpts is not mounted)"
   exit 77
+}
+settled() {
+  settled=$($1)
+  settled_tries=0
+  until sleep 0.3 && settled_now=$($1) && [ "$settled_now" = "$settled" ]; do
+    settled=$settled_now
+    settled_tries=$((settled_tries + 1))
+    [ $settled_tries -gt 20 ] && stop "$2"
+  done
 }
 require_tools() {
   for required_tool in "$@"; do

@@ -602,13 +602,8 @@ done
 # on that image, whose picture can reach the pane after the title. So the
 # image it paused at is the number once two looks 0.3 s apart agree; at
 # 10 images a second a player that did not pause never gives that.
-paused=$(shown_number)
-tries=0
-until sleep 0.3 && now=$(shown_number) && [ "$now" = "$paused" ]; do
-  paused=$now
-  tries=$((tries + 1))
-  [ $tries -gt 20 ] && stop "play: paused, the captions kept moving on"
-done
+settled shown_number "play: paused, the captions kept moving on"
+paused=$settled
 sleep 1
 [ "$(shown_number)" = "$paused" ] || stop "play: paused, the captions moved on"
 tm send-keys -t play Space

@@ -68,13 +68,8 @@ play_run() {
   # may say so before it shows that image's number: the image it paused
   # at is the number once two looks 0.3 s apart agree, which a player
   # still playing at 10 a second never gives.
-  paused=$(image_number)
-  tries=0
-  until sleep 0.3 && now=$(image_number) && [ "$now" = "$paused" ]; do
-    paused=$now
-    tries=$((tries + 1))
-    [ $tries -gt 20 ] && stop "$1: paused, the image number kept moving on"
-  done
+  settled image_number "$1: paused, the image number kept moving on"
+  paused=$settled
   sleep 1
   [ "$(image_number)" = "$paused" ] || stop "$1: paused, the image number moved on"
   echo "ok: $1: Space pauses at image $paused"
